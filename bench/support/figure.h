@@ -1,0 +1,26 @@
+// How a benchmark driver reports one figure beside its reference.
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace quillet::bench {
+
+// Prints "<figure>: <value> <unit> (reference <value> <unit>, ratio <r>, target <= <t>)"
+// and returns whether the ratio is within the target.
+bool reportRatio(const QString& figure, double value, double reference, const QString& unit,
+                 double maxRatio);
+
+// Prints "<figure>: <value> <unit> (target <= <t>)" for a figure with an
+// absolute target; returns whether it is met.
+bool reportAbsolute(const QString& figure, double value, const QString& unit, double max);
+
+// The median of the samples (which it sorts).
+double median(std::vector<double> samples);
+
+// Resident memory of this process in bytes (VmRSS).
+double residentBytes();
+
+}  // namespace quillet::bench

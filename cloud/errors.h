@@ -1,0 +1,28 @@
+// Failures of the cloud client kit.
+#pragma once
+
+#include <QString>
+
+#include "app/core/errors.h"
+
+namespace cloud {
+
+// A failed cloud call. `code` is the service's error code in Firebase's own
+// lower-case, hyphenated style ("credential-already-in-use",
+// "email-already-in-use", "permission-denied", "object-not-found",
+// "network-request-failed", "not-configured", ...); `httpStatus` is the HTTP
+// status of the reply, 0 when there was none.
+class CloudError : public quillet::AppError {
+ public:
+  CloudError(QString code, const QString& message, int httpStatus = 0)
+      : quillet::AppError(message), code_(std::move(code)), httpStatus_(httpStatus) {}
+  const QString& code() const noexcept { return code_; }
+  int httpStatus() const noexcept { return httpStatus_; }
+  QString kind() const override { return QStringLiteral("[cloud/") + code_ + QStringLiteral("]"); }
+
+ private:
+  QString code_;
+  int httpStatus_;
+};
+
+}  // namespace cloud
