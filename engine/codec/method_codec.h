@@ -1,0 +1,63 @@
+// Method calls and their replies over the standard message encoding.
+//
+//   call:           the method name (a string value), then the argument value
+//   success reply:  the byte 0, then the result value
+//   error reply:    the byte 1, then code (string), message (string or null)
+//                   and details (any value)
+//   not implemented: the empty message (zero bytes)
+//
+// Every decoder throws DecodeError on bytes of another shape, trailing bytes
+// included.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/codec/standard_codec.h"
+#include "engine/codec/value.h"
+
+namespace quillet::codec {
+
+struct MethodCall {
+  std::string method;
+  Value arguments;
+};
+
+// The answer to a call as the caller sees it.
+struct MethodReply {
+  enum class Kind { Success, Error, NotImplemented };
+
+  static MethodReply success(Value result = {});
+  static MethodReply error(std::string code, std::optional<std::string> message = std::nullopt,
+                           Value details = {});
+  static MethodReply notImplemented();
+
+  Kind kind = Kind::NotImplemented;
+  Value result;                             // Success
+  std::string errorCode;                    // Error
+  std::optional<std::string> errorMessage;  // Error; nullopt travels as null
+  Value errorDetails;                       // Error
+
+  friend bool operator==(const MethodReply& a, const MethodReply& b);
+};
+
+Bytes encodeMethodCall(const MethodCall& call);
+MethodCall decodeMethodCall(const std::uint8_t* data, std::size_t size);
+inline MethodCall decodeMethodCall(const Bytes& bytes) {
+  return decodeMethodCall(bytes.data(), bytes.size());
+}
+
+Bytes encodeSuccessReply(const Value& result);
+Bytes encodeErrorReply(const std::string& code, const std::optional<std::string>& message,
+                       const Value& details);
+inline Bytes encodeNotImplementedReply() {
+  return {};
+}
+Bytes encodeReply(const MethodReply& reply);
+
+MethodReply decodeReply(const std::uint8_t* data, std::size_t size);
+inline MethodReply decodeReply(const Bytes& bytes) {
+  return decodeReply(bytes.data(), bytes.size());
+}
+
+}  // namespace quillet::codec

@@ -1,0 +1,160 @@
+#include "engine/engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLibrary>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace quillet::engine {
+
+namespace {
+
+// Runs fn in a later turn of the Qt event loop (dropped when there is no
+// application object any more).
+void postToMainLoop(std::function<void()> fn) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+// The view: a plain widget whose one child, the app's root widget, fills it.
+QWidget* makeView() {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("QuilletEngineView"));
+  auto* layout = new QVBoxLayout(view);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return view;
+}
+
+}  // namespace
+
+// What the app module sees of the engine.
+class Engine::Context final : public EngineContext {
+ public:
+  explicit Context(Engine* engine) : engine_(engine) {}
+
+  codec::BinaryMessenger& messenger() override { return engine_->messenger_; }
+
+  void setRootWidget(QWidget* root) override {
+    QWidget* view = engine_->view_;
+    if (!view) return;
+    QLayout* layout = view->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* old = item->widget(); old && old != root) delete old;
+      delete item;
+    }
+    if (root) layout->addWidget(root);
+    engine_->scheduleFrame();
+  }
+
+  std::vector<std::string> preferredLocales() const override { return engine_->preferredLocales(); }
+
+  std::vector<std::string> arguments() const override { return engine_->project_.arguments; }
+
+  void requestAppExit(int exitCode) override {
+    postToMainLoop([exitCode] { QCoreApplication::exit(exitCode); });
+  }
+
+ private:
+  Engine* engine_;
+};
+
+Engine::Engine(EngineProject project, QObject* parent)
+    : QObject(parent),
+      project_(std::move(project)),
+      messenger_(&postToMainLoop),
+      view_(makeView()),
+      context_(std::make_unique<Context>(this)) {
+}
+
+Engine::~Engine() {
+  // Plug-ins first, newest first: they use the messenger and the view.
+  while (!registrars_.empty()) registrars_.pop_back();
+  // The app's widgets go with the view. The module itself stays loaded: code
+  // of it may still be referenced (pending closures, static objects).
+  delete view_.data();
+}
+
+bool Engine::run() {
+  QString path = project_.appModulePath;
+  if (QDir::isRelativePath(path))
+    path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+  module_ = std::make_unique<QLibrary>(path);
+  module_->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+  if (!module_->load()) {
+    std::fprintf(stderr, "Unable to load the app module %s: %s\n", qPrintable(path),
+                 qPrintable(module_->errorString()));
+    return false;
+  }
+  const std::string symbol =
+      project_.entryPoint.empty() ? std::string(QUILLET_APP_ENTRY_SYMBOL) : project_.entryPoint;
+  auto entry = reinterpret_cast<QuilletAppEntry>(module_->resolve(symbol.c_str()));
+  if (!entry) {
+    std::fprintf(stderr, "The app module %s has no entry point %s\n", qPrintable(path),
+                 symbol.c_str());
+    return false;
+  }
+  try {
+    entry(context_.get());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "The app module's entry point failed: %s\n", error.what());
+    return false;
+  } catch (...) {
+    std::fprintf(stderr, "The app module's entry point failed\n");
+    return false;
+  }
+  scheduleFrame();
+  return true;
+}
+
+PluginRegistrar* Engine::registrarForPlugin(const std::string& name) {
+  for (const auto& registrar : registrars_)
+    if (registrar->name() == name) return registrar.get();
+  registrars_.push_back(std::make_unique<PluginRegistrar>(name, &messenger_, view_, &delegates_));
+  return registrars_.back().get();
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback) {
+  nextFrameCallback_ = std::move(callback);
+}
+
+void Engine::scheduleFrame() {
+  if (frameScheduled_) return;
+  frameScheduled_ = true;
+  QMetaObject::invokeMethod(this, &Engine::drawFrame, Qt::QueuedConnection);
+}
+
+void Engine::drawFrame() {
+  frameScheduled_ = false;
+  if (QWidget* view = view_) {
+    if (view->isVisible()) {
+      view->repaint();
+    } else if (!view->size().isEmpty()) {
+      // A hidden window paints nothing on its own; the frame is drawn off
+      // screen so that the frame's callback does not wait for the window to
+      // be shown (the host adds its tray icon there).
+      QImage frame(view->size() * view->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+      frame.setDevicePixelRatio(view->devicePixelRatioF());
+      view->render(&frame);
+    }
+  }
+  if (auto callback = std::exchange(nextFrameCallback_, {})) callback();
+}
+
+std::optional<qintptr> Engine::handleTopLevelNativeEvent(const QByteArray& eventType,
+                                                         void* message) {
+  return delegates_.dispatch(eventType, message);
+}
+
+std::vector<std::string> Engine::preferredLocales() const {
+  std::vector<std::string> tags;
+  for (const QString& tag : QLocale::system().uiLanguages()) tags.push_back(tag.toStdString());
+  return tags;
+}
+
+}  // namespace quillet::engine
