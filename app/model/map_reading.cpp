@@ -1,0 +1,148 @@
+#include "app/model/map_reading.h"
+
+#include "app/core/errors.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quillet::map_reading {
+
+namespace {
+
+bool isAbsent(const QCborValue& value) {
+  return value.isNull() || value.isUndefined();
+}
+
+QString kindName(const QCborValue& value) {
+  switch (value.type()) {
+    case QCborValue::Integer:
+      return QStringLiteral("an integer");
+    case QCborValue::Double:
+      return QStringLiteral("a real number");
+    case QCborValue::String:
+      return QStringLiteral("a text");
+    case QCborValue::False:
+    case QCborValue::True:
+      return QStringLiteral("a boolean");
+    case QCborValue::ByteArray:
+      return QStringLiteral("a byte array");
+    case QCborValue::Array:
+      return QStringLiteral("a list");
+    case QCborValue::Map:
+      return QStringLiteral("a map");
+    default:
+      return value.isTag() || value.isDateTime() || value.isUrl() || value.isRegularExpression() ||
+                     value.isUuid()
+                 ? QStringLiteral("a tagged value")
+                 : QStringLiteral("a simple value");
+  }
+}
+
+[[noreturn]] void wrongKind(QLatin1StringView key, const QCborValue& value, const char* expected) {
+  throw TypeError(QStringLiteral("Invalid value for \"%1\": expected %2 or null, got %3")
+                      .arg(key, QLatin1StringView(expected), kindName(value)));
+}
+
+// The integer part of `value`, when it has one that fits 64 bits.
+std::optional<qint64> truncate(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double whole = std::trunc(value);
+  // 2^63 is exactly representable; every double below it and at or above -2^63
+  // converts without overflow.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (whole >= kLimit || whole < -kLimit) return std::nullopt;
+  return static_cast<qint64>(whole);
+}
+
+int digitValue(QChar c, int base) {
+  const char16_t u = c.unicode();
+  int digit = -1;
+  if (u >= u'0' && u <= u'9')
+    digit = u - u'0';
+  else if (u >= u'a' && u <= u'f')
+    digit = 10 + (u - u'a');
+  else if (u >= u'A' && u <= u'F')
+    digit = 10 + (u - u'A');
+  return digit < base ? digit : -1;
+}
+
+// The value under `key`; nothing when it is absent; throws when it is present
+// but `isKind` rejects it.
+std::optional<QCborValue> presentValue(const QCborMap& map, QLatin1StringView key,
+                                       bool (QCborValue::*isKind)() const, const char* expected) {
+  QCborValue value = map.value(key);
+  if (isAbsent(value)) return std::nullopt;
+  if (!(value.*isKind)()) wrongKind(key, value, expected);
+  return value;
+}
+
+}  // namespace
+
+std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key) {
+  const std::optional<QCborValue> value = presentValue(map, key, &QCborValue::isString, "a text");
+  return value ? std::optional<QString>(value->toString()) : std::nullopt;
+}
+
+std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key) {
+  const std::optional<QCborValue> value = presentValue(map, key, &QCborValue::isBool, "a boolean");
+  return value ? std::optional<bool>(value->toBool()) : std::nullopt;
+}
+
+std::optional<qint64> integerOrNull(const QCborMap& map, QLatin1StringView key) {
+  const std::optional<QCborValue> value =
+      presentValue(map, key, &QCborValue::isInteger, "an integer");
+  return value ? std::optional<qint64>(value->toInteger()) : std::nullopt;
+}
+
+std::optional<qint64> numberOrNull(const QCborMap& map, QLatin1StringView key) {
+  const QCborValue value = map.value(key);
+  if (isAbsent(value)) return std::nullopt;
+  if (value.isInteger()) return value.toInteger();
+  if (!value.isDouble()) wrongKind(key, value, "a number");
+  const std::optional<qint64> whole = truncate(value.toDouble());
+  if (!whole)
+    throw TypeError(
+        QStringLiteral("Invalid value for \"%1\": the real number %2 has no 64-bit integer part")
+            .arg(key)
+            .arg(value.toDouble()));
+  return whole;
+}
+
+std::optional<qint64> readInteger(const QCborValue& value) {
+  if (value.isInteger()) return value.toInteger();
+  if (value.isDouble()) return truncate(value.toDouble());
+  if (value.isString()) return parseInteger(value.toString());
+  return std::nullopt;
+}
+
+std::optional<qint64> parseInteger(const QString& text) {
+  const QString trimmed = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < trimmed.size() && (trimmed[i] == u'+' || trimmed[i] == u'-')) {
+    negative = trimmed[i] == u'-';
+    ++i;
+  }
+  int base = 10;
+  if (i + 1 < trimmed.size() && trimmed[i] == u'0' &&
+      (trimmed[i + 1] == u'x' || trimmed[i + 1] == u'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= trimmed.size()) return std::nullopt;
+  // Accumulate the magnitude, which may be 2^63 for the most negative value.
+  constexpr quint64 kMaxMagnitude = quint64(std::numeric_limits<qint64>::max()) + 1;
+  quint64 magnitude = 0;
+  for (; i < trimmed.size(); ++i) {
+    const int digit = digitValue(trimmed[i], base);
+    if (digit < 0) return std::nullopt;
+    if (magnitude > (kMaxMagnitude - quint64(digit)) / quint64(base)) return std::nullopt;
+    magnitude = magnitude * quint64(base) + quint64(digit);
+  }
+  if (negative)
+    return magnitude == kMaxMagnitude ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+  if (magnitude == kMaxMagnitude) return std::nullopt;
+  return qint64(magnitude);
+}
+
+}  // namespace quillet::map_reading
