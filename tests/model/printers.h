@@ -1,0 +1,24 @@
+// Readable GoogleTest output for the records and Qt texts.
+#pragma once
+
+#include "app/model/clip.h"
+#include "app/model/folder.h"
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace quillet {
+
+inline void PrintTo(const Clip& clip, std::ostream* out) {
+  *out << clip.toJson().toStdString();
+}
+inline void PrintTo(const Folder& folder, std::ostream* out) {
+  *out << folder.toString().toStdString();
+}
+
+}  // namespace quillet
