@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -132,12 +133,13 @@ void Engine::scheduleFrame() {
 void Engine::drawFrame() {
   frameScheduled_ = false;
   if (QWidget* view = view_) {
-    if (view->isVisible()) {
+    const QWindow* window = view->window()->windowHandle();
+    if (view->isVisible() && window && window->isExposed()) {
       view->repaint();
     } else if (!view->size().isEmpty()) {
-      // A hidden window paints nothing on its own; the frame is drawn off
-      // screen so that the frame's callback does not wait for the window to
-      // be shown (the host adds its tray icon there).
+      // A hidden (or not yet exposed) window paints nothing; the frame is
+      // drawn off screen so that the frame's callback does not wait for the
+      // window to be shown (the host adds its tray icon there).
       QImage frame(view->size() * view->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
       frame.setDevicePixelRatio(view->devicePixelRatioF());
       view->render(&frame);
