@@ -1,0 +1,430 @@
+#include "cloud/json.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborStreamWriter>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "app/core/errors.h"
+
+namespace cloud {
+namespace {
+
+// ---- writing -------------------------------------------------------------
+
+void writeString(QByteArray& out, QByteArrayView utf8) {
+  static const char hex[] = "0123456789abcdef";
+  out.append('"');
+  qsizetype plainFrom = 0;
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.sliced(plainFrom, i - plainFrom));
+    plainFrom = i + 1;
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      default:
+        out.append("\\u00");
+        out.append(hex[c >> 4]);
+        out.append(hex[c & 15]);
+    }
+  }
+  out.append(utf8.sliced(plainFrom));
+  out.append('"');
+}
+
+void writeDouble(QByteArray& out, double value) {
+  if (!std::isfinite(value)) {
+    out.append("null");
+    return;
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr - buffer);
+}
+
+void writeValue(QByteArray& out, const QCborValue& value, int depth) {
+  if (depth > 1000) throw quillet::FormatError(QStringLiteral("JSON value nested too deeply"));
+  switch (value.type()) {
+    case QCborValue::Integer:
+      out.append(QByteArray::number(value.toInteger()));
+      break;
+    case QCborValue::Double:
+      writeDouble(out, value.toDouble());
+      break;
+    case QCborValue::True:
+      out.append("true");
+      break;
+    case QCborValue::False:
+      out.append("false");
+      break;
+    case QCborValue::String:
+      writeString(out, value.toString().toUtf8());
+      break;
+    case QCborValue::ByteArray:
+      writeString(out, value.toByteArray().toBase64(QByteArray::Base64UrlEncoding |
+                                                    QByteArray::OmitTrailingEquals));
+      break;
+    case QCborValue::Map: {
+      out.append('{');
+      bool first = true;
+      const QCborMap map = value.toMap();
+      for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!first) out.append(',');
+        first = false;
+        const QCborValue key = it.key();
+        writeString(out,
+                    (key.isString() ? key.toString() : QString::fromUtf8(toJson(key))).toUtf8());
+        out.append(':');
+        writeValue(out, it.value(), depth + 1);
+      }
+      out.append('}');
+      break;
+    }
+    case QCborValue::Array: {
+      out.append('[');
+      const QCborArray array = value.toArray();
+      for (qsizetype i = 0; i < array.size(); ++i) {
+        if (i) out.append(',');
+        writeValue(out, array.at(i), depth + 1);
+      }
+      out.append(']');
+      break;
+    }
+    default:  // null, undefined, tags, simple types, dates...
+      if (value.isTag()) {
+        writeValue(out, value.taggedValue(), depth + 1);
+      } else {
+        out.append("null");
+      }
+  }
+}
+
+// ---- parsing ---------------------------------------------------------------
+//
+// The parser writes CBOR as it goes and lets Qt decode the result in one
+// pass: building a QCborMap key by key costs a lookup per key (quadratic for
+// a node with thousands of children), decoding CBOR appends.
+
+class Parser {
+ public:
+  Parser(QByteArrayView text, QCborStreamWriter& out)
+      : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+  void parseDocument() {
+    skipSpace();
+    parseValue(0);
+    skipSpace();
+    if (p_ != end_) fail("unexpected text after the value");
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw quillet::FormatError(QStringLiteral("Malformed JSON at offset %1: %2")
+                                   .arg(p_ - begin_)
+                                   .arg(QLatin1String(what)));
+  }
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool consume(const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  void parseValue(int depth) {
+    if (depth > 512) fail("nested too deeply");
+    if (p_ == end_) fail("a value is missing");
+    switch (*p_) {
+      case '{':
+        parseObject(depth);
+        return;
+      case '[':
+        parseArray(depth);
+        return;
+      case '"':
+        parseString();
+        out_.appendTextString(scratch_.constData(), scratch_.size());
+        return;
+      case 't':
+        if (!consume("true")) fail("unknown word");
+        out_.append(true);
+        return;
+      case 'f':
+        if (!consume("false")) fail("unknown word");
+        out_.append(false);
+        return;
+      case 'n':
+        if (!consume("null")) fail("unknown word");
+        out_.append(nullptr);
+        return;
+      default:
+        parseNumber();
+    }
+  }
+
+  void parseObject(int depth) {
+    ++p_;
+    out_.startMap();
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      out_.endMap();
+      return;
+    }
+    for (;;) {
+      skipSpace();
+      if (p_ == end_ || *p_ != '"') fail("a key is missing");
+      parseString();
+      out_.appendTextString(scratch_.constData(), scratch_.size());
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') fail("':' is missing");
+      ++p_;
+      skipSpace();
+      parseValue(depth + 1);
+      skipSpace();
+      if (p_ == end_) fail("the object is not closed");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != '}') fail("',' or '}' is missing");
+      ++p_;
+      out_.endMap();
+      return;
+    }
+  }
+
+  // The database has no arrays: it stores them as maps keyed by the index.
+  void parseArray(int depth) {
+    ++p_;
+    out_.startMap();
+    skipSpace();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      out_.endMap();
+      return;
+    }
+    for (qint64 index = 0;; ++index) {
+      out_.append(QLatin1StringView(QByteArray::number(index)));
+      skipSpace();
+      parseValue(depth + 1);
+      skipSpace();
+      if (p_ == end_) fail("the array is not closed");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') fail("',' or ']' is missing");
+      ++p_;
+      out_.endMap();
+      return;
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  unsigned readHex4() {
+    if (end_ - p_ < 4) fail("a \\u escape is cut short");
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hexDigit(p_[i]);
+      if (digit < 0) fail("a \\u escape has a wrong digit");
+      code = code * 16 + static_cast<unsigned>(digit);
+    }
+    p_ += 4;
+    return code;
+  }
+
+  void appendUtf8(unsigned code) {
+    if (code < 0x80) {
+      scratch_.append(static_cast<char>(code));
+    } else if (code < 0x800) {
+      scratch_.append(static_cast<char>(0xC0 | (code >> 6)));
+      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      scratch_.append(static_cast<char>(0xE0 | (code >> 12)));
+      scratch_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      scratch_.append(static_cast<char>(0xF0 | (code >> 18)));
+      scratch_.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      scratch_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+
+  // Leaves the string's UTF-8 bytes in scratch_.
+  void parseString() {
+    ++p_;
+    scratch_.clear();
+    for (;;) {
+      const char* plain = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20)
+        ++p_;
+      scratch_.append(plain, p_ - plain);
+      if (p_ == end_) fail("the string is not closed");
+      if (*p_ == '"') {
+        ++p_;
+        return;
+      }
+      if (*p_ != '\\') fail("a control character in a string");
+      ++p_;
+      if (p_ == end_) fail("the string is not closed");
+      const char escape = *p_++;
+      switch (escape) {
+        case '"':
+          scratch_.append('"');
+          break;
+        case '\\':
+          scratch_.append('\\');
+          break;
+        case '/':
+          scratch_.append('/');
+          break;
+        case 'b':
+          scratch_.append('\b');
+          break;
+        case 'f':
+          scratch_.append('\f');
+          break;
+        case 'n':
+          scratch_.append('\n');
+          break;
+        case 'r':
+          scratch_.append('\r');
+          break;
+        case 't':
+          scratch_.append('\t');
+          break;
+        case 'u': {
+          unsigned code = readHex4();
+          if (code >= 0xD800 && code < 0xDC00) {
+            // A high surrogate needs its low half; a lone one becomes U+FFFD.
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+              const char* back = p_;
+              p_ += 2;
+              const unsigned low = readHex4();
+              if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+              } else {
+                p_ = back;
+                code = 0xFFFD;
+              }
+            } else {
+              code = 0xFFFD;
+            }
+          } else if (code >= 0xDC00 && code < 0xE000) {
+            code = 0xFFFD;
+          }
+          appendUtf8(code);
+          break;
+        }
+        default:
+          fail("an unknown escape in a string");
+      }
+    }
+  }
+
+  void parseNumber() {
+    const char* start = p_;
+    if (p_ != end_ && *p_ == '-') ++p_;
+    const char* digits = p_;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    if (p_ == digits) fail("not a value");
+    if (p_ - digits > 1 && *digits == '0') fail("a number with a leading zero");
+    bool integral = true;
+    if (p_ != end_ && *p_ == '.') {
+      integral = false;
+      ++p_;
+      const char* fraction = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ == fraction) fail("a number without digits after '.'");
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integral = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      const char* exponent = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ == exponent) fail("a number without exponent digits");
+    }
+    if (integral) {
+      qint64 value = 0;
+      const auto result = std::from_chars(start, p_, value);
+      if (result.ec == std::errc() && result.ptr == p_) {
+        out_.append(value);
+        return;
+      }
+      // Too large for 64 bits: falls through to a double, as JSON readers do.
+    }
+    double value = 0;
+    const auto result = std::from_chars(start, p_, value);
+    if (result.ptr != p_ ||
+        (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
+      fail("not a number");
+    out_.append(value);
+  }
+
+  const char* p_;
+  const char* begin_;
+  const char* end_;
+  QCborStreamWriter& out_;
+  QByteArray scratch_;
+};
+
+}  // namespace
+
+QByteArray toJson(const QCborValue& value) {
+  QByteArray out;
+  writeValue(out, value, 0);
+  return out;
+}
+
+QCborValue parseJson(QByteArrayView text) {
+  QByteArray cbor;
+  cbor.reserve(text.size());
+  {
+    QCborStreamWriter writer(&cbor);
+    Parser(text, writer).parseDocument();
+  }
+  QCborParserError error;
+  QCborValue value = QCborValue::fromCbor(cbor, &error);
+  if (error.error != QCborError::NoError)
+    throw quillet::FormatError(QStringLiteral("Malformed JSON: %1").arg(error.errorString()));
+  return value;
+}
+
+}  // namespace cloud

@@ -1,0 +1,40 @@
+// Fuzz target: the database's event stream as a hostile server could send it.
+// The bytes go through the event framing (split in two pieces, as a network
+// would deliver them), the put/patch reader and the local node copy; the JSON
+// of every value must also write back to text that reads as the same text.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/core/errors.h"
+#include "cloud/child_order.h"
+#include "cloud/event_stream_parser.h"
+#include "cloud/json.h"
+#include "cloud/node_cache.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const qsizetype cut = size ? static_cast<qsizetype>(data[0] % (size + 1)) : 0;
+
+  cloud::EventStreamParser parser;
+  cloud::NodeCache cache;
+  std::vector<cloud::ServerSentEvent> events;
+  try {
+    parser.feed(bytes.first(cut), events);
+    parser.feed(bytes.sliced(cut), events);
+  } catch (const quillet::FormatError&) {
+  }
+  for (const auto& event : events) {
+    try {
+      const cloud::DatabaseEvent parsed = cloud::parseDatabaseEvent(event);
+      const QByteArray text = cloud::toJson(parsed.data);
+      if (cloud::toJson(cloud::parseJson(text)) != text) std::abort();
+      cache.apply(parsed);
+    } catch (const quillet::FormatError&) {
+    }
+  }
+  auto children = cache.children();
+  cloud::sortChildren(children, {QStringLiteral("t")});
+  if (static_cast<qsizetype>(children.size()) != cache.childCount()) std::abort();
+  return 0;
+}
