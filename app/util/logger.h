@@ -1,0 +1,90 @@
+// The app-wide logger and the developer log.
+//
+// Logger::instance() is the one logger of the process, made at its first use.
+// It has three levels, each taking one line of text (a line may itself hold
+// line breaks, as the error lines with a trace do). In a development build
+// every line goes to standard error, pretty-printed with its time and level;
+// in the release build (QUILLET_RELEASE_BUILD) the logger writes nothing to any
+// console, file or channel. No behaviour of the app depends on a log line.
+//
+// developerLog() takes the diagnostics meant for whoever develops the app (the
+// stores' and the cloud observers' record dumps); it follows the same rule: on
+// standard error in a development build, nowhere in the release build.
+//
+// Tests see the lines through a LogCapture, in either build.
+//
+// All of this may be called from any thread.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+namespace quillet {
+
+enum class LogLevel { kDebug, kWarning, kError };
+
+class Logger {
+ public:
+  static Logger& instance();
+
+  void debug(const QString& line) { write(LogLevel::kDebug, line); }
+  void warning(const QString& line) { write(LogLevel::kWarning, line); }
+  void error(const QString& line) { write(LogLevel::kError, line); }
+
+  Logger(const Logger&) = delete;
+  Logger& operator=(const Logger&) = delete;
+
+ private:
+  Logger() = default;
+  void write(LogLevel level, const QString& line);
+};
+
+// Shorthand for Logger::instance().
+inline Logger& appLogger() {
+  return Logger::instance();
+}
+
+// One line for the developer log.
+void developerLog(const QString& line);
+
+// The text of a failure for an error line: describeError(error), a line break,
+// and the stack trace of the failure. C++ exceptions carry no trace and the
+// stack has been unwound by the time a failure is caught, so nothing follows
+// the line break: the text always ends with "\n".
+QString errorWithTrace(std::exception_ptr error);
+
+// While a LogCapture exists, every line of the logger and of the developer log
+// is recorded in it instead of being written out (in both builds). Captures
+// nest: the latest one receives the lines until it is destroyed.
+class LogCapture {
+ public:
+  enum class Channel { kLogger, kDeveloperLog };
+  struct Entry {
+    Channel channel;
+    LogLevel level;  // kDebug for the developer log
+    QString line;
+    bool operator==(const Entry&) const = default;
+  };
+
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  // Every line so far, in the order written.
+  QList<Entry> entries() const;
+  // The logger's lines of one level, in order.
+  QStringList lines(LogLevel level) const;
+  // The developer log's lines, in order.
+  QStringList developerLines() const;
+
+ private:
+  friend struct LogSink;
+  LogCapture* previous_ = nullptr;
+  QList<Entry> entries_;  // guarded by the sink's mutex
+};
+
+}  // namespace quillet
