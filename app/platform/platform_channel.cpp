@@ -1,0 +1,118 @@
+#include "app/platform/platform_channel.h"
+
+#include "app/core/completer.h"
+#include "app/platform/engine_binding.h"
+#include "engine/codec/method_channel.h"
+
+namespace quillet {
+
+namespace {
+
+QString describeChannelError(const QString& code, const std::optional<QString>& message,
+                             const codec::Value& details) {
+  return code + QStringLiteral(", ") + message.value_or(QStringLiteral("null")) +
+         QStringLiteral(", ") + toQString(codec::toDisplayString(details));
+}
+
+codec::BinaryMessenger& requireMessenger() {
+  codec::BinaryMessenger* messenger = appMessenger();
+  if (!messenger) throw StateError(QStringLiteral("No engine is bound to the app code"));
+  return *messenger;
+}
+
+// Runs the app's handler for one call and answers it with the outcome.
+Task<void> answerCall(MethodChannel::Handler handler, codec::MethodCall call,
+                      std::unique_ptr<codec::MethodResult> result) {
+  try {
+    codec::Value value = co_await handler(std::move(call));
+    result->success(value);
+  } catch (const ChannelError& error) {
+    std::optional<std::string> message;
+    if (error.errorMessage()) message = error.errorMessage()->toStdString();
+    result->error(error.code().toStdString(), message, error.details());
+  } catch (const MissingHandlerError&) {
+    result->notImplemented();
+  } catch (const std::exception& error) {
+    result->error("error", describeError(error).toStdString());
+  }
+}
+
+}  // namespace
+
+ChannelError::ChannelError(QString code, std::optional<QString> message, codec::Value details)
+    : AppError(describeChannelError(code, message, details)),
+      code_(std::move(code)),
+      errorMessage_(std::move(message)),
+      details_(std::move(details)) {
+}
+
+MissingHandlerError::MissingHandlerError(const std::string& method, const std::string& channel)
+    : AppError(QStringLiteral("No implementation found for method %1 on channel %2")
+                   .arg(toQString(method), toQString(channel))) {
+}
+
+Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value arguments) const {
+  const std::string channel = name_;
+  Completer<codec::Bytes> completer;
+  requireMessenger().send(
+      channel, codec::encodeMethodCall({method, std::move(arguments)}),
+      [completer](codec::Bytes reply) mutable { completer.complete(std::move(reply)); });
+  const codec::Bytes bytes = co_await completer.task();
+  codec::MethodReply reply;
+  try {
+    reply = codec::decodeReply(bytes);
+  } catch (const codec::DecodeError& error) {
+    throw FormatError(QStringLiteral("Invalid reply to %1 on channel %2: %3")
+                          .arg(toQString(method), toQString(channel), toQString(error.what())));
+  }
+  switch (reply.kind) {
+    case codec::MethodReply::Kind::Success:
+      co_return std::move(reply.result);
+    case codec::MethodReply::Kind::Error: {
+      std::optional<QString> message;
+      if (reply.errorMessage) message = toQString(*reply.errorMessage);
+      throw ChannelError(toQString(reply.errorCode), message, std::move(reply.errorDetails));
+    }
+    case codec::MethodReply::Kind::NotImplemented:
+      break;
+  }
+  throw MissingHandlerError(method, channel);
+}
+
+void MethodChannel::setMethodCallHandler(Handler handler) const {
+  codec::BinaryMessenger& messenger = requireMessenger();
+  if (!handler) {
+    messenger.setMessageHandler(name_, nullptr);
+    return;
+  }
+  messenger.setMessageHandler(name_, [name = name_, handler = std::move(handler)](
+                                         codec::Bytes message, codec::BinaryReply reply) {
+    codec::dispatchMethodCall(
+        name, std::move(message), std::move(reply),
+        [&handler](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+          detach(answerCall(handler, call, std::move(result)));
+        });
+  });
+}
+
+codec::Value toValue(const QByteArray& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+  return codec::Value(codec::Bytes(data, data + bytes.size()));
+}
+
+codec::Value toValue(const QString& text) {
+  return codec::Value(text.toStdString());
+}
+
+std::optional<QByteArray> toByteArray(const codec::Value& value) {
+  const codec::Bytes* bytes = value.getIf<codec::Bytes>();
+  if (!bytes) return std::nullopt;
+  return QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                    static_cast<qsizetype>(bytes->size()));
+}
+
+QString toQString(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace quillet

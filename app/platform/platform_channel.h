@@ -1,0 +1,79 @@
+// MethodChannel: the app's side of a named channel with the standard method
+// encoding, over the app's messenger (engine_binding.h).
+//
+// invokeMethod sends a call and gives the reply's value as a Task; the other
+// two kinds of reply are failures: an error reply is a ChannelError with the
+// code, message (may be null) and details the handler sent, and the empty
+// reply (no handler on the channel, or a method the handler does not know) is
+// a MissingHandlerError. A call the app answers itself goes to the handler of
+// setMethodCallHandler.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/core/errors.h"
+#include "app/core/task.h"
+#include "engine/codec/method_codec.h"
+
+namespace quillet {
+
+// An error reply of a channel: the platform's error with a code, a message
+// that may be null, and details (any value, usually null).
+class ChannelError : public AppError {
+ public:
+  ChannelError(QString code, std::optional<QString> message, codec::Value details = {});
+  QString kind() const override { return QStringLiteral("ChannelError"); }
+
+  const QString& code() const { return code_; }
+  const std::optional<QString>& errorMessage() const { return errorMessage_; }
+  const codec::Value& details() const { return details_; }
+
+ private:
+  QString code_;
+  std::optional<QString> errorMessage_;
+  codec::Value details_;
+};
+
+// The empty reply: nobody on the other side implements the method.
+class MissingHandlerError : public AppError {
+ public:
+  MissingHandlerError(const std::string& method, const std::string& channel);
+  QString kind() const override { return QStringLiteral("MissingHandlerError"); }
+};
+
+class MethodChannel {
+ public:
+  // Answers one call: its value becomes the success reply. Throwing a
+  // ChannelError gives that error reply, a MissingHandlerError the empty
+  // reply, any other failure the error reply with the code "error" and the
+  // failure's text.
+  using Handler = std::function<Task<codec::Value>(codec::MethodCall call)>;
+
+  explicit MethodChannel(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+  // Fails with ChannelError, MissingHandlerError, FormatError (a reply that
+  // does not decode) or StateError (no messenger: no engine bound).
+  Task<codec::Value> invokeMethod(std::string method, codec::Value arguments = {}) const;
+
+  // Sets the handler of calls to the app, replacing the earlier one; an
+  // empty handler removes it. Throws StateError without a messenger.
+  void setMethodCallHandler(Handler handler) const;
+
+ private:
+  std::string name_;
+};
+
+// Conversions between the app's Qt types and channel values.
+codec::Value toValue(const QByteArray& bytes);
+codec::Value toValue(const QString& text);
+// The bytes of a byte-array value; nullopt for any other kind.
+std::optional<QByteArray> toByteArray(const codec::Value& value);
+QString toQString(const std::string& utf8);
+
+}  // namespace quillet
