@@ -1,0 +1,104 @@
+#include "cloud/http_client.h"
+
+#include <QNetworkReply>
+#include <QSslCertificate>
+
+#include "app/core/awaitables.h"
+#include "cloud/errors.h"
+
+namespace cloud {
+namespace {
+
+// REST calls that take longer than this have failed; event streams set their
+// own watchdog instead.
+constexpr int kTransferTimeoutMs = 60000;
+
+}  // namespace
+
+QByteArray HttpReply::header(QByteArrayView name) const {
+  for (const auto& [key, value] : headers)
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  return {};
+}
+
+QByteArray HttpReply::mediaType() const {
+  QByteArray type = header("content-type");
+  const qsizetype semicolon = type.indexOf(';');
+  if (semicolon >= 0) type.truncate(semicolon);
+  return type.trimmed().toLower();
+}
+
+HttpClient::HttpClient(const QString& extraCaFile)
+    : manager_(std::make_unique<QNetworkAccessManager>()),
+      ssl_(QSslConfiguration::defaultConfiguration()) {
+  if (!extraCaFile.isEmpty()) {
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile);
+    if (extra.isEmpty())
+      throw CloudError(
+          QStringLiteral("invalid-argument"),
+          QStringLiteral("The certificate file %1 holds no certificate").arg(extraCaFile));
+    QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
+    all += extra;
+    ssl_.setCaCertificates(all);
+  }
+}
+
+HttpClient::~HttpClient() = default;
+
+QNetworkRequest HttpClient::request(const QUrl& url) const {
+  QNetworkRequest request(url);
+  request.setSslConfiguration(ssl_);
+  request.setTransferTimeout(kTransferTimeoutMs);
+  return request;
+}
+
+HttpReply HttpClient::takeReply(QNetworkReply& reply) {
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const auto error = reply.error();
+  // An HTTP error status still brings a reply to read; a failed transport,
+  // proxy or a body cut short (codes below the content errors) does not.
+  if (!status.isValid() ||
+      (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+    throw CloudError(
+        QStringLiteral("network-request-failed"),
+        QStringLiteral("Network request to %1 failed: %2")
+            .arg(reply.url().adjusted(QUrl::RemoveQuery).toString(), reply.errorString()));
+  HttpReply result;
+  result.status = status.toInt();
+  result.headers = reply.rawHeaderPairs();
+  result.body = reply.readAll();
+  return result;
+}
+
+quillet::Task<HttpReply> HttpClient::send(QNetworkRequest request, QByteArray verb,
+                                          QByteArray body) {
+  QNetworkReply* reply = manager_->sendCustomRequest(request, verb, body);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
+    r->disconnect();
+    r->deleteLater();
+  });
+  co_await quillet::finished(reply);
+  co_return takeReply(*reply);
+}
+
+QByteArray formEncode(const QueryItems& pairs) {
+  QByteArray out;
+  for (const auto& [name, value] : pairs) {
+    if (!out.isEmpty()) out.append('&');
+    out.append(QUrl::toPercentEncoding(name));
+    out.append('=');
+    out.append(QUrl::toPercentEncoding(value));
+  }
+  return out;
+}
+
+QUrl withQuery(QUrl url, const QueryItems& pairs) {
+  if (pairs.isEmpty()) return url;
+  QString query = url.query(QUrl::FullyEncoded);
+  if (!query.isEmpty()) query += QLatin1Char('&');
+  query += QString::fromLatin1(formEncode(pairs));
+  url.setQuery(query, QUrl::StrictMode);
+  return url;
+}
+
+}  // namespace cloud

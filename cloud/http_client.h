@@ -1,0 +1,67 @@
+// The kit's HTTP transport: one QNetworkAccessManager on the event loop,
+// TLS that trusts the system's certificate authorities plus an optional
+// extra file of them, and awaitable requests.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+#include "app/core/task.h"
+
+namespace cloud {
+
+struct HttpReply {
+  int status = 0;
+  QByteArray body;
+  QList<QPair<QByteArray, QByteArray>> headers;
+
+  // The value of the header (case-insensitive name), empty when absent.
+  QByteArray header(QByteArrayView name) const;
+  // The media type of Content-Type, lower case, without parameters.
+  QByteArray mediaType() const;
+  bool isSuccess() const { return status >= 200 && status < 300; }
+};
+
+class HttpClient {
+ public:
+  // Throws CloudError "invalid-argument" when extraCaFile is given but holds
+  // no certificate.
+  explicit HttpClient(const QString& extraCaFile);
+  ~HttpClient();
+
+  // A request for url with the kit's TLS settings and a transfer time-out.
+  QNetworkRequest request(const QUrl& url) const;
+
+  // Sends the request and yields the reply, whatever its status. Throws
+  // CloudError "network-request-failed" when no HTTP reply came (no
+  // connection, TLS failure, time-out, the reply cut short).
+  quillet::Task<HttpReply> send(QNetworkRequest request, QByteArray verb, QByteArray body = {});
+
+  QNetworkAccessManager& manager() { return *manager_; }
+  const QSslConfiguration& sslConfiguration() const { return ssl_; }
+
+  // The QNetworkReply as an HttpReply once it has finished; throws like send().
+  static HttpReply takeReply(QNetworkReply& reply);
+
+ private:
+  std::unique_ptr<QNetworkAccessManager> manager_;
+  QSslConfiguration ssl_;
+};
+
+using QueryItems = QList<QPair<QString, QString>>;
+
+// "application/x-www-form-urlencoded" text of the pairs (also the form of
+// a URL's query).
+QByteArray formEncode(const QueryItems& pairs);
+
+// The URL with the pairs added to its query.
+QUrl withQuery(QUrl url, const QueryItems& pairs);
+
+}  // namespace cloud
