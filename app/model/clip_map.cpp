@@ -4,7 +4,7 @@
 
 #include "app/model/clip_priority.h"
 #include "app/model/map_reading.h"
-#include "app/util/json_text.h"
+#include "cloud/json.h"
 
 #include <QCborValue>
 
@@ -87,7 +87,7 @@ QCborMap Clip::toMap() const {
 }
 
 QString Clip::toJson() const {
-  return jsonText(toMap());
+  return QString::fromUtf8(cloud::toJson(toMap()));
 }
 
 Clip Clip::fromMap(const QCborMap& map) {

@@ -1,7 +1,7 @@
 #include "app/model/folder.h"
 
 #include "app/model/map_reading.h"
-#include "app/util/json_text.h"
+#include "cloud/json.h"
 
 #include <QStringBuilder>
 
@@ -16,7 +16,7 @@ QCborMap Folder::toMap() const {
 }
 
 QString Folder::toJson() const {
-  return jsonText(toMap());
+  return QString::fromUtf8(cloud::toJson(toMap()));
 }
 
 Folder Folder::fromMap(const QCborMap& map) {
