@@ -29,15 +29,14 @@ void postToEventLoop(std::function<void()> fn);
 // Waits the given time on the event loop. A zero delay still yields to the loop.
 Task<void> delay(std::chrono::milliseconds duration);
 
-// Runs fn on a thread of the global thread pool and gives back its result or
-// its failure on the event-loop thread. fn must not touch state that the event
-// loop uses; it works on what it captured (by value).
-template <typename F>
-auto runInBackground(F fn) -> Task<std::invoke_result_t<F&>> {
+// Hands a job to `start`, which runs it on some other thread, and gives back
+// fn's result or its failure on the event-loop thread.
+template <typename Start, typename F>
+auto runElsewhere(Start&& start, F fn) -> Task<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   Completer<R> completer;
   auto work = std::make_shared<F>(std::move(fn));
-  QThreadPool::globalInstance()->start([completer, work]() {
+  start([completer, work]() {
     try {
       if constexpr (std::is_void_v<R>) {
         (*work)();
@@ -53,6 +52,15 @@ auto runInBackground(F fn) -> Task<std::invoke_result_t<F&>> {
     }
   });
   return completer.task();
+}
+
+// Runs fn on a thread of the global thread pool and gives back its result or
+// its failure on the event-loop thread. fn must not touch state that the event
+// loop uses; it works on what it captured (by value).
+template <typename F>
+auto runInBackground(F fn) -> Task<std::invoke_result_t<F&>> {
+  return runElsewhere([](auto job) { QThreadPool::globalInstance()->start(std::move(job)); },
+                      std::move(fn));
 }
 
 // Raised in a coroutine that waited for a signal of an object that was

@@ -1,0 +1,56 @@
+#include "app/database/app_schema.h"
+
+namespace quillet {
+
+namespace {
+
+// Version 1. One record per clip, keyed by a 64-bit id that the clip itself
+// never carries; AUTOINCREMENT so that a clip stored anew never gets the key
+// of one removed before. "content" is the clip's identity and unique. SQLite allows
+// any number of NULLs in a unique index: the clip store's writes keep a null
+// content unique themselves (they match it with IS). The (state, timestamp)
+// index serves the live list (state 0, newest first) without a sort. Booleans
+// are stored as 0 and 1.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE Clip (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  content TEXT,
+  contentHash TEXT,
+  favourite INTEGER,
+  folderId INTEGER,
+  imageByteSize INTEGER,
+  imageHeight INTEGER,
+  imageId TEXT,
+  imageStorageKey TEXT,
+  imageThumbnailByteSize INTEGER,
+  imageThumbnailStorageKey TEXT,
+  imageWidth INTEGER,
+  isImage INTEGER,
+  payloadType INTEGER,
+  priority INTEGER,
+  safeBox INTEGER,
+  state INTEGER,
+  tags TEXT,
+  timestamp INTEGER,
+  title TEXT
+);
+CREATE UNIQUE INDEX content ON Clip (content);
+CREATE INDEX folderId ON Clip (folderId);
+CREATE INDEX stateTimestamp ON Clip (state, timestamp);
+
+CREATE TABLE Folder (
+  id INTEGER PRIMARY KEY,
+  name TEXT,
+  "order" INTEGER
+);
+CREATE INDEX "order" ON Folder ("order");
+)sql";
+
+}  // namespace
+
+const Schema& appSchema() {
+  static const Schema schema{{kVersion1}, {QStringLiteral("Clip"), QStringLiteral("Folder")}};
+  return schema;
+}
+
+}  // namespace quillet

@@ -1,0 +1,232 @@
+#include "app/database/database.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "app/core/when_all.h"
+#include "app/database/database_error.h"
+
+namespace quillet {
+
+namespace {
+
+// Readers besides the writer: one for the live lists, one for lookups, so a
+// lookup does not wait behind a re-query of the whole clip list.
+constexpr int kReaders = 2;
+
+const QString kUnableToOpen = QStringLiteral("Unable to open the database");
+
+// The files open in this process. SQLite would open a file twice without
+// complaint, but two writer threads on one file would make one of them wait
+// for the other's locks and its live queries miss the other's commits.
+std::mutex openFilesMutex;
+std::set<QString>& openFiles() {
+  static std::set<QString> files;
+  return files;
+}
+
+QString canonicalKey(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = info.absoluteDir().canonicalPath();
+  return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Any failure while a file is opened is reported as a failure to open it.
+[[noreturn]] void failOpening(const QString& path, const QString& reason) {
+  throw DatabaseError(kUnableToOpen, path, reason);
+}
+
+QString damaged(const QString& detail) {
+  return QStringLiteral("the file is damaged (%1)").arg(detail);
+}
+
+QString failureReason(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseError& e) {
+    if ((e.sqliteCode() & 0xff) == SQLITE_CORRUPT) return damaged(e.reason());
+    return e.reason();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+
+// Refuses a file that is not ours, was made by a newer version or is
+// damaged. It only reads: a refused file is left exactly as it was.
+void inspect(SqlConnection& connection, const Schema& schema) {
+  const QString& path = connection.path();
+  // Reading the header is where a file that is not a database is found out.
+  const qint64 version = connection.queryValue("PRAGMA user_version").toLongLong();
+  const qint64 newest = qint64(schema.steps.size());
+  if (version > newest)
+    failOpening(path, QStringLiteral("it was made by a newer version of the app (schema version "
+                                     "%1, this version knows %2)")
+                          .arg(version)
+                          .arg(newest));
+  if (version == 0 && connection.queryValue("SELECT count(*) FROM sqlite_schema").toInt() > 0)
+    failOpening(path, QStringLiteral("it holds tables of another program"));
+  // The first problem found is enough to say why; SQLite puts line breaks
+  // into some of its reports.
+  const QString check = connection.queryValue("PRAGMA quick_check");
+  if (check != QLatin1String("ok")) failOpening(path, damaged(check.simplified()));
+}
+
+// Brings the file to the newest schema version, in one transaction.
+void migrate(SqlConnection& connection, const Schema& schema) {
+  connection.exec("BEGIN IMMEDIATE");
+  try {
+    const qint64 newest = qint64(schema.steps.size());
+    const qint64 version = connection.queryValue("PRAGMA user_version").toLongLong();
+    for (qint64 step = version; step < newest; ++step) connection.exec(schema.steps[step]);
+    if (version < newest) {
+      // PRAGMA takes no bound parameters; the value is our own integer.
+      connection.exec(
+          QByteArray("PRAGMA user_version = " + QByteArray::number(newest)).constData());
+    }
+    for (const QString& table : schema.tables) {
+      auto exists =
+          connection.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+      const QByteArray name = table.toUtf8();
+      exists.bindText(1, name);
+      if (!exists.step())
+        failOpening(connection.path(),
+                    damaged(QStringLiteral("the table %1 is missing").arg(table)));
+    }
+    connection.exec("COMMIT");
+  } catch (...) {
+    if (!sqlite3_get_autocommit(connection.handle()))
+      sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// Settings and checks of the writer connection of a freshly opened file.
+void prepareWriter(SqlConnection& connection, const Schema& schema) {
+  inspect(connection, schema);
+  const QString mode = connection.queryValue("PRAGMA journal_mode = WAL");
+  if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+    failOpening(connection.path(),
+                QStringLiteral("write-ahead logging is not available (journal mode %1)").arg(mode));
+  // In WAL mode NORMAL loses no committed transaction when the process dies;
+  // only a power cut may take the last ones.
+  connection.exec("PRAGMA synchronous = NORMAL");
+  migrate(connection, schema);
+}
+
+}  // namespace
+
+QString Database::filePath(const QString& folder, const QString& name) {
+  return QDir(folder).filePath(name + QStringLiteral(".sqlite"));
+}
+
+Database::FileClaim::FileClaim(const QString& path) : key_(canonicalKey(path)) {
+  std::lock_guard lock(openFilesMutex);
+  if (!openFiles().insert(key_).second) failOpening(path, QStringLiteral("it is already open"));
+}
+
+Database::FileClaim::~FileClaim() {
+  std::lock_guard lock(openFilesMutex);
+  openFiles().erase(key_);
+}
+
+Database::Database(QString path) : path_(std::move(path)), claim_(path_) {
+}
+
+// The threads finish what they were given and close their connections as
+// the members go, readers first.
+Database::~Database() = default;
+
+Task<std::shared_ptr<Database>> Database::open(QString folder, QString name, Schema schema) {
+  std::shared_ptr<Database> database(new Database(filePath(folder, name)));
+  const QString path = database->path();
+  std::exception_ptr failure;
+  try {
+    co_await database->writer_.open(path, SqlConnection::Access::ReadWrite);
+    co_await database->writer_.run([schema = std::move(schema)](SqlConnection& connection) {
+      prepareWriter(connection, schema);
+    });
+    std::vector<Task<void>> readersOpen;
+    for (int i = 0; i < kReaders; ++i) {
+      database->readers_.push_back(std::make_unique<SqlThread>());
+      readersOpen.push_back(database->readers_.back()->open(path, SqlConnection::Access::ReadOnly));
+    }
+    co_await whenAll(std::move(readersOpen));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) failOpening(path, failureReason(failure));
+  co_return database;
+}
+
+SqlThread& Database::leastBusyReader() {
+  auto least = std::min_element(readers_.begin(), readers_.end(), [](const auto& a, const auto& b) {
+    return a->pending() < b->pending();
+  });
+  return **least;
+}
+
+Task<void> Database::beginWrite() {
+  co_await writer_.run([](SqlConnection& connection) {
+    connection.exec("BEGIN IMMEDIATE");
+    connection.takeChangedTables();
+  });
+  writing_ = true;
+}
+
+Task<void> Database::rollbackWrite() {
+  writing_ = false;
+  try {
+    co_await writer_.run([](SqlConnection& connection) {
+      // SQLite may have rolled back on its own already (after some I/O
+      // errors, for instance).
+      if (!sqlite3_get_autocommit(connection.handle())) connection.exec("ROLLBACK");
+      connection.takeChangedTables();
+    });
+  } catch (const std::exception&) {
+    // The failure that made us roll back is the one to report.
+  }
+}
+
+Task<void> Database::commitWrite() {
+  TableSet changed;
+  std::exception_ptr failure;
+  try {
+    changed = co_await writer_.run([](SqlConnection& connection) {
+      connection.exec("COMMIT");
+      return connection.takeChangedTables();
+    });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await rollbackWrite();
+    std::rethrow_exception(failure);
+  }
+  writing_ = false;
+  notifyChanged(changed);
+}
+
+std::shared_ptr<void> Database::onTablesChanged(TableSet tables, std::function<void()> changed) {
+  auto watcher = std::make_shared<Watcher>(Watcher{std::move(tables), std::move(changed)});
+  watchers_.push_back(watcher);
+  return watcher;
+}
+
+void Database::notifyChanged(const TableSet& tables) {
+  if (tables.isEmpty()) return;
+  std::erase_if(watchers_, [](const auto& watcher) { return watcher.expired(); });
+  // A watcher may add or drop watchers while it is told; work on a copy.
+  std::vector<std::shared_ptr<Watcher>> current;
+  for (const auto& weak : watchers_)
+    if (auto watcher = weak.lock()) current.push_back(std::move(watcher));
+  for (const auto& watcher : current)
+    if (watcher->tables.intersects(tables)) watcher->changed();
+}
+
+}  // namespace quillet
