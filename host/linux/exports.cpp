@@ -40,7 +40,7 @@ QUILLET_EXPORT void QuilletConfigureFirebaseProxy() {
   try {
     const cloud::DeploymentSettings settings = cloud::DeploymentSettings::load();
     quillet::host::configureHttpsProxyFor(
-        (settings.firebase.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp"))
+        QString(settings.firebase.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp"))
             .toStdString());
   } catch (...) {
     // Settings that cannot be read leave the environment as it is.

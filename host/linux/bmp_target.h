@@ -1,0 +1,22 @@
+// The image/bmp clipboard target: a whole BMP file, where the Windows
+// clipboard holds a bare device-independent bitmap.
+#pragma once
+
+#include <QByteArray>
+
+namespace quillet::host {
+
+// The BMP file the host hands the app for an image/bmp target: the bitmap in
+// the file, put through the same rules as a bitmap from the Windows clipboard
+// (DibToBmpFile). Empty when it is not a BMP file or the bitmap is refused.
+// The file header's pixel offset is honoured when it points past the colour
+// table (some writers leave a gap there).
+QByteArray bmpTargetToBmpFile(const QByteArray& file);
+
+// The image/bmp target for a bitmap the app wants on the clipboard: the file
+// header and the bitmap unchanged. Empty when the bitmap's header is refused,
+// since the file header cannot be written without knowing where its pixels
+// start.
+QByteArray dibToBmpTarget(const QByteArray& dib);
+
+}  // namespace quillet::host

@@ -1,0 +1,41 @@
+// The host's copy feedback channel "com.vessant.orrel.quillet.windows.feedback".
+//
+//   "sound"  (arguments ignored) -> null once the embedded copy sound started
+//            playing (asynchronously; a second call restarts it); error
+//            "copy_sound_failed" with a null message when it cannot play (no
+//            audio output, or the sound could not be loaded)
+//   "rotate" (arguments ignored) -> null, always; starts one run of the tray
+//            animation (TrayIcon::rotate)
+#pragma once
+
+#include <QObject>
+
+#include "engine/codec/binary_messenger.h"
+#include "engine/codec/method_channel.h"
+
+class QSoundEffect;
+
+namespace quillet::host {
+
+class TrayIcon;
+
+inline constexpr const char* kFeedbackChannel = "com.vessant.orrel.quillet.windows.feedback";
+
+class FeedbackChannel : public QObject {
+  Q_OBJECT
+
+ public:
+  FeedbackChannel(codec::BinaryMessenger* messenger, TrayIcon* tray, QObject* parent = nullptr);
+  ~FeedbackChannel() override;
+
+  void handle(const codec::MethodCall& call, codec::MethodResult& result);
+
+ private:
+  bool playSound();
+
+  codec::MethodChannel channel_;
+  TrayIcon* tray_;
+  QSoundEffect* sound_ = nullptr;  // made at the first "sound"
+};
+
+}  // namespace quillet::host

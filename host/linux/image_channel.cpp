@@ -1,0 +1,130 @@
+#include "host/linux/image_channel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <new>
+
+#include "host/common/dib_to_bmp.h"
+#include "host/common/png_end_offset.h"
+#include "host/linux/bmp_target.h"
+#include "host/linux/x11_selection_reader.h"
+
+namespace quillet::host {
+
+namespace {
+
+// How long the owner may stay silent: long enough for a busy program to
+// convert a large image, short enough that the app's retries stay useful and
+// the host's window does not freeze noticeably.
+constexpr std::chrono::milliseconds kOwnerTimeout(1500);
+
+const char kPngTarget[] = "image/png";
+const char kBmpTarget[] = "image/bmp";
+
+void replyClipboardError(codec::MethodResult& result) {
+  result.error("Clipboard error", "Unable to open clipboard");
+}
+
+// The bytes stored under key, or null when the key is missing or its value is
+// not a byte array.
+const codec::Bytes* FindByteArgument(const codec::Value& map, const char* key) {
+  const codec::Value* value = map.getIf<codec::Map>() ? map.find(key) : nullptr;
+  return value ? value->getIf<codec::Bytes>() : nullptr;
+}
+
+codec::Value toValue(const QByteArray& bytes) {
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+  return codec::Value(codec::Bytes(begin, begin + bytes.size()));
+}
+
+}  // namespace
+
+ImageChannel::ImageChannel(codec::BinaryMessenger* messenger)
+    : channel_(messenger, kImageChannel),
+      reader_(std::make_unique<X11SelectionReader>(kOwnerTimeout)) {
+  channel_.setMethodCallHandler(
+      [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+        handle(call, *result);
+      });
+}
+
+ImageChannel::~ImageChannel() {
+  channel_.setMethodCallHandler({});
+}
+
+void ImageChannel::handle(const codec::MethodCall& call, codec::MethodResult& result) {
+  try {
+    if (call.method == "readImage")
+      readImage(result);
+    else if (call.method == "writeImage")
+      writeImage(call.arguments, result);
+    else
+      result.notImplemented();
+  } catch (const std::bad_alloc&) {
+    // Nothing of a failed call may bring the host down; an unanswered result
+    // answers "not implemented" when it goes.
+    if (call.method == "writeImage" && !result.isAnswered())
+      result.error("clipboard_write_failed", "Could not allocate clipboard data");
+  }
+}
+
+void ImageChannel::readImage(codec::MethodResult& result) {
+  // Our own images (and texts) are not news to the app.
+  if (QGuiApplication::clipboard()->ownsClipboard() || !reader_->hasOwner())
+    return result.success();
+
+  QStringList targets;
+  switch (reader_->targets(targets)) {
+    case X11SelectionReader::Result::TimedOut:
+      return replyClipboardError(result);
+    case X11SelectionReader::Result::NoData:
+      return result.success();
+    case X11SelectionReader::Result::Ok:
+      break;
+  }
+
+  QByteArray data;
+  if (targets.contains(QLatin1String(kPngTarget))) {
+    const auto read = reader_->read(kPngTarget, kClipboardImageLimit, data);
+    if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
+    const std::size_t end = PngEndOffset(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                         std::size_t(data.size()));
+    if (read == X11SelectionReader::Result::Ok && end != 0) {
+      data.truncate(qsizetype(end));
+      return result.success(toValue(data));
+    }
+  }
+  if (targets.contains(QLatin1String(kBmpTarget))) {
+    const auto read = reader_->read(kBmpTarget, kClipboardImageLimit, data);
+    if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
+    if (read == X11SelectionReader::Result::Ok && !data.isEmpty()) {
+      const QByteArray bmp = bmpTargetToBmpFile(data);
+      if (!bmp.isEmpty()) return result.success(toValue(bmp));
+    }
+  }
+  result.success();
+}
+
+void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {
+  const codec::Bytes* png = FindByteArgument(arguments, "png");
+  const codec::Bytes* dib = FindByteArgument(arguments, "dib");
+  if (!png || PngEndOffset(png->data(), png->size()) == 0 || !dib || dib->empty())
+    return result.error("invalid_image", "Expected PNG and DIB image bytes");
+  const QByteArray dibBytes(reinterpret_cast<const char*>(dib->data()), qsizetype(dib->size()));
+  const QByteArray bmp = dibToBmpTarget(dibBytes);
+  if (bmp.isEmpty()) return result.error("invalid_image", "Expected PNG and DIB image bytes");
+
+  auto mime = std::make_unique<QMimeData>();
+  mime->setData(QLatin1String(kBmpTarget), bmp);
+  mime->setData(QLatin1String(kPngTarget),
+                QByteArray(reinterpret_cast<const char*>(png->data()), qsizetype(png->size())));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setMimeData(mime.release());
+  if (!clipboard->ownsClipboard())
+    return result.error("clipboard_write_failed", "Could not write image to clipboard");
+  result.success();
+}
+
+}  // namespace quillet::host

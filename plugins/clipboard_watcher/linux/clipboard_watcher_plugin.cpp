@@ -1,0 +1,84 @@
+#include "plugins/clipboard_watcher/linux/clipboard_watcher_plugin.h"
+
+#include <QWidget>
+
+#include <memory>
+
+#include "engine/codec/method_channel.h"
+#include "engine/plugin_registrar.h"
+#include "plugins/common/linux/x11_support.h"
+
+namespace quillet::plugins {
+
+namespace {
+
+class ClipboardWatcherPlugin : public engine::Plugin {
+ public:
+  explicit ClipboardWatcherPlugin(engine::PluginRegistrar* registrar)
+      : registrar_(registrar), channel_(registrar->messenger(), kClipboardWatcherChannel) {
+    channel_.setMethodCallHandler(
+        [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+          handle(call, *result);
+        });
+    registrar_->registerNativeEventDelegate(
+        [this](const QByteArray& type, void* message) -> std::optional<qintptr> {
+          onNativeEvent(type, message);
+          return std::nullopt;  // others may want to see the change too
+        });
+  }
+
+  ~ClipboardWatcherPlugin() override {
+    setWatching(false);
+    channel_.setMethodCallHandler({});
+  }
+
+ private:
+  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
+    if (call.method == "start") {
+      if (!setWatching(true)) {
+        result.error("watcher_unavailable", "The X server cannot report clipboard changes");
+        return;
+      }
+      result.success();
+    } else if (call.method == "stop") {
+      setWatching(false);
+      result.success();
+    } else {
+      result.notImplemented();
+    }
+  }
+
+  // The window is looked up when the app starts the watcher: by then the host
+  // has embedded the view in its top-level window.
+  bool setWatching(bool on) {
+    if (on == (window_ != 0)) return true;
+    if (on) {
+      const std::uint32_t window = x11::windowId(registrar_->view());
+      if (!x11::watchSelectionOwner(window, x11::atom("CLIPBOARD"), true)) return false;
+      window_ = window;
+    } else {
+      x11::watchSelectionOwner(window_, x11::atom("CLIPBOARD"), false);
+      window_ = 0;
+    }
+    return true;
+  }
+
+  void onNativeEvent(const QByteArray& type, void* message) {
+    if (window_ == 0) return;
+    const auto change = x11::selectionOwnerChange(type, message);
+    if (!change || change->window != window_ || change->selection != x11::atom("CLIPBOARD")) return;
+    channel_.invokeMethod("onClipboardChanged", codec::Value());
+  }
+
+  engine::PluginRegistrar* registrar_;
+  codec::MethodChannel channel_;
+  std::uint32_t window_ = 0;  // the watched window while running, else 0
+};
+
+}  // namespace
+
+void registerClipboardWatcherPlugin(engine::PluginRegistrar* registrar) {
+  registrar->addPlugin(std::make_unique<ClipboardWatcherPlugin>(registrar));
+}
+
+}  // namespace quillet::plugins

@@ -1,0 +1,26 @@
+// The clipboard-change watcher plug-in.
+//
+// Channel "quillet/clipboard_watcher":
+//   app -> host  "start"  (no arguments)  -> null: from now on every change of
+//                                            the clipboard's owner is reported
+//                "stop"   (no arguments)  -> null: no more reports
+//   host -> app  "onClipboardChanged" (no arguments, the reply is not waited
+//                for): once per change the host lets through
+//
+// The plug-in asks the X server for XFixes selection-owner notifications on
+// the host's top-level window. They reach it through the host's native event
+// filter, which drops repeated notifications of one change (the same owner
+// and owner timestamp) before the engine's hook offers them to the plug-ins.
+#pragma once
+
+namespace quillet::engine {
+class PluginRegistrar;
+}
+
+namespace quillet::plugins {
+
+inline constexpr const char* kClipboardWatcherChannel = "quillet/clipboard_watcher";
+
+void registerClipboardWatcherPlugin(engine::PluginRegistrar* registrar);
+
+}  // namespace quillet::plugins
