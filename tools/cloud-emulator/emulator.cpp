@@ -1,0 +1,167 @@
+#include "tools/cloud-emulator/emulator.h"
+
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "tools/cloud-emulator/auth_routes.h"
+#include "tools/cloud-emulator/control_routes.h"
+#include "tools/cloud-emulator/crypto.h"
+#include "tools/cloud-emulator/database_routes.h"
+#include "tools/cloud-emulator/http_reply.h"
+#include "tools/cloud-emulator/state_files.h"
+#include "tools/cloud-emulator/storage_routes.h"
+#include "tools/cloud-emulator/tls_files.h"
+
+namespace emulator {
+
+namespace {
+
+// One thread per connection instead of cpp-httplib's fixed pool: every event
+// stream holds its connection's thread for as long as it is open, and a
+// fixed pool would let a few streams starve all other requests.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> task) override {
+    {
+      std::lock_guard lock(state_->mutex);
+      ++state_->running;
+    }
+    // The thread keeps the shared state alive; the queue may be gone first.
+    std::thread([state = state_, task = std::move(task)] {
+      task();
+      std::lock_guard lock(state->mutex);
+      if (--state->running == 0) state->idle.notify_all();
+    }).detach();
+  }
+
+  void shutdown() override {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return state_->running == 0; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+std::string loadSigningKey(const std::filesystem::path& folder) {
+  std::filesystem::path file = folder / "signing-key";
+  if (std::optional<std::string> key = readFile(file); key && key->size() >= 32) return *key;
+  std::string key = randomToken(32);
+  writeFileAtomically(file, key);
+  return key;
+}
+
+}  // namespace
+
+Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
+  if (options_.dataDir.empty()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cloud-emulator-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary state folder");
+    stateFolder_ = pattern;
+    temporaryState_ = true;
+  } else {
+    stateFolder_ = std::filesystem::absolute(options_.dataDir);
+    std::filesystem::create_directories(stateFolder_);
+  }
+  services_ = std::make_unique<Services>(options_, stateFolder_, loadSigningKey(stateFolder_));
+
+  if (options_.plainHttp) {
+    server_ = std::make_unique<httplib::Server>();
+  } else {
+    TlsFiles tls = ensureTlsFiles(stateFolder_);
+    caFile_ = tls.caCertificate;
+    auto secure =
+        std::make_unique<httplib::SSLServer>(tls.serverCertificate.c_str(), tls.serverKey.c_str());
+    if (!secure->is_valid()) throw std::runtime_error("the server certificate cannot be used");
+    server_ = std::move(secure);
+  }
+  server_->new_task_queue = [] { return new ThreadPerConnection; };
+  // Clients keep their connections: the benchmarks make thousands of small
+  // requests in a row, and a new TLS handshake for every few would dominate.
+  server_->set_keep_alive_max_count(100000);
+  server_->set_keep_alive_timeout(30);
+  server_->set_read_timeout(60);
+  server_->set_write_timeout(60);
+  server_->set_payload_max_length(64u << 20);
+  server_->set_tcp_nodelay(true);
+  server_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        std::string what = "unknown failure";
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        sendJson(res, 500, Json{{"error", "Internal emulator error: " + what}});
+      });
+
+  auto guarded = [this](httplib::Server::Handler h) { return guard(std::move(h)); };
+  addControlRoutes(*server_, *services_);
+  addAuthRoutes(*server_, *services_, guarded);
+  addStorageRoutes(*server_, *services_, guarded);
+  addDatabaseRoutes(*server_, *services_, guarded);
+
+  if (options_.port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("cannot bind a port on 127.0.0.1");
+  } else {
+    if (!server_->bind_to_port("127.0.0.1", options_.port))
+      throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(options_.port));
+    port_ = options_.port;
+  }
+}
+
+Emulator::~Emulator() {
+  server_.reset();
+  services_.reset();
+  if (temporaryState_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(stateFolder_, ignored);
+  }
+}
+
+httplib::Server::Handler Emulator::guard(httplib::Server::Handler handler) {
+  return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    services_->control.waitWhileStalled(req.method, req.path);
+    // An event stream takes its fault itself: some show only after a frame.
+    if (!wantsEventStream(req))
+      if (std::optional<Fault> fault = services_->control.takeFault(req.method, req.path)) {
+        sendFault(*fault, req, res);
+        return;
+      }
+    handler(req, res);
+  };
+}
+
+std::string Emulator::baseUrl() const {
+  return std::string(options_.plainHttp ? "http" : "https") +
+         "://127.0.0.1:" + std::to_string(port_);
+}
+
+std::filesystem::path Emulator::caFile() const {
+  return caFile_;
+}
+
+void Emulator::run() {
+  server_->listen_after_bind();
+  services_->database.compact();
+}
+
+void Emulator::stop() {
+  services_->cutStreams();
+  services_->control.reset();
+  server_->stop();
+}
+
+}  // namespace emulator

@@ -1,0 +1,47 @@
+// cloud-emulator: the local stand-in for the cloud services Quillet talks to
+// (realtime database, storage, authentication, Google's OAuth token
+// endpoint). See README.md beside this file.
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "tools/cloud-emulator/emulator.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<emulator::EmulatorOptions> options = emulator::parseOptions(argc, argv, &error);
+  if (!options) {
+    std::fputs(error.c_str(), stderr);
+    return 2;
+  }
+
+  // SIGINT and SIGTERM are taken by one thread that stops the server; every
+  // other thread (all started later) inherits the block. A peer that goes
+  // away must not kill the process through SIGPIPE.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  try {
+    emulator::Emulator server(*options);
+    std::thread([&server, stopSignals] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      server.stop();
+    }).detach();
+    // The first line is what the test support (and a developer) waits for.
+    std::cout << "listening on " << server.baseUrl() << "\n";
+    if (!server.caFile().empty()) std::cout << "ca file: " << server.caFile().string() << "\n";
+    std::cout << std::flush;
+    server.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cloud-emulator: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
