@@ -13,6 +13,12 @@ if(QUILLET_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUILLET_FUZZ)
+  # Coverage feedback from the libraries the targets call, not only from the
+  # target files themselves; the targets add the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(QUILLET_RELEASE_LOGGING_OFF)
   add_compile_definitions(QUILLET_RELEASE_BUILD=1)
 endif()
