@@ -1,0 +1,249 @@
+#include "app/database/clip_dao.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "app/database/app_database.h"
+#include "app/database/live_query.h"
+#include "app/database/sync_entry.h"
+#include "app/model/clip_priority.h"
+#include "app/util/logger.h"
+#include "app/util/utf8.h"
+
+namespace quillet {
+
+namespace {
+
+// The columns of a clip, in the order of the statements' parameters (?1 is
+// content, ?19 title) and of the selected columns (0 is content).
+#define CLIP_COLUMNS                                                                         \
+  "content, contentHash, favourite, folderId, imageByteSize, imageHeight, imageId, "         \
+  "imageStorageKey, imageThumbnailByteSize, imageThumbnailStorageKey, imageWidth, isImage, " \
+  "payloadType, priority, safeBox, state, tags, timestamp, title"
+enum Column {
+  kContent,
+  kContentHash,
+  kFavourite,
+  kFolderId,
+  kImageByteSize,
+  kImageHeight,
+  kImageId,
+  kImageStorageKey,
+  kImageThumbnailByteSize,
+  kImageThumbnailStorageKey,
+  kImageWidth,
+  kIsImage,
+  kPayloadType,
+  kPriority,
+  kSafeBox,
+  kState,
+  kTags,
+  kTimestamp,
+  kTitle,
+};
+
+constexpr const char* kInsert = "INSERT INTO Clip (" CLIP_COLUMNS
+                                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                                "?14, ?15, ?16, ?17, ?18, ?19)";
+// IS rather than =, so that a clip without content also matches the stored
+// one without content: content stays unique, null included.
+constexpr const char* kUpdateByContent =
+    "UPDATE Clip SET contentHash = ?2, favourite = ?3, folderId = ?4, imageByteSize = ?5, "
+    "imageHeight = ?6, imageId = ?7, imageStorageKey = ?8, imageThumbnailByteSize = ?9, "
+    "imageThumbnailStorageKey = ?10, imageWidth = ?11, isImage = ?12, payloadType = ?13, "
+    "priority = ?14, safeBox = ?15, state = ?16, tags = ?17, timestamp = ?18, title = ?19 "
+    "WHERE content IS ?1";
+constexpr const char* kDeleteByContent = "DELETE FROM Clip WHERE content IS ?1";
+constexpr const char* kDeleteAll = "DELETE FROM Clip";
+constexpr const char* kSelectByContent = "SELECT " CLIP_COLUMNS " FROM Clip WHERE content = ?1";
+constexpr const char* kSelectListed =
+    "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
+#undef CLIP_COLUMNS
+
+std::optional<QByteArray> utf8(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  return encodeUtf8(*text);
+}
+
+// The values of a clip as a statement binds them. The texts' bytes live here
+// until the statement has run.
+class ClipValues {
+ public:
+  explicit ClipValues(const Clip& clip)
+      : clip_(clip),
+        texts_{utf8(clip.tags()), utf8(clip.title()), utf8(clip.imageId()),
+               utf8(clip.imageStorageKey()), utf8(clip.imageThumbnailStorageKey())} {}
+
+  void bind(SqlStatement& statement) const {
+    statement.bindText(kContent + 1, clip_.contentUtf8())
+        .bindText(kContentHash + 1, clip_.contentHashUtf8())
+        .bindBool(kFavourite + 1, clip_.favourite())
+        .bindInt(kFolderId + 1, clip_.folderId())
+        .bindInt(kImageByteSize + 1, clip_.imageByteSize())
+        .bindInt(kImageHeight + 1, clip_.imageHeight())
+        .bindText(kImageId + 1, view(texts_[2]))
+        .bindText(kImageStorageKey + 1, view(texts_[3]))
+        .bindInt(kImageThumbnailByteSize + 1, clip_.imageThumbnailByteSize())
+        .bindText(kImageThumbnailStorageKey + 1, view(texts_[4]))
+        .bindInt(kImageWidth + 1, clip_.imageWidth())
+        .bindBool(kIsImage + 1, clip_.isImage())
+        .bindInt(kPayloadType + 1, clip_.payloadType())
+        .bindInt(kPriority + 1, clip_.priority())
+        .bindBool(kSafeBox + 1, clip_.safeBox())
+        .bindInt(kState + 1, clip_.state())
+        .bindText(kTags + 1, view(texts_[0]))
+        .bindInt(kTimestamp + 1, clip_.timestamp())
+        .bindText(kTitle + 1, view(texts_[1]));
+  }
+
+ private:
+  static std::optional<QByteArrayView> view(const std::optional<QByteArray>& bytes) {
+    if (!bytes) return std::nullopt;
+    return QByteArrayView(*bytes);
+  }
+
+  const Clip& clip_;
+  std::array<std::optional<QByteArray>, 5> texts_;  // tags, title, imageId, the two keys
+};
+
+Clip::Text textAt(const SqlStatement& row, int column) {
+  if (row.isNull(column)) return {};
+  // Not copied here: the clip copies the bytes into its own block.
+  const QByteArrayView bytes = row.textView(column);
+  return Clip::Text::fromUtf8(QByteArray::fromRawData(bytes.data(), bytes.size()));
+}
+
+// A stored clip. Its record key is not read: a clip never carries one.
+Clip readClip(const SqlStatement& row) {
+  return Clip(Clip::Fields{
+      .content = textAt(row, kContent),
+      .favourite = row.optionalBool(kFavourite),
+      .priority = row.optionalInt(kPriority),
+      .state = row.optionalInt(kState),
+      .tags = textAt(row, kTags),
+      .timestamp = row.optionalInt(kTimestamp),
+      .safeBox = row.optionalBool(kSafeBox).value_or(false),
+      .folderId = row.optionalInt(kFolderId),
+      .title = textAt(row, kTitle),
+      .contentHash = textAt(row, kContentHash),
+      .payloadType = row.optionalInt(kPayloadType).value_or(Clip::kPayloadText),
+      .imageId = textAt(row, kImageId),
+      .imageStorageKey = textAt(row, kImageStorageKey),
+      .imageThumbnailStorageKey = textAt(row, kImageThumbnailStorageKey),
+      .imageWidth = row.optionalInt(kImageWidth),
+      .imageHeight = row.optionalInt(kImageHeight),
+      .imageByteSize = row.optionalInt(kImageByteSize),
+      .imageThumbnailByteSize = row.optionalInt(kImageThumbnailByteSize),
+  });
+}
+
+void insertRecord(SqlConnection& connection, const ClipValues& values) {
+  auto insert = connection.prepare(kInsert);
+  values.bind(insert);
+  insert.run();
+}
+
+// A write through the content index: the stored clip with this content keeps
+// its key and takes all the new values.
+void putThroughContentIndex(SqlConnection& connection, const Clip& clip) {
+  const ClipValues values(clip);
+  auto update = connection.prepare(kUpdateByContent);
+  values.bind(update);
+  update.run();
+  if (connection.changes() == 0) insertRecord(connection, values);
+}
+
+void deleteByContent(SqlConnection& connection, const Clip& clip) {
+  auto remove = connection.prepare(kDeleteByContent);
+  remove.bindText(1, clip.contentUtf8());
+  remove.run();
+}
+
+// A plain write: the record gets a new key, and the stored clip with this
+// content goes.
+void putPlainly(SqlConnection& connection, const Clip& clip) {
+  deleteByContent(connection, clip);
+  insertRecord(connection, ClipValues(clip));
+}
+
+QList<Clip> listedClips(SqlConnection& connection) {
+  QList<Clip> clips;
+  auto select = connection.prepare(kSelectListed);
+  while (select.step()) clips.append(readClip(select));
+  // The database gives them newest first; pinned ones go to the top here.
+  std::sort(clips.begin(), clips.end(),
+            [](const Clip& a, const Clip& b) { return ClipPriority::compareForDisplay(a, b) < 0; });
+  return clips;
+}
+
+}  // namespace
+
+Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
+  developerLog(QStringLiteral("dao insert clip: ") + clip.toString());
+  const bool local = !options.insertFromRemote;
+  co_await writeWhileCurrent(
+      *database_,
+      [clip, local](WriteTransaction& transaction) -> Task<void> {
+        co_await transaction.run(
+            [clip](SqlConnection& connection) { putThroughContentIndex(connection, clip); });
+        if (local) AppDatabase::callback().onInsert(clip);
+      },
+      std::move(options.isCurrent));
+}
+
+Task<void> ClipDao::update(Clip clip, ClipUpdateOptions options) {
+  developerLog(QStringLiteral("dao update clip: ") + clip.toString());
+  const bool local = !options.updateFromRemote;
+  co_await writeWhileCurrent(
+      *database_,
+      [clip, local](WriteTransaction& transaction) -> Task<void> {
+        co_await transaction.run([clip, local](SqlConnection& connection) {
+          if (local)
+            putPlainly(connection, clip);
+          else
+            putThroughContentIndex(connection, clip);
+        });
+        if (local) AppDatabase::callback().onUpdate(clip);
+      },
+      std::move(options.isCurrent));
+}
+
+Task<void> ClipDao::remove(Clip clip, ClipDeleteOptions options) {
+  const bool local = !options.deleteFromRemote;
+  co_await writeWhileCurrent(
+      *database_,
+      [clip, local](WriteTransaction& transaction) -> Task<void> {
+        co_await transaction.run(
+            [clip](SqlConnection& connection) { deleteByContent(connection, clip); });
+        if (local && syncEntry().remove) syncEntry().remove(clip);
+      },
+      std::move(options.isCurrent));
+}
+
+Task<void> ClipDao::dropToRecycle(Clip clip) {
+  co_await update(clip.copyWith({.state = 1}));
+}
+
+Task<void> ClipDao::clear() {
+  co_await database_->writeTxn([](WriteTransaction& transaction) -> Task<void> {
+    co_await transaction.run(
+        [](SqlConnection& connection) { connection.prepare(kDeleteAll).run(); });
+  });
+}
+
+Task<std::optional<Clip>> ClipDao::getByContent(QString text) {
+  co_return co_await database_->read([content = encodeUtf8(text)](SqlConnection& connection) {
+    auto select = connection.prepare(kSelectByContent);
+    select.bindText(1, content);
+    return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
+  });
+}
+
+Stream<QList<Clip>> ClipDao::clipsStream() {
+  return watchQuery<QList<Clip>>(database_, {QStringLiteral("Clip")}, listedClips);
+}
+
+}  // namespace quillet

@@ -1,0 +1,75 @@
+// ClipDao: the clip table of the local database.
+//
+// Clips are found by their content only (a clip never carries its record
+// key). Two ways to store one:
+// - through the content index (insert, an update from the cloud): a stored
+//   clip with the same content keeps its key and takes every value of the
+//   new clip; otherwise the clip gets a new key;
+// - plainly (a local update): the stored clip with the same content is
+//   removed and the clip is stored under a new key. Either way one record
+//   with that content remains.
+// Local writes (not those from the cloud) are handed to the cloud sync from
+// inside their transaction, right after the record is written: insert and
+// update through the AppDatabase hooks, delete through SyncHelper.delete
+// (sync_entry.h). Writes with an isCurrent are guarded (writeWhileCurrent).
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "app/core/stream.h"
+#include "app/core/task.h"
+#include "app/database/database.h"
+#include "app/model/clip.h"
+#include "app/repository/write_while_current.h"
+
+namespace quillet {
+
+// Named arguments of the writes, e.g. dao.insert(clip, {.insertFromRemote = true}).
+struct ClipInsertOptions {
+  bool insertFromRemote = false;
+  IsCurrent isCurrent;
+};
+struct ClipUpdateOptions {
+  IsCurrent isCurrent;
+  bool updateFromRemote = false;
+};
+struct ClipDeleteOptions {
+  bool deleteFromRemote = false;
+  IsCurrent isCurrent;
+};
+
+class ClipDao {
+ public:
+  explicit ClipDao(std::shared_ptr<Database> database) : database_(std::move(database)) {}
+
+  // Stores the clip through the content index; a local insert then calls the
+  // onInsert hook.
+  Task<void> insert(Clip clip, ClipInsertOptions options = {});
+  // From the cloud: stores through the content index, no hook. Local: stores
+  // plainly (a clip whose content is not stored adds a record), then calls
+  // the onUpdate hook.
+  Task<void> update(Clip clip, ClipUpdateOptions options = {});
+  // Deletes the stored clip whose content equals the clip's; a local delete
+  // then calls SyncHelper.delete. ("delete" is a C++ keyword.)
+  Task<void> remove(Clip clip, ClipDeleteOptions options = {});
+  // A local, unguarded update of the clip moved to the recycle bin (state 1).
+  Task<void> dropToRecycle(Clip clip);
+  // Deletes every clip, listed or not, in one unguarded write; nothing goes
+  // to the cloud.
+  Task<void> clear();
+  // The stored clip whose content equals the text exactly, or nullopt.
+  Task<std::optional<Clip>> getByContent(QString text);
+  // The live list: the clips of state 0, pinned first, then newest first
+  // (ClipPriority::compareForDisplay). Emits at once when listened to and
+  // after each committed change of the clips.
+  Stream<QList<Clip>> clipsStream();
+
+ private:
+  std::shared_ptr<Database> database_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,50 @@
+// ClipReop: the clip repository every screen and cloud observer goes
+// through. It forwards each operation to its ClipDao (clip_dao.h says what
+// each one writes and hands to the cloud). Repositories hold no state of
+// their own besides the database, so any number of them may exist at once.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "app/core/stream.h"
+#include "app/core/task.h"
+#include "app/database/clip_dao.h"
+#include "app/database/database.h"
+#include "app/model/clip.h"
+
+namespace quillet {
+
+class ClipReop {
+ public:
+  explicit ClipReop(std::shared_ptr<Database> database)
+      : database_(database), clipDao_(std::move(database)) {}
+
+  const std::shared_ptr<Database>& database() const { return database_; }
+  ClipDao& clipDao() { return clipDao_; }
+
+  Task<void> insert(Clip clip, ClipInsertOptions options = {}) {
+    return clipDao_.insert(std::move(clip), std::move(options));
+  }
+  Task<void> update(Clip clip, ClipUpdateOptions options = {}) {
+    return clipDao_.update(std::move(clip), std::move(options));
+  }
+  Task<void> remove(Clip clip, ClipDeleteOptions options = {}) {
+    return clipDao_.remove(std::move(clip), std::move(options));
+  }
+  Task<void> dropToRecycle(Clip clip) { return clipDao_.dropToRecycle(std::move(clip)); }
+  Task<void> clear() { return clipDao_.clear(); }
+  Task<std::optional<Clip>> getByContent(QString text) {
+    return clipDao_.getByContent(std::move(text));
+  }
+  Stream<QList<Clip>> clipsStream() { return clipDao_.clipsStream(); }
+
+ private:
+  std::shared_ptr<Database> database_;
+  ClipDao clipDao_;
+};
+
+}  // namespace quillet
