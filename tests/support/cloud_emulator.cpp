@@ -68,6 +68,9 @@ CloudEmulator::CloudEmulator() : CloudEmulator(Options()) {
 
 CloudEmulator::CloudEmulator(Options options) : options_(std::move(options)) {
   if (!dataDir_.isValid()) fail("no temporary folder for the data");
+  // The blocking client writes to connections the emulator may have closed
+  // (a restart, a dropped stream); that must be an error, not a signal.
+  signal(SIGPIPE, SIG_IGN);
   start(0);
 }
 
