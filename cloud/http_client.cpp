@@ -21,11 +21,14 @@ QByteArray HttpReply::header(QByteArrayView name) const {
   return {};
 }
 
+QByteArray mediaType(QByteArray contentType) {
+  const qsizetype semicolon = contentType.indexOf(';');
+  if (semicolon >= 0) contentType.truncate(semicolon);
+  return contentType.trimmed().toLower();
+}
+
 QByteArray HttpReply::mediaType() const {
-  QByteArray type = header("content-type");
-  const qsizetype semicolon = type.indexOf(';');
-  if (semicolon >= 0) type.truncate(semicolon);
-  return type.trimmed().toLower();
+  return cloud::mediaType(header("content-type"));
 }
 
 HttpClient::HttpClient(const QString& extraCaFile)

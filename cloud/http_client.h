@@ -55,6 +55,9 @@ class HttpClient {
   QSslConfiguration ssl_;
 };
 
+// The media type of a Content-Type value, lower case, without parameters.
+QByteArray mediaType(QByteArray contentType);
+
 using QueryItems = QList<QPair<QString, QString>>;
 
 // "application/x-www-form-urlencoded" text of the pairs (also the form of

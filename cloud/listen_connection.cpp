@@ -171,8 +171,7 @@ void ListenConnection::readAvailable() {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) return;  // an error reply: read whole when it has finished
     checkedHeaders_ = true;
-    QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    type = type.left(type.indexOf(';')).trimmed().toLower();
+    const QByteArray type = mediaType(reply->rawHeader("Content-Type"));
     if (type != "text/event-stream") {
       report(invalidResponse(QStringLiteral("The database stream of /%1 answered with \"%2\"")
                                  .arg(path_, QString::fromLatin1(type))));
