@@ -169,14 +169,33 @@ void putPlainly(SqlConnection& connection, const Clip& clip) {
   insertRecord(connection, ClipValues(clip));
 }
 
+bool displayedBefore(const Clip& a, const Clip& b) {
+  return ClipPriority::compareForDisplay(a, b) < 0;
+}
+
+// The listed clips in display order (ClipPriority::compareForDisplay): pinned
+// first, then the newest first. The database gives them newest first, so the
+// pinned and the other clips each arrive in display order as a rule: checking
+// that takes one pass, where sorting 100,000 clips takes many. (Timestamps
+// below 0, which the database and the display order place differently, are
+// sorted.) Every pinned clip goes before every other, so the two groups are
+// simply put one after the other.
 QList<Clip> listedClips(SqlConnection& connection) {
-  QList<Clip> clips;
+  QList<Clip> pinned;
+  QList<Clip> others;
   auto select = connection.prepare(kSelectListed);
-  while (select.step()) clips.append(readClip(select));
-  // The database gives them newest first; pinned ones go to the top here.
-  std::sort(clips.begin(), clips.end(),
-            [](const Clip& a, const Clip& b) { return ClipPriority::compareForDisplay(a, b) < 0; });
-  return clips;
+  while (select.step()) {
+    Clip clip = readClip(select);
+    if (ClipPriority::displayValue(clip.priority()) == ClipPriority::kPinned)
+      pinned.append(std::move(clip));
+    else
+      others.append(std::move(clip));
+  }
+  for (QList<Clip>* group : {&pinned, &others})
+    if (!std::is_sorted(group->begin(), group->end(), displayedBefore))
+      std::sort(group->begin(), group->end(), displayedBefore);
+  pinned.append(std::move(others));
+  return pinned;
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 // commits only mark it out of date, and one more run follows it. A result may
 // therefore equal the one before. A failed run is passed to the listener's
 // error handler; the next commit runs the query again.
+//
+// The last result emitted is kept until the next one has been emitted, and
+// is then released on a background thread: with implicitly shared results
+// (QList) the listener's copy is only a reference, so a list of 100,000
+// clips is not freed on the event loop when the listener replaces it.
 #pragma once
 
 #include <exception>
@@ -16,6 +21,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/awaitables.h"
 #include "app/core/stream.h"
 #include "app/core/task.h"
 #include "app/database/database.h"
@@ -63,10 +69,13 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
       }
       if (!active_) break;
       try {
-        if (result)
+        if (result) {
           onData_(*result);
-        else if (onError_)
+          std::swap(lastEmitted_, result);
+          if (result) detach(runInBackground([previous = std::move(*result)] {}));
+        } else if (onError_) {
           onError_(failure);
+        }
       } catch (...) {
         // A listener's own failure goes to the unhandled-error handler; the
         // watch goes on with the next commit.
@@ -81,6 +90,7 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
   Query query_;
   typename Stream<T>::DataHandler onData_;
   typename Stream<T>::ErrorHandler onError_;
+  std::optional<T> lastEmitted_;
   bool active_ = true;
   bool running_ = false;
   bool outOfDate_ = false;

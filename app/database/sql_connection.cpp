@@ -69,7 +69,9 @@ QString SqlConnection::queryValue(const char* sql) {
 }
 
 SqlStatement SqlConnection::prepare(const char* sql) {
-  auto& entries = statements_[sql];
+  auto found = statements_.find(std::string_view(sql));
+  if (found == statements_.end()) found = statements_.emplace(sql, decltype(found->second)()).first;
+  auto& entries = found->second;
   for (auto& entry : entries)
     if (!entry->inUse) return SqlStatement(this, entry.get());
 

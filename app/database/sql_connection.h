@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -63,9 +64,17 @@ class SqlConnection {
 
   QString path_;
   sqlite3* db_ = nullptr;
+  // Looked up by the SQL text without copying it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
   // Several entries per text only when one statement is used while another
   // use of the same text is still going on.
-  std::unordered_map<std::string, std::vector<std::unique_ptr<detail::PreparedStatement>>>
+  std::unordered_map<std::string, std::vector<std::unique_ptr<detail::PreparedStatement>>, TextHash,
+                     std::equal_to<>>
       statements_;
   TableSet changedTables_;
 };

@@ -242,6 +242,7 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
       textClip(QStringLiteral("older"), 300),
       textClip(QStringLiteral("odd priority"), 400, 5),
       textClip(QStringLiteral("no priority"), 200, std::nullopt),
+      textClip(QStringLiteral("before 1970"), -5),  // after a missing timestamp, which counts as 0
       textClip(QStringLiteral("newer pinned"), 150, 1),
       textClip(QStringLiteral("recycled"), 600, 10, 1),
       textClip(QStringLiteral("unknown state"), 700, 10, 2),
@@ -254,7 +255,7 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
   Recorder<QList<Clip>> list(repo->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)),
             (QStringList{"newer pinned", "old pinned", "new", "odd priority", "older",
-                         "no priority", "no timestamp"}));
+                         "no priority", "no timestamp", "before 1970"}));
   // The clips that are not listed are still stored.
   EXPECT_TRUE(stored(QStringLiteral("no state")));
   EXPECT_TRUE(stored(QStringLiteral("unknown state")));

@@ -1,0 +1,380 @@
+// The clip store with 100,000 stored clips (texts of 20 to 400 characters,
+// 1 % pinned, 2 % in the recycle bin), each figure beside a bare SQLite
+// reference measured in the same run on the same file: the same columns
+// read into plain structs.
+//
+//   - a committed insert until the next emission of the live list, beside the
+//     bare query of the listed rows;
+//   - getByContent, beside a bare lookup through the content index with a
+//     prepared statement;
+//   - opening the database until the first emission of the live list, beside
+//     opening the file and the bare query;
+//   - the longest stall of the event loop during a burst of 100 inserts while
+//     the live list is listened to;
+//   - the resident memory the live list adds, beside the UTF-8 bytes of the
+//     texts of the listed clips.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/completer.h"
+#include "app/core/wait.h"
+#include "app/core/when_all.h"
+#include "app/database/app_schema.h"
+#include "app/database/database.h"
+#include "app/repository/clip_reop.h"
+#include "app/util/md5.h"
+#include "bench/support/figure.h"
+
+namespace quillet {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClips = 100000;
+constexpr int kLatencyRounds = 15;
+constexpr int kLookups = 3000;
+constexpr int kOpenRounds = 7;
+constexpr int kBurst = 100;
+
+double millisecondsBetween(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+double microsecondsBetween(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+// ---- the stored clips ------------------------------------------------------
+
+struct StoredText {
+  std::string content;
+  bool listed;
+};
+
+std::vector<StoredText> makeTexts() {
+  static const char* const words[] = {"the",     "clip",   "copied",
+                                      "from",    "a",      "page",
+                                      "order",   "number", "https://example.com/path?q=1",
+                                      "meeting", "notes",  "café",
+                                      "résumé",  "\u2603", "\U0001F600",
+                                      "TODO",    "42",     "lorem",
+                                      "ipsum",   "dolor"};
+  std::mt19937 random(7);
+  std::vector<StoredText> texts;
+  texts.reserve(kClips);
+  for (int i = 0; i < kClips; ++i) {
+    const int length = 20 + int(random() % 381);  // characters, more or less: most are ASCII
+    std::string text = std::to_string(i) + ' ';
+    while (int(QString::fromStdString(text).size()) < length) {
+      text += words[random() % std::size(words)];
+      text += ' ';
+    }
+    texts.push_back({QString::fromStdString(text).left(length).toStdString(), i % 50 != 7});
+  }
+  return texts;
+}
+
+// Writes the clips with plain SQL in one transaction: how they got there
+// does not matter to what is measured.
+void storeClips(const QString& folder, const std::vector<StoredText>& texts) {
+  auto database = waitFor(Database::open(folder, QStringLiteral("default"), appSchema()));
+  waitFor(database->writeTxn([&texts](WriteTransaction& transaction) -> Task<void> {
+    co_await transaction.run([&texts](SqlConnection& connection) {
+      for (int i = 0; i < int(texts.size()); ++i) {
+        const QByteArray content = QByteArray::fromStdString(texts[i].content);
+        const QByteArray hash = generateMd5(QString::fromUtf8(content)).toUtf8();
+        connection
+            .prepare(
+                "INSERT INTO Clip (content, contentHash, favourite, isImage, payloadType, "
+                "priority, safeBox, state, timestamp) VALUES (?1, ?2, 0, 0, 0, ?3, 0, ?4, ?5)")
+            .bindText(1, content)
+            .bindText(2, hash)
+            .bindInt(3, qint64(i % 100 == 3 ? 1 : 10))
+            .bindInt(4, qint64(texts[i].listed ? 0 : 1))
+            .bindInt(5, qint64(1700000000000 + i * 1000))
+            .run();
+      }
+    });
+  }));
+}
+
+// ---- the bare references ---------------------------------------------------
+
+constexpr const char* kColumns =
+    "content, contentHash, favourite, folderId, imageByteSize, imageHeight, imageId, "
+    "imageStorageKey, imageThumbnailByteSize, imageThumbnailStorageKey, imageWidth, isImage, "
+    "payloadType, priority, safeBox, state, tags, timestamp, title";
+
+struct PlainClip {
+  std::optional<std::string> content, contentHash, imageId, imageStorageKey,
+      imageThumbnailStorageKey, tags, title;
+  std::optional<long long> favourite, folderId, imageByteSize, imageHeight, imageThumbnailByteSize,
+      imageWidth, isImage, payloadType, priority, safeBox, state, timestamp;
+};
+
+std::optional<std::string> textColumn(sqlite3_stmt* row, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  if (!text) return std::nullopt;
+  return std::string(text, std::size_t(sqlite3_column_bytes(row, column)));
+}
+std::optional<long long> intColumn(sqlite3_stmt* row, int column) {
+  if (sqlite3_column_type(row, column) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int64(row, column);
+}
+
+PlainClip readPlain(sqlite3_stmt* row) {
+  return {textColumn(row, 0), textColumn(row, 1),  textColumn(row, 6),  textColumn(row, 7),
+          textColumn(row, 9), textColumn(row, 16), textColumn(row, 18), intColumn(row, 2),
+          intColumn(row, 3),  intColumn(row, 4),   intColumn(row, 5),   intColumn(row, 8),
+          intColumn(row, 10), intColumn(row, 11),  intColumn(row, 12),  intColumn(row, 13),
+          intColumn(row, 14), intColumn(row, 15),  intColumn(row, 17)};
+}
+
+sqlite3* openBare(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
+  return db;
+}
+
+std::vector<PlainClip> bareList(sqlite3* db) {
+  const std::string sql =
+      std::string("SELECT ") + kColumns + " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
+  std::vector<PlainClip> rows;
+  while (sqlite3_step(select) == SQLITE_ROW) rows.push_back(readPlain(select));
+  sqlite3_finalize(select);
+  return rows;
+}
+
+// ---- the live list as a screen holds it ------------------------------------
+
+class ListHolder {
+ public:
+  explicit ListHolder(ClipReop& clips)
+      : subscription_(clips.clipsStream().listen([this](const QList<Clip>& list) {
+          latest = list;
+          lastEmission = Clock::now();
+          ++emissions;
+          if (waiting_) std::exchange(waiting_, std::nullopt)->complete();
+        })) {}
+
+  // Ends at the next emission.
+  Task<void> nextEmission() {
+    waiting_.emplace();
+    return waiting_->task();
+  }
+
+  QList<Clip> latest;
+  Clock::time_point lastEmission;
+  int emissions = 0;
+
+ private:
+  std::optional<Completer<void>> waiting_;
+  Subscription subscription_;
+};
+
+Clip newClip(int i) {
+  return Clip({.content = QStringLiteral("new clip %1, copied just now").arg(i),
+               .favourite = false,
+               .priority = 10,
+               .state = 0,
+               .timestamp = 1800000000000 + i});
+}
+
+// ---- the measurements ------------------------------------------------------
+
+Task<std::vector<double>> commitToEmission(ClipReop& clips, ListHolder& holder) {
+  std::vector<double> samples;
+  for (int round = 0; round < kLatencyRounds; ++round) {
+    auto next = holder.nextEmission();
+    co_await clips.insert(newClip(round));
+    const auto committed = Clock::now();
+    co_await next;
+    samples.push_back(millisecondsBetween(committed, holder.lastEmission));
+  }
+  co_return samples;
+}
+
+Task<std::vector<double>> lookups(ClipReop& clips, const std::vector<std::string>& contents) {
+  std::vector<double> samples;
+  for (const std::string& content : contents) {
+    const QString text = QString::fromStdString(content);
+    const auto start = Clock::now();
+    auto found = co_await clips.getByContent(text);
+    samples.push_back(microsecondsBetween(start, Clock::now()));
+    if (!found) throw std::runtime_error("a stored clip was not found");
+  }
+  co_return samples;
+}
+
+Task<double> openToFirstEmission(QString folder) {
+  const auto start = Clock::now();
+  auto database = co_await Database::open(folder, QStringLiteral("default"), appSchema());
+  ClipReop clips(database);
+  ListHolder holder(clips);
+  co_await holder.nextEmission();
+  co_return millisecondsBetween(start, holder.lastEmission);
+}
+
+// Inserts kBurst clips at once, as fast copying does, and gives the longest
+// time the event loop went without running its 1 ms timer meanwhile, until
+// the live list has shown them all.
+Task<double> burstStall(ClipReop& clips, ListHolder& holder) {
+  double longest = 0;
+  auto last = Clock::now();
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    longest = std::max(longest, millisecondsBetween(last, now));
+    last = now;
+  });
+  ticker.start();
+  co_await delay(std::chrono::milliseconds(20));
+  longest = 0;
+  const auto expected = holder.latest.size() + kBurst;
+  std::vector<Task<void>> inserts;
+  for (int i = 0; i < kBurst; ++i) inserts.push_back(clips.insert(newClip(1000 + i)));
+  co_await whenAll(std::move(inserts));
+  while (holder.latest.size() < expected) co_await holder.nextEmission();
+  co_await delay(std::chrono::milliseconds(20));
+  co_return longest;
+}
+
+bool run() {
+  QTemporaryDir folder;
+  std::printf("storing %d clips...\n", kClips);
+  std::fflush(stdout);
+  const std::vector<StoredText> texts = makeTexts();
+  storeClips(folder.path(), texts);
+  const QString path = Database::filePath(folder.path(), QStringLiteral("default"));
+  bool ok = true;
+
+  // Memory first, while the heap holds little else.
+  {
+    double textBytes = 0;
+    qsizetype listed = 0;
+    for (const StoredText& text : texts) {
+      if (!text.listed) continue;
+      textBytes += double(text.content.size());
+      ++listed;
+    }
+    auto database = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
+    ClipReop clips(database);
+    malloc_trim(0);
+    const double before = bench::residentBytes();
+    ListHolder holder(clips);
+    waitFor(holder.nextEmission());
+    malloc_trim(0);
+    const double added = bench::residentBytes() - before;
+    if (holder.latest.size() != listed) {
+      std::printf("the live list holds %lld clips, not %lld\n", qlonglong(holder.latest.size()),
+                  qlonglong(listed));
+      ok = false;
+    }
+    ok &= bench::reportRatio(QStringLiteral("resident memory added by a live list of %1 clips")
+                                 .arg(holder.latest.size()),
+                             added / 1e6, textBytes / 1e6, QStringLiteral("MB"), 3);
+  }
+
+  // Opening and the first emission.
+  {
+    std::vector<double> ours, bare;
+    for (int round = -1; round < kOpenRounds; ++round) {  // round -1 warms the file cache
+      const double own = waitFor(openToFirstEmission(folder.path()));
+      const auto start = Clock::now();
+      sqlite3* db = openBare(path);
+      const auto rows = bareList(db);
+      const double reference = millisecondsBetween(start, Clock::now());
+      sqlite3_close(db);
+      benchmark::DoNotOptimize(rows);
+      if (round >= 0) {
+        ours.push_back(own);
+        bare.push_back(reference);
+      }
+    }
+    ok &= bench::reportRatio(
+        QStringLiteral("opening the database until the first live list emission, median"),
+        bench::median(ours), bench::median(bare), QStringLiteral("ms"), 2);
+  }
+
+  auto database = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
+  ClipReop clips(database);
+  ListHolder holder(clips);
+  waitFor(holder.nextEmission());
+  sqlite3* bareDb = openBare(path);
+
+  // From a commit to the emission that follows it.
+  {
+    const auto ours = waitFor(commitToEmission(clips, holder));
+    std::vector<double> bare;
+    for (int round = 0; round < kLatencyRounds; ++round) {
+      const auto start = Clock::now();
+      const auto rows = bareList(bareDb);
+      bare.push_back(millisecondsBetween(start, Clock::now()));
+      benchmark::DoNotOptimize(rows);
+    }
+    ok &= bench::reportRatio(
+        QStringLiteral("committed insert until the next live list emission (%1 listed clips), "
+                       "median")
+            .arg(holder.latest.size()),
+        bench::median(ours), bench::median(bare), QStringLiteral("ms"), 2);
+  }
+
+  // Lookups by content.
+  {
+    std::mt19937 random(11);
+    std::vector<std::string> contents;
+    for (int i = 0; i < kLookups; ++i) contents.push_back(texts[random() % texts.size()].content);
+    const std::string sql = std::string("SELECT ") + kColumns + " FROM Clip WHERE content = ?1";
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(bareDb, sql.c_str(), -1, &select, nullptr);
+    std::vector<double> ours, bare;
+    for (int part = 0; part < 3; ++part) {  // in turns, so that both see the same machine
+      const std::vector<std::string> slice(contents.begin() + part * kLookups / 3,
+                                           contents.begin() + (part + 1) * kLookups / 3);
+      for (const std::string& content : slice) {
+        const auto start = Clock::now();
+        sqlite3_bind_text(select, 1, content.data(), int(content.size()), SQLITE_STATIC);
+        std::optional<PlainClip> found;
+        if (sqlite3_step(select) == SQLITE_ROW) found = readPlain(select);
+        sqlite3_reset(select);
+        bare.push_back(microsecondsBetween(start, Clock::now()));
+        benchmark::DoNotOptimize(found);
+      }
+      const auto own = waitFor(lookups(clips, slice));
+      ours.insert(ours.end(), own.begin(), own.end());
+    }
+    sqlite3_finalize(select);
+    ok &= bench::reportRatio(QStringLiteral("getByContent, median"), bench::median(ours),
+                             bench::median(bare), QStringLiteral("us"), 3);
+  }
+  sqlite3_close(bareDb);
+
+  ok &= bench::reportAbsolute(
+      QStringLiteral("longest event-loop stall during a burst of %1 inserts").arg(kBurst),
+      waitFor(burstStall(clips, holder), std::chrono::minutes(2)), QStringLiteral("ms"), 16);
+  return ok;
+}
+
+}  // namespace
+}  // namespace quillet
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  return quillet::run() ? 0 : 1;
+}
