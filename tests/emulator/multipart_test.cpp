@@ -49,6 +49,8 @@ TEST(EmulatorMultipart, MalformedBodiesAreRefused) {
       "--B\r\nContent-Type: a\r\n\r\nbody without a closing boundary",
       "--B\r\nContent-Type: a\r\nno blank line before the end",
       "--B\r\n: nameless\r\n\r\nx\r\n--B--",
+      "--B\r\n  : blank name\r\n\r\nx\r\n--B--",
+      "--B\r\nBad\nName: x\r\n\r\nx\r\n--B--",
       "--Bjunk\r\n\r\nx\r\n--B--",
       "--B\r\n\r\nx\r\n--B",  // the last boundary neither closes nor opens
       "--B\r\n\r\n1\r\n--B\r\n\r\n2\r\n--B\r\n\r\n3\r\n--B--",  // more than the limit

@@ -126,6 +126,10 @@ void CloudEmulator::start(quint16 port) {
     client_->enable_server_certificate_verification(true);
   }
   client_->set_read_timeout(120, 0);
+  // One connection for all calls; without Nagle, so that a request whose
+  // body goes out in a second write does not wait for a delayed ACK.
+  client_->set_keep_alive(true);
+  client_->set_tcp_nodelay(true);
 }
 
 void CloudEmulator::stop() {
@@ -281,6 +285,12 @@ void CloudEmulator::stall(const QString& pathPrefix, const QString& method) {
 
 void CloudEmulator::releaseStalls() {
   control("release", QJsonObject());
+}
+
+int CloudEmulator::stalledRequests() {
+  Reply reply = request("GET", "/__emulator/stalled");
+  if (reply.status != 200) fail("cannot count stalled requests: " + QString::fromUtf8(reply.body));
+  return reply.json()["waiting"].toInt();
 }
 
 void CloudEmulator::injectFault(const QString& pathPrefix, Fault fault, int count,

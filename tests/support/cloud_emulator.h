@@ -137,6 +137,9 @@ class CloudEmulator {
   // `method`, when given) wait unanswered until releaseStalls().
   void stall(const QString& pathPrefix, const QString& method = {});
   void releaseStalls();
+  // How many requests wait in a stall now (so a test can wait until the
+  // request it means is held).
+  int stalledRequests();
   // The next `count` matching replies get the fault instead.
   void injectFault(const QString& pathPrefix, Fault fault, int count = 1,
                    const QString& method = {});

@@ -34,7 +34,14 @@ void Control::waitWhileStalled(const std::string& method, const std::string& pat
                              [&](const Match& m) { return m.matches(method, path); });
   if (!stalled) return;
   unsigned epoch = stallEpoch_;
+  ++stalled_;
   released_.wait(lock, [&] { return stallEpoch_ != epoch; });
+  --stalled_;
+}
+
+int Control::stalledRequests() const {
+  std::lock_guard lock(mutex_);
+  return stalled_;
 }
 
 void Control::addFault(std::string method, std::string pathPrefix, Fault fault, int count) {

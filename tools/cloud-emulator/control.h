@@ -29,6 +29,8 @@ class Control {
   void addStall(std::string method, std::string pathPrefix);
   void releaseStalls();
   void waitWhileStalled(const std::string& method, const std::string& path);
+  // How many requests wait in a stall now.
+  int stalledRequests() const;
 
   // The next `count` matching requests get the fault instead of their reply.
   void addFault(std::string method, std::string pathPrefix, Fault fault, int count);
@@ -57,6 +59,7 @@ class Control {
   std::condition_variable released_;
   std::vector<Match> stalls_;
   unsigned stallEpoch_ = 0;
+  int stalled_ = 0;
   std::vector<Injection> faults_;
   std::vector<Path> denied_;
 };

@@ -129,6 +129,10 @@ void addControlRoutes(httplib::Server& server, Services& s) {
                   {"refreshToken", session.refreshToken}});
   });
 
+  server.Get("/__emulator/stalled", [&s](const httplib::Request&, httplib::Response& res) {
+    sendJson(res, 200, Json{{"waiting", s.control.stalledRequests()}});
+  });
+
   static const char kData[] = R"(/__emulator/data(/.*)?)";
   server.Get(kData, [&s](const httplib::Request& req, httplib::Response& res) {
     if (std::optional<Path> path = dataPath(req, res))

@@ -11,6 +11,7 @@
 //   POST /__emulator/stall            {"path": prefix, "method": m?}: matching
 //                                     requests wait until the next release
 //   POST /__emulator/release          stalled requests go on; stalls end
+//   GET  /__emulator/stalled          {"waiting": n}: requests held by stalls
 //   POST /__emulator/fault            {"path": prefix, "method": m?, "fault": f,
 //                                     "count": n?}: the next n (1) matching
 //                                     replies get fault f: "server-error",

@@ -20,6 +20,14 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// RFC 7230 3.2.6: a header name is a token.
+bool isToken(std::string_view name) {
+  static constexpr std::string_view kOther = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || kOther.find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
 // RFC 2046: 1 to 70 characters from a limited set, not ending in a space.
 bool isValidBoundary(std::string_view b) {
   if (b.empty() || b.size() > 70 || b.back() == ' ') return false;
@@ -92,8 +100,10 @@ std::optional<std::vector<MultipartPart>> parseMultipart(std::string_view body,
       pos = end + 2;
       if (line.empty()) break;
       size_t colon = line.find(':');
-      if (colon == std::string_view::npos || colon == 0) return fail("a part header has no name");
-      part.headers[lower(trim(line.substr(0, colon)))] = std::string(trim(line.substr(colon + 1)));
+      std::string_view name = trim(line.substr(0, colon));
+      if (colon == std::string_view::npos || !isToken(name))
+        return fail("a part header has no valid name");
+      part.headers[lower(name)] = std::string(trim(line.substr(colon + 1)));
     }
     size_t end = body.find(separator, pos);
     if (end == std::string_view::npos) return fail("a part is not closed by a boundary line");
