@@ -3,11 +3,13 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <vector>
 
 #include "app/core/errors.h"
 #include "app/core/wait.h"
+#include "app/database/database_error.h"
 #include "app/database/sql_connection.h"
 #include "app/model/auto_key.h"
 #include "app/repository/clip_reop.h"
@@ -319,6 +321,26 @@ TEST_F(ClipStoreTest, OnlyLocalWritesAreHandedToTheCloudInsideTheirTransaction) 
       EXPECT_TRUE(call.insideTransaction);
     }
   }
+}
+
+TEST_F(ClipStoreTest, AWriteThatFailsHandsNothingToTheCloud) {
+  // Texts longer than 100 bytes are too big for the writer from here on.
+  auto limitTexts = [this](int bytes) {
+    waitFor(database->writeTxn([bytes](WriteTransaction& transaction) -> Task<void> {
+      co_await transaction.run([bytes](SqlConnection& connection) {
+        sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, bytes);
+      });
+    }));
+  };
+  limitTexts(100);
+  RecordingSync sync(database);
+  const Clip tooBig = textClip(QString(200, QLatin1Char('x')), 1);
+  EXPECT_THROW(waitFor(repo->insert(tooBig)), DatabaseError);
+  EXPECT_THROW(waitFor(repo->update(tooBig)), DatabaseError);
+  // The hooks come after the record is written: a write that failed called none.
+  EXPECT_TRUE(sync.calls.empty());
+  limitTexts(1000000000);
+  EXPECT_TRUE(records().empty());
 }
 
 TEST_F(ClipStoreTest, AFailureOfTheCloudWorkDoesNotReachTheStore) {
