@@ -15,13 +15,14 @@
 // clips is not freed on the event loop when the listener replaces it.
 #pragma once
 
+#include <QThreadPool>
+
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "app/core/awaitables.h"
 #include "app/core/stream.h"
 #include "app/core/task.h"
 #include "app/database/database.h"
@@ -72,7 +73,7 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
         if (result) {
           onData_(*result);
           std::swap(lastEmitted_, result);
-          if (result) detach(runInBackground([previous = std::move(*result)] {}));
+          if (result) QThreadPool::globalInstance()->start([previous = std::move(*result)] {});
         } else if (onError_) {
           onError_(failure);
         }
