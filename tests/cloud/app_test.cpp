@@ -10,20 +10,13 @@
 #include "cloud/database_client.h"
 #include "cloud/errors.h"
 #include "cloud/storage.h"
+#include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
 namespace cloud {
 namespace {
 
-template <typename T>
-QString failureCode(quillet::Task<T> task) {
-  try {
-    quillet::waitFor(std::move(task));
-  } catch (const CloudError& error) {
-    return error.code();
-  }
-  return QStringLiteral("no failure");
-}
+using test::failureCode;
 
 class AppTest : public testing::Test {
  protected:

@@ -1,7 +1,4 @@
 // Authentication against the local emulator over real sockets.
-#include <QDirIterator>
-#include <QFile>
-
 #include "tests/cloud/kit_fixture.h"
 #include "tests/cloud/private_keyring.h"
 
@@ -81,16 +78,6 @@ TEST_F(AuthTest, ARevokedSessionEndsAtItsNextRefresh) {
   emulator_->revokeTokens(user.uid);
   EXPECT_EQ(failureCode(app()->auth().idToken(true)), "user-token-expired");
   EXPECT_EQ(app()->auth().currentUser(), std::nullopt);
-}
-
-// Whether any file below the folder contains the text.
-bool anyFileContains(const QString& folder, const QByteArray& text) {
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) return true;
-  }
-  return false;
 }
 
 TEST_F(AuthTest, WithAKeyringTheSessionSurvivesARestartOfTheKit) {

@@ -173,8 +173,10 @@ TEST_F(DatabaseTest, ACancelledStreamTellsItsListeners) {
 
 TEST_F(DatabaseTest, ATransactionThatRacesAnotherWriterRunsItsHandlerAgain) {
   quillet::waitFor(mine("counter").set(QCborValue(1)));
-  EventLog changed;
+  EventLog added, changed;
+  added.listen(mine("").onChildAdded());
   changed.listen(mine("").onChildChanged());
+  ASSERT_TRUE(added.waitForCount(1));  // the stream is open
   QList<QCborValue> shown;
   const TransactionResult result = quillet::waitFor(mine("counter").runTransaction(
       [&](const QCborValue& current) {
@@ -210,16 +212,7 @@ TEST_F(DatabaseTest, ATransactionThatRacesAnotherWriterRunsItsHandlerAgain) {
 
 TEST_F(DatabaseTest, BadRepliesReachTheCallerAsErrors) {
   quillet::waitFor(mine("latest/a").set(QCborValue(1)));
-  const struct {
-    Fault fault;
-    const char* code;
-  } cases[] = {
-      {Fault::ServerError, "unavailable"},
-      {Fault::MalformedJson, "invalid-response"},
-      {Fault::WrongContentType, "invalid-response"},
-      {Fault::Cut, "network-request-failed"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kBadReplies) {
     emulator_->injectFault(QStringLiteral("/") + base_, c.fault, 1, QStringLiteral("GET"));
     EXPECT_EQ(failureCode(mine("latest/a").get()), c.code);
   }

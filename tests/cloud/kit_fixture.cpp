@@ -4,6 +4,13 @@
 
 namespace cloud::test {
 
+const BadReply kBadReplies[4] = {
+    {quillet::test::CloudEmulator::Fault::ServerError, "unavailable"},
+    {quillet::test::CloudEmulator::Fault::MalformedJson, "invalid-response"},
+    {quillet::test::CloudEmulator::Fault::WrongContentType, "invalid-response"},
+    {quillet::test::CloudEmulator::Fault::Cut, "network-request-failed"},
+};
+
 QString errorCode(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);

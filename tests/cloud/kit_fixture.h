@@ -14,28 +14,20 @@
 #include "cloud/database.h"
 #include "cloud/errors.h"
 #include "cloud/storage.h"
+#include "tests/cloud/test_util.h"
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-
 namespace cloud::test {
 
-// The CloudError code of a failed task, "no failure" when it succeeded.
-template <typename T>
-QString failureCode(quillet::Task<T> task) {
-  try {
-    quillet::waitFor(std::move(task));
-  } catch (const CloudError& error) {
-    return error.code();
-  }
-  return QStringLiteral("no failure");
-}
-
 QString errorCode(std::exception_ptr error);
+
+// The bad replies a server may give and the error each reaches the caller as.
+struct BadReply {
+  quillet::test::CloudEmulator::Fault fault;
+  const char* code;
+};
+extern const BadReply kBadReplies[4];
 
 // Child events of one kind as they arrive, with their errors.
 struct EventLog {

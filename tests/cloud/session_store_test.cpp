@@ -1,26 +1,16 @@
 #include "cloud/session_store.h"
 
-#include <QDirIterator>
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include "app/core/wait.h"
 #include "tests/cloud/private_keyring.h"
+#include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
 namespace cloud {
 namespace {
 
-// Whether any file below the folder contains the text.
-bool anyFileContains(const QString& folder, const QByteArray& text) {
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) return true;
-  }
-  return false;
-}
+using test::anyFileContains;
 
 // Waits until the store's queued jobs have run: a load is queued behind them.
 std::optional<QByteArray> loadAfterPending(SessionStore& store) {

@@ -88,16 +88,7 @@ TEST_F(StorageTest, AnotherUsersObjectsAndBadRepliesAreErrors) {
   EXPECT_EQ(failureCode(foreign.putData("x", {})), "unauthorized");
   EXPECT_EQ(failureCode(foreign.getData(10)), "unauthorized");
   EXPECT_EQ(failureCode(foreign.listAll()), "unauthorized");
-  const struct {
-    Fault fault;
-    const char* code;
-  } cases[] = {
-      {Fault::ServerError, "unavailable"},
-      {Fault::MalformedJson, "invalid-response"},
-      {Fault::WrongContentType, "invalid-response"},
-      {Fault::Cut, "network-request-failed"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kBadReplies) {
     emulator_->injectFault(QStringLiteral("/v0"), c.fault, 1, QStringLiteral("POST"));
     EXPECT_EQ(failureCode(mine("faulty").putData("x", {})), c.code);
   }
