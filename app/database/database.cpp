@@ -16,8 +16,8 @@ namespace quillet {
 
 namespace {
 
-// Readers besides the writer: one for the live lists, one for lookups, so a
-// lookup does not wait behind a re-query of the whole clip list.
+// Reader connections besides the writer. A read goes to the least busy one,
+// so that a lookup does not wait behind a re-query of the whole clip list.
 constexpr int kReaders = 2;
 
 const QString kUnableToOpen = QStringLiteral("Unable to open the database");
