@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -21,13 +22,21 @@
 #include <functional>
 #include <vector>
 
+#include "app/core/awaitables.h"
+#include "app/core/wait.h"
+#include "app/image/image_clip_sync_service.h"
 #include "app/image/image_processor.h"
 #include "bench/support/figure.h"
 #include "tests/image/image_fixtures.h"
 
 namespace {
 
+using quillet::Clip;
+using quillet::FirebaseImageStorage;
+using quillet::ImageClipSyncService;
+using quillet::ImageLocalCache;
 using quillet::ImageProcessor;
+using quillet::PreparedClipboardImage;
 using quillet::bench::median;
 using quillet::bench::reportRatio;
 
@@ -145,11 +154,48 @@ bool preparePhotoMemory() {
                      added / (1024 * 1024), decodedBytes / (1024 * 1024), QStringLiteral("MiB"), 4);
 }
 
+// The thumbnail of a screenshot in the cache of a scratch home, loaded the
+// way the list's rows load it, against the same file read on a worker thread
+// and awaited on the event loop (the asynchronous file read it is built on).
+bool loadThumbnailHit() {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  const ImageClipSyncService service(FirebaseImageStorage{}, ImageLocalCache{}, ImageProcessor{});
+  const PreparedClipboardImage prepared = service.prepare(pngOf(screenshot()));
+  quillet::waitFor(service.cachePrepared(prepared));
+  const Clip clip({.content = QString(QStringLiteral("image:") + prepared.imageId()),
+                   .payloadType = Clip::kPayloadImage,
+                   .imageId = prepared.imageId()});
+  const QString path =
+      *ImageLocalCache::filePath(prepared.imageId(), quillet::ImageVariant::thumbnail);
+  auto readFile = [path] {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  };
+
+  std::vector<double> loaded, reference, direct;
+  qsizetype sink = 0;
+  for (int round = 0; round < 2000; ++round) {
+    loaded.push_back(
+        millisecondsOf([&] { sink += quillet::waitFor(service.loadThumbnail(clip))->size(); }));
+    reference.push_back(millisecondsOf(
+        [&] { sink += quillet::waitFor(quillet::runInBackground(readFile)).size(); }));
+    direct.push_back(millisecondsOf([&] { sink += readFile().size(); }));
+  }
+  std::printf("(thumbnail %lld bytes, %lld read in all; read without the worker: %.4g us)\n",
+              static_cast<long long>(prepared.thumbnailWebp().size()), static_cast<long long>(sink),
+              median(direct) * 1000);
+  return reportRatio(QStringLiteral("loadThumbnail on a cache hit, median"), median(loaded) * 1000,
+                     median(reference) * 1000, QStringLiteral("us"), 1.5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   bool ok = preparePhotoMemory();  // first, while the heap is still small
   ok = prepareScreenshot() && ok;
+  ok = loadThumbnailHit() && ok;
   return ok ? 0 : 1;
 }

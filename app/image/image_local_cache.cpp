@@ -1,0 +1,82 @@
+#include "app/image/image_local_cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/core/awaitables.h"
+#include "app/util/app_paths.h"
+
+namespace quillet {
+
+namespace {
+
+bool isSafePathComponent(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QChar(0))
+      return false;
+  }
+  return true;
+}
+
+[[noreturn]] void failOn(const QString& what, const QString& path, const QString& reason) {
+  throw FileSystemError(what + QStringLiteral(" \"") + path + QStringLiteral("\": ") + reason);
+}
+
+// QSaveFile writes beside the file and renames it over the old one, so a
+// reader sees the old bytes or the new ones, never a mix; commit() syncs the
+// file to disk before the rename.
+void writeFile(const QString& path, const QByteArray& bytes) {
+  const QString folder = QFileInfo(path).path();
+  if (!QDir().mkpath(folder))
+    failOn(QStringLiteral("Cannot create folder"), folder,
+           QString::fromLocal8Bit(std::strerror(errno)));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    failOn(QStringLiteral("Cannot write file"), path, file.errorString());
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    failOn(QStringLiteral("Cannot write file"), path, file.errorString());
+}
+
+std::optional<QByteArray> readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.exists()) return std::nullopt;
+    failOn(QStringLiteral("Cannot read file"), path, file.errorString());
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    failOn(QStringLiteral("Cannot read file"), path, file.errorString());
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<QString> ImageLocalCache::filePath(const QString& imageId, ImageVariant variant) {
+  if (!isSafePathComponent(imageId)) return std::nullopt;
+  return applicationSupportDirectory() + QStringLiteral("/clipboard-images/") + imageId +
+         (variant == ImageVariant::thumbnail ? QStringLiteral("/thumbnail.webp")
+                                             : QStringLiteral("/image.webp"));
+}
+
+Task<void> ImageLocalCache::save(QString imageId, ImageVariant variant, QByteArray bytes) const {
+  const std::optional<QString> path = filePath(imageId, variant);
+  if (!path) co_return;
+  Task<void> written = runInBackground([path = *path, bytes] { writeFile(path, bytes); });
+  co_await written;
+}
+
+Task<std::optional<QByteArray>> ImageLocalCache::read(QString imageId, ImageVariant variant) const {
+  const std::optional<QString> path = filePath(imageId, variant);
+  if (!path) co_return std::nullopt;
+  Task<std::optional<QByteArray>> bytes =
+      runInBackground([path = *path] { return readFile(path); });
+  co_return co_await bytes;
+}
+
+}  // namespace quillet
