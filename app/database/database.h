@@ -83,7 +83,8 @@ class Database : public std::enable_shared_from_this<Database> {
   // result. The action runs on the event loop and may wait; its statements
   // run on the writer connection. It commits when the action ends, and rolls
   // back (passing the failure on) when the action or the commit fails.
-  // Transactions run one at a time, first asked, first run.
+  // Transactions run one at a time, first asked, first run; so an action
+  // must not wait for another write transaction, which would wait for it.
   template <typename Action>
   auto writeTxn(Action action) -> std::invoke_result_t<Action&, WriteTransaction&>;
 
