@@ -142,7 +142,9 @@ void HostWindow::showPopupNearTray(const QPoint& point) {
 
 bool HostWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) {
   if (const auto change = x11::selectionOwnerChange(eventType, message)) {
-    if (change->selection == x11::atom("CLIPBOARD") &&
+    // Qt watches the clipboard on a window of its own; only the notifications
+    // for this window are the watcher's.
+    if (change->window == std::uint32_t(winId()) && change->selection == x11::atom("CLIPBOARD") &&
         !clipboardDedup_.letThrough(change->owner, change->selectionTimestamp))
       return true;  // a repeat: nobody sees it
     if (change->selection == trayManagerAtom_ && change->owner != 0)

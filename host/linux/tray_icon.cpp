@@ -28,8 +28,8 @@ TrayIcon::TrayIcon(bool light, QObject* parent) : QObject(parent), light_(light)
             const QPoint point = QCursor::pos();
             if (reason == QSystemTrayIcon::Context)
               showMenu(point);
-            else if (reason == QSystemTrayIcon::Trigger)
-              Q_EMIT clicked(point);
+            else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+              Q_EMIT clicked(point);  // the second click of a double click is a click too
           });
 }
 

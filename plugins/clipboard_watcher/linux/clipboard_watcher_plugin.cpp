@@ -15,7 +15,9 @@ namespace {
 class ClipboardWatcherPlugin : public engine::Plugin {
  public:
   explicit ClipboardWatcherPlugin(engine::PluginRegistrar* registrar)
-      : registrar_(registrar), channel_(registrar->messenger(), kClipboardWatcherChannel) {
+      : registrar_(registrar),
+        channel_(registrar->messenger(), kClipboardWatcherChannel),
+        listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
           handle(call, *result);
@@ -67,11 +69,12 @@ class ClipboardWatcherPlugin : public engine::Plugin {
     if (window_ == 0) return;
     const auto change = x11::selectionOwnerChange(type, message);
     if (!change || change->window != window_ || change->selection != x11::atom("CLIPBOARD")) return;
-    channel_.invokeMethod("onClipboardChanged", codec::Value());
+    listener_.invokeMethod("onClipboardChanged", codec::Value());
   }
 
   engine::PluginRegistrar* registrar_;
   codec::MethodChannel channel_;
+  codec::MethodChannel listener_;
   std::uint32_t window_ = 0;  // the watched window while running, else 0
 };
 

@@ -32,7 +32,8 @@ struct Grab {
 class HotKeyPlugin : public engine::Plugin {
  public:
   explicit HotKeyPlugin(engine::PluginRegistrar* registrar)
-      : channel_(registrar->messenger(), kHotKeyChannel) {
+      : channel_(registrar->messenger(), kHotKeyChannel),
+        events_(registrar->messenger(), kHotKeyEventsChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
           handle(call, *result);
@@ -109,7 +110,7 @@ class HotKeyPlugin : public engine::Plugin {
     const std::uint32_t root = x11::rootWindow();
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint16_t lock : kLockVariants)
-      cookies.push_back(xcb_grab_key_checked(connection, 1, root, grab.modifiers | lock,
+      cookies.push_back(xcb_grab_key_checked(connection, 0, root, grab.modifiers | lock,
                                              grab.keycode, XCB_GRAB_MODE_ASYNC,
                                              XCB_GRAB_MODE_ASYNC));
     bool ok = true;
@@ -167,12 +168,13 @@ class HotKeyPlugin : public engine::Plugin {
       }
     }
     for (const std::string& identifier : identifiers)
-      channel_.invokeMethod(kind == XCB_KEY_PRESS ? "onKeyDown" : "onKeyUp",
-                            codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
+      events_.invokeMethod(kind == XCB_KEY_PRESS ? "onKeyDown" : "onKeyUp",
+                           codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
     return identifiers.empty() ? std::nullopt : std::optional<qintptr>(1);
   }
 
   codec::MethodChannel channel_;
+  codec::MethodChannel events_;
   std::map<std::string, Grab> grabs_;
   // Hot keys pressed and not yet released, by key code.
   std::map<xcb_keycode_t, std::vector<std::string>> down_;

@@ -9,6 +9,8 @@
 //                             same identifier replaces the earlier one
 //                "unregister" {"identifier": string} -> null
 //                "unregisterAll" (no arguments) -> null
+// Channel "quillet/hot_key/events" (the app answers it; one channel name has
+// one handler in the process):
 //   host -> app  "onKeyDown" / "onKeyUp" {"identifier": string}
 //
 // Errors: "bad_arguments" (arguments of another shape), "unsupported_key"
@@ -27,6 +29,7 @@ class PluginRegistrar;
 namespace quillet::plugins {
 
 inline constexpr const char* kHotKeyChannel = "quillet/hot_key";
+inline constexpr const char* kHotKeyEventsChannel = "quillet/hot_key/events";
 
 void registerHotKeyPlugin(engine::PluginRegistrar* registrar);
 

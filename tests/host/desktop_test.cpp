@@ -1,0 +1,359 @@
+// The real quillet_desk on the test desktop (Xvfb with a tray), driven with
+// xdotool and xclip and through the bridge module's channel calls.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include "app/core/wait.h"
+#include "host/common/popup_placement.h"
+#include "tests/host/desktop_host.h"
+
+namespace quillet::test {
+namespace {
+
+const QString kImage = "com.vessant.orrel.quillet.windows.image";
+const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
+
+class DesktopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTestDesktop()) GTEST_SKIP() << "needs the test desktop (./quillet test starts it)";
+  }
+  void TearDown() override {
+    for (QProcess* owner : owners_) {
+      owner->kill();
+      owner->waitForFinished(5000);
+      delete owner;
+    }
+  }
+
+  // Makes xclip the clipboard owner with data as target; it serves until
+  // the test ends or another program takes the clipboard.
+  void offer(const QString& target, const QByteArray& data) {
+    QTemporaryFile file;
+    file.setAutoRemove(false);
+    file.open();
+    file.write(data);
+    file.close();
+    auto* owner = new QProcess;
+    owner->start("xclip",
+                 {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.fileName()});
+    owner->waitForStarted();
+    owners_.push_back(owner);
+    // xclip owns the selection once it offers the target.
+    ASSERT_TRUE(waitUntil([&] {
+      return runTool("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+          .contains(target.toLatin1());
+    }));
+  }
+
+  std::vector<QProcess*> owners_;
+};
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+QByteArray bytesOf(const QJsonValue& value) {
+  return QByteArray::fromBase64(value.toObject().value("$bytes").toString().toLatin1());
+}
+
+QJsonObject bytesValue(const QByteArray& bytes) {
+  return QJsonObject{{"$bytes", QString::fromLatin1(bytes.toBase64())}};
+}
+
+QImage testImage(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba(x * 7, y * 5, 99, 255));
+  return image;
+}
+
+TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  unsigned long icon = 0;
+  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
+  const QRect iconRect = windowGeometry(icon);
+  ASSERT_FALSE(iconRect.isEmpty());
+  EXPECT_EQ(findWindow("QuilletTrayPopup", true), 0u) << "created hidden";
+
+  const QPoint centre = iconRect.center();
+  runTool("xdotool",
+          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  unsigned long popup = 0;
+  ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
+  const QList<QByteArray> screen = runTool("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
+  const auto expected =
+      PlacePopupNearTray({iconRect.left(), iconRect.top(), iconRect.left() + iconRect.width(),
+                          iconRect.top() + iconRect.height()},
+                         {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
+  ASSERT_TRUE(expected);
+  QRect shown;
+  EXPECT_TRUE(waitUntil([&] {
+    shown = windowGeometry(popup);
+    return shown == QRect(expected->left, expected->top, expected->width(), expected->height());
+  })) << shown.x()
+      << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+
+  runTool("xdotool",
+          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  EXPECT_TRUE(waitUntil([&] { return findWindow("QuilletTrayPopup", true) == 0; }));
+}
+
+struct MenuCase {
+  const char* language;
+  const char* open;
+  const char* quit;
+};
+
+class TrayMenuTest : public DesktopTest, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P(TrayMenuTest, MenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
+  const MenuCase& c = GetParam();
+  DesktopHost host({QStringLiteral("LANGUAGE=%1").arg(c.language),
+                    QStringLiteral("LANG=%1.UTF-8").arg(c.language), "LC_ALL="});
+  ASSERT_TRUE(host.isStarted());
+  unsigned long icon = 0;
+  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
+  const QPoint centre = windowGeometry(icon).center();
+  runTool("xdotool",
+          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+  QJsonArray texts;
+  ASSERT_TRUE(waitUntil([&] {
+    texts = host.request({{"op", "menu"}}).value("texts").toArray();
+    return !texts.isEmpty();
+  }));
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_EQ(texts[0].toString(), QString::fromUtf8(c.open));
+  EXPECT_EQ(texts[1].toString(), QString::fromUtf8(c.quit));
+
+  runTool("xdotool", {"key", "--clearmodifiers", "Up", "Return"});
+  EXPECT_EQ(host.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TrayMenuTest,
+                         testing::Values(MenuCase{"de_DE", "Quillet öffnen", "Beenden"},
+                                         MenuCase{"zh_TW", "打開 Quillet", "結束"},
+                                         MenuCase{"en_US", "Open Quillet", "Quit"}),
+                         [](const testing::TestParamInfo<MenuCase>& info) {
+                           return std::string(info.param.language);
+                         });
+
+TEST_F(DesktopTest, ReadImageGivesThePngUpToIend) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QByteArray png = pngOf(testImage(7, 5));
+  offer("image/png", png + QByteArray(100, 'x'));
+  const QJsonObject reply = host.call(kImage, "readImage", QJsonArray{1, 2});  // arguments ignored
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  EXPECT_EQ(bytesOf(reply.value("result")), png);
+}
+
+TEST_F(DesktopTest, ReadImageGivesABmpThroughTheBitmapRules) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  // A 2 x 2 BMP file with a version-4 header: the reply has a version-5 one.
+  QByteArray dib(108, '\0');
+  auto put32 = [&](QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+  };
+  put32(dib, 0, 108);
+  put32(dib, 4, 2);
+  put32(dib, 8, 2);
+  dib[12] = 1;
+  dib[14] = 32;
+  put32(dib, 16, 3);
+  const QByteArray pixels("\x01\x02\x03\xff\x04\x05\x06\xff\x07\x08\x09\xff\x0a\x0b\x0c\xff", 16);
+  QByteArray file("BM", 2);
+  file += QByteArray(12, '\0');
+  put32(file, 2, 14 + 108 + 16);
+  put32(file, 10, 14 + 108);
+  file += dib + pixels;
+  offer("image/bmp", file);
+
+  const QJsonObject reply = host.call(kImage, "readImage");
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  const QByteArray bmp = bytesOf(reply.value("result"));
+  ASSERT_EQ(bmp.size(), 14 + 124 + 16);
+  EXPECT_EQ(quint8(bmp[14]), 124);
+  EXPECT_EQ(quint8(bmp[10]), 14 + 124);
+  EXPECT_EQ(bmp.right(16), pixels);
+
+  // A bitmap that claims more rows than it holds is no image.
+  QByteArray cut = file;
+  put32(cut, 14 + 8, 3);
+  offer("image/bmp", cut);
+  const QJsonObject refused = host.call(kImage, "readImage");
+  EXPECT_EQ(refused.value("kind").toString(), "success");
+  EXPECT_TRUE(refused.value("result").isNull());
+}
+
+TEST_F(DesktopTest, WrittenImageIsOfferedAndNotReadBack) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QByteArray png = pngOf(testImage(3, 2)) + QByteArray("trailing");
+  QByteArray dib(124, '\0');
+  dib[0] = char(124);
+  dib[4] = 1;
+  dib[8] = 1;
+  dib[12] = 1;
+  dib[14] = 32;
+  dib[16] = 3;
+  dib += QByteArray("\x10\x20\x30\xff", 4);
+  const QJsonObject written = host.call(
+      kImage, "writeImage", QJsonObject{{"png", bytesValue(png)}, {"dib", bytesValue(dib)}});
+  ASSERT_EQ(written.value("kind").toString(), "success");
+  EXPECT_TRUE(written.value("result").isNull());
+
+  EXPECT_EQ(runTool("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), png);
+  const QByteArray bmp = runTool("xclip", {"-o", "-selection", "clipboard", "-t", "image/bmp"});
+  EXPECT_EQ(bmp.mid(14), dib);
+  EXPECT_TRUE(bmp.startsWith("BM"));
+
+  const QJsonObject read = host.call(kImage, "readImage");
+  EXPECT_EQ(read.value("kind").toString(), "success");
+  EXPECT_TRUE(read.value("result").isNull());
+}
+
+TEST_F(DesktopTest, RepeatedClipboardNotificationReachesTheWatcherOnce) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  ASSERT_EQ(host.call("quillet/clipboard_watcher", "start").value("kind").toString(), "success");
+  offer("text/plain", "first");
+  ASSERT_TRUE(host.waitForEvents("onClipboardChanged", 1));
+
+  // The same owner and timestamp twice, then a new one: two more changes
+  // would mean the repeat got through.
+  const unsigned long window = findWindow("QuilletTrayPopup", false);
+  ASSERT_NE(window, 0u);
+  const QString id = QString::number(window);
+  runTool(QStringLiteral(SEND_SELECTION_NOTIFY), {id, "4242", "777"});
+  runTool(QStringLiteral(SEND_SELECTION_NOTIFY), {id, "4242", "777"});
+  runTool(QStringLiteral(SEND_SELECTION_NOTIFY), {id, "4242", "778"});
+  ASSERT_TRUE(host.waitForEvents("onClipboardChanged", 3));
+  // The last call to the module is answered after every event before it.
+  host.call(kFeedback, "rotate");
+  EXPECT_EQ(host.eventCount("onClipboardChanged"), 3);
+
+  ASSERT_EQ(host.call("quillet/clipboard_watcher", "stop").value("kind").toString(), "success");
+  runTool(QStringLiteral(SEND_SELECTION_NOTIFY), {id, "4243", "900"});
+  host.call(kFeedback, "rotate");
+  EXPECT_EQ(host.eventCount("onClipboardChanged"), 3);
+}
+
+TEST_F(DesktopTest, AltCReachesTheHotKeyHandlers) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QJsonObject hotKey{{"identifier", "b1a7e0c2-0000-4000-8000-000000000001"},
+                           {"key", QJsonObject{{"keyCode", 0x43}}},
+                           {"modifiers", QJsonArray{"alt"}},
+                           {"scope", "system"}};
+  ASSERT_EQ(host.call("quillet/hot_key", "unregisterAll").value("kind").toString(), "success");
+  ASSERT_EQ(host.call("quillet/hot_key", "register", hotKey).value("kind").toString(), "success");
+  runTool("xdotool", {"key", "alt+c"});
+  ASSERT_TRUE(host.waitForEvents("onKeyUp", 1));
+  EXPECT_EQ(host.eventCount("onKeyDown"), 1);
+  EXPECT_EQ(host.lastEvent("onKeyDown").value("args").toObject().value("identifier").toString(),
+            hotKey.value("identifier").toString());
+
+  ASSERT_EQ(host.call("quillet/hot_key", "unregisterAll").value("kind").toString(), "success");
+  runTool("xdotool", {"key", "alt+c"});
+  host.call(kFeedback, "rotate");
+  EXPECT_EQ(host.eventCount("onKeyDown"), 1);
+}
+
+TEST_F(DesktopTest, BadInputGetsItsErrorReplyAndTheHostKeepsRunning) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QByteArray png = pngOf(testImage(2, 2));
+  struct Case {
+    const char* name;
+    QString channel;
+    QString method;
+    QJsonValue args;
+    QString kind;
+    QString code;
+  } cases[] = {
+      {"writeImage null", kImage, "writeImage", QJsonValue(), "error", "invalid_image"},
+      {"writeImage list", kImage, "writeImage", QJsonArray{1, 2}, "error", "invalid_image"},
+      {"png as a list of integers", kImage, "writeImage",
+       QJsonObject{{"png", QJsonArray{137, 80, 78, 71}}, {"dib", bytesValue("x")}}, "error",
+       "invalid_image"},
+      {"empty dib", kImage, "writeImage",
+       QJsonObject{{"png", bytesValue(png)}, {"dib", bytesValue("")}}, "error", "invalid_image"},
+      {"dib missing", kImage, "writeImage", QJsonObject{{"png", bytesValue(png)}}, "error",
+       "invalid_image"},
+      {"png without IEND", kImage, "writeImage",
+       QJsonObject{{"png", bytesValue(png.left(png.size() - 12))}, {"dib", bytesValue("x")}},
+       "error", "invalid_image"},
+      {"method in other case", kImage, "ReadImage", QJsonValue(), "notImplemented", ""},
+      {"unknown feedback", kFeedback, "ROTATE", QJsonValue(), "notImplemented", ""},
+      {"rotate with arguments", kFeedback, "rotate", QJsonArray{1}, "success", ""},
+      {"hot key without identifier", "quillet/hot_key", "register", QJsonObject{{"key", 3}},
+       "error", "bad_arguments"},
+      {"hot key of unknown key", "quillet/hot_key", "register",
+       QJsonObject{{"identifier", "x"}, {"key", QJsonObject{{"keyCode", 0x01ffffff}}}}, "error",
+       "unsupported_key"},
+      {"text as a number", "quillet/text_clipboard", "setText", QJsonObject{{"text", 5}}, "error",
+       "bad_arguments"},
+      {"url as a list", "quillet/url_launcher", "launch", QJsonArray{"https://x"}, "error",
+       "bad_arguments"},
+      {"watcher unknown method", "quillet/clipboard_watcher", "begin", QJsonValue(),
+       "notImplemented", ""},
+  };
+  for (const Case& c : cases) {
+    const QJsonObject reply = host.call(c.channel, c.method, c.args);
+    EXPECT_EQ(reply.value("kind").toString(), c.kind) << c.name;
+    EXPECT_EQ(reply.value("code").toString(), c.code) << c.name;
+    if (c.kind == "error") EXPECT_EQ(reply.value("message").isString(), true) << c.name;
+  }
+
+  const QJsonObject file =
+      host.call("quillet/url_launcher", "launch", QJsonObject{{"url", "file:///etc/passwd"}});
+  EXPECT_EQ(file.value("result").toBool(true), false);
+
+  // Undecodable messages and empty messages get the empty reply.
+  for (const QByteArray& raw :
+       {QByteArray(), QByteArray("\x07\x05rot", 5), QByteArray("\x07\x00\x00", 3)}) {
+    const QJsonObject reply = host.request(
+        {{"op", "raw"}, {"channel", kFeedback}, {"bytes", QString::fromLatin1(raw.toBase64())}});
+    EXPECT_EQ(reply.value("reply").toString(), "") << raw.toHex().constData();
+  }
+
+  // "sound" with no audio device on the test desktop: the error without a
+  // message.
+  const QJsonObject sound = host.call(kFeedback, "sound");
+  if (sound.value("kind").toString() == "error") {
+    EXPECT_EQ(sound.value("code").toString(), "copy_sound_failed");
+    EXPECT_TRUE(sound.value("message").isNull());
+  } else {
+    EXPECT_EQ(sound.value("kind").toString(), "success");
+  }
+
+  // A 60 MB image on the clipboard is too large to read: no image, no error.
+  // A whole PNG, IEND included, with a 60 MB chunk in it.
+  const int chunk = 60 * 1024 * 1024;
+  QByteArray huge = png.left(png.size() - 12);
+  huge += QByteArray::fromHex(QByteArray::number(chunk, 16).rightJustified(8, '0')) + "zzZz";
+  huge += QByteArray(chunk + 4, '\0');
+  huge += png.right(12);
+  offer("image/png", huge);
+  const QJsonObject tooLarge = host.call(kImage, "readImage");
+  EXPECT_EQ(tooLarge.value("kind").toString(), "success");
+  EXPECT_TRUE(tooLarge.value("result").isNull());
+
+  EXPECT_EQ(host.call(kFeedback, "rotate").value("kind").toString(), "success");
+  EXPECT_TRUE(host.isRunning());
+}
+
+}  // namespace
+}  // namespace quillet::test
