@@ -25,10 +25,12 @@ const QString kUnableToOpen = QStringLiteral("Unable to open the database");
 // The files open in this process. SQLite would open a file twice without
 // complaint, but two writer threads on one file would make one of them wait
 // for the other's locks and its live queries miss the other's commits.
+// Never destroyed: the app keeps its database open until the process ends,
+// and it may be closed after other statics are gone.
 std::mutex openFilesMutex;
 std::set<QString>& openFiles() {
-  static std::set<QString> files;
-  return files;
+  static auto* files = new std::set<QString>;
+  return *files;
 }
 
 QString canonicalKey(const QString& path) {
