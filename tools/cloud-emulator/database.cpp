@@ -31,8 +31,10 @@ Json descend(const Json& value, const Path& at, const Path& path) {
   return *node;
 }
 
+// Written piece by piece: wrapping `exported` in an object would copy the
+// whole value (a large node's first put) once more before it is dumped.
 std::string eventData(const std::string& path, const Json& exported) {
-  return dumpJson(Json{{"path", path}, {"data", exported}});
+  return "{\"path\":" + dumpJson(Json(path)) + ",\"data\":" + dumpJson(exported) + "}";
 }
 
 }  // namespace
