@@ -14,7 +14,8 @@
 // until the emulator has answered and throws std::runtime_error when the
 // emulator cannot be started or refuses a control call. It needs nothing of
 // the cloud kit but the AppOptions struct. Not thread-safe: use it from the
-// test's thread.
+// test's thread. CMake target: quillet_cloud_emulator_support (also in
+// optimised builds, for the benchmarks).
 #pragma once
 
 #include <QByteArray>
