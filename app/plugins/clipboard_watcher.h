@@ -1,0 +1,46 @@
+// The app's side of the clipboard-change watcher plug-in.
+//
+// Channel "quillet/clipboard_watcher": "start" and "stop" (no arguments,
+// null reply). The plug-in reports each clipboard change the host lets
+// through by calling "onClipboardChanged" (no arguments) on the channel
+// "quillet/clipboard_watcher/listener"; the watcher then calls every
+// listener's onClipboardChanged() once, without waiting for it, and answers
+// null.
+#pragma once
+
+#include <vector>
+
+#include "app/core/task.h"
+
+namespace quillet {
+
+class ClipboardListener {
+ public:
+  virtual void onClipboardChanged() = 0;
+
+ protected:
+  ~ClipboardListener() = default;
+};
+
+class ClipboardWatcher {
+ public:
+  static ClipboardWatcher& instance();
+
+  // Listeners are called in the order they were added; adding one twice
+  // has no effect. Event-loop thread only.
+  void addListener(ClipboardListener* listener);
+  void removeListener(ClipboardListener* listener);
+
+  // Asks the plug-in to start or stop reporting. Fail with the channel's
+  // errors (StateError without an engine).
+  Task<void> start();
+  Task<void> stop();
+
+ private:
+  ClipboardWatcher() = default;
+  void notifyListeners();
+
+  std::vector<ClipboardListener*> listeners_;
+};
+
+}  // namespace quillet
