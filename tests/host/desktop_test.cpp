@@ -1,16 +1,26 @@
 // The real quillet_desk on the test desktop (Xvfb with a tray), driven with
 // xdotool and xclip and through the bridge module's channel calls.
+#include <httplib.h>
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "app/core/wait.h"
 #include "host/common/popup_placement.h"
 #include "tests/host/desktop_host.h"
+#include "tests/host/test_tls.h"
 
 namespace quillet::test {
 namespace {
@@ -353,6 +363,66 @@ TEST_F(DesktopTest, BadInputGetsItsErrorReplyAndTheHostKeepsRunning) {
 
   EXPECT_EQ(host.call(kFeedback, "rotate").value("kind").toString(), "success");
   EXPECT_TRUE(host.isRunning());
+}
+
+TEST_F(DesktopTest, TokenExportReachesTheConfiguredEndpoint) {
+  QTemporaryDir dir;
+  const TestTls tls = makeTestTls(dir.path().toStdString());
+  httplib::SSLServer server(tls.certFile.c_str(), tls.keyFile.c_str());
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  std::string received;
+  const std::string body = R"({"id_token":"eyJ.test","expires_in":3599})";
+  server.Post("/token", [&](const httplib::Request& request, httplib::Response& response) {
+    std::unique_lock<std::mutex> lock(mutex);
+    received = request.body;
+    if (request.body == "stall")
+      released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    response.set_content(body, "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  const auto stop = qScopeGuard([&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+    server.stop();
+    serving.join();
+  });
+
+  const QByteArray settings =
+      QJsonDocument(
+          QJsonObject{
+              {"google", QJsonObject{{"tokenEndpoint",
+                                      QStringLiteral("https://127.0.0.1:%1/token").arg(port)}}},
+              {"caCertificates", QString::fromStdString(tls.caFile)}})
+          .toJson();
+  DesktopHost host({}, settings);
+  ASSERT_TRUE(host.isStarted());
+
+  const QJsonObject ok = host.request(
+      {{"op", "export"}, {"body", "code=abc&grant_type=authorization_code"}, {"capacity", 65536}});
+  EXPECT_EQ(ok.value("result").toInt(), 200);
+  EXPECT_EQ(QByteArray::fromBase64(ok.value("body").toString().toLatin1()),
+            QByteArray::fromStdString(body));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(received, "code=abc&grant_type=authorization_code");
+  }
+
+  const QJsonObject full =
+      host.request({{"op", "export"}, {"body", "code=abc"}, {"capacity", int(body.size())}});
+  EXPECT_EQ(full.value("result").toInt(), -122);
+  EXPECT_EQ(QByteArray::fromBase64(full.value("body").toString().toLatin1()),
+            QByteArray::fromStdString(body));
+
+  const QJsonObject stalled =
+      host.request({{"op", "export"}, {"body", "stall"}, {"capacity", 65536}});
+  EXPECT_EQ(stalled.value("result").toInt(), -12002);
+  EXPECT_EQ(stalled.value("body").toString(), "");
 }
 
 }  // namespace
