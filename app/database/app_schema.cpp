@@ -6,11 +6,11 @@ namespace {
 
 // Version 1. One record per clip, keyed by a 64-bit id that the clip itself
 // never carries; AUTOINCREMENT so that a clip stored anew never gets the key
-// of one removed before. "content" is the clip's identity and unique. SQLite allows
-// any number of NULLs in a unique index: the clip store's writes keep a null
-// content unique themselves (they match it with IS). The (state, timestamp)
-// index serves the live list (state 0, newest first) without a sort. Booleans
-// are stored as 0 and 1.
+// of one removed before. "content" is the clip's identity: the clip store's
+// writes keep it unique, null included. The index "content" is hashed: it is
+// on contentKey, a hash of the content (content_key.h), not on the text. The
+// (state, timestamp) index serves the live list (state 0, newest first)
+// without a sort. Booleans are stored as 0 and 1.
 constexpr const char* kVersion1 = R"sql(
 CREATE TABLE Clip (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -32,9 +32,10 @@ CREATE TABLE Clip (
   state INTEGER,
   tags TEXT,
   timestamp INTEGER,
-  title TEXT
+  title TEXT,
+  contentKey INTEGER
 );
-CREATE UNIQUE INDEX content ON Clip (content);
+CREATE INDEX content ON Clip (contentKey);
 CREATE INDEX folderId ON Clip (folderId);
 CREATE INDEX stateTimestamp ON Clip (state, timestamp);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/database/app_database.h"
+#include "app/database/content_key.h"
 #include "app/database/live_query.h"
 #include "app/database/sync_entry.h"
 #include "app/model/clip_priority.h"
@@ -18,7 +19,8 @@ namespace quillet {
 namespace {
 
 // The columns of a clip, in the order of the statements' parameters (?1 is
-// content, ?19 title) and of the selected columns (0 is content).
+// content, ?19 title; ?20 is the content's key, content_key.h) and of the
+// selected columns (0 is content).
 #define CLIP_COLUMNS                                                                         \
   "content, contentHash, favourite, folderId, imageByteSize, imageHeight, imageId, "         \
   "imageStorageKey, imageThumbnailByteSize, imageThumbnailStorageKey, imageWidth, isImage, " \
@@ -44,21 +46,26 @@ enum Column {
   kTimestamp,
   kTitle,
 };
+constexpr int kContentKeyParameter = 20;
 
 constexpr const char* kInsert = "INSERT INTO Clip (" CLIP_COLUMNS
-                                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                                "?14, ?15, ?16, ?17, ?18, ?19)";
-// IS rather than =, so that a clip without content also matches the stored
-// one without content: content stays unique, null included.
+                                ", contentKey) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)";
+// Every statement that looks for a content goes through the content index by
+// the content's key, then compares the text. IS rather than =, so that a clip
+// without content also matches the stored one without content: the writes
+// keep content unique, null included.
 constexpr const char* kUpdateByContent =
     "UPDATE Clip SET contentHash = ?2, favourite = ?3, folderId = ?4, imageByteSize = ?5, "
     "imageHeight = ?6, imageId = ?7, imageStorageKey = ?8, imageThumbnailByteSize = ?9, "
     "imageThumbnailStorageKey = ?10, imageWidth = ?11, isImage = ?12, payloadType = ?13, "
     "priority = ?14, safeBox = ?15, state = ?16, tags = ?17, timestamp = ?18, title = ?19 "
-    "WHERE content IS ?1";
-constexpr const char* kDeleteByContent = "DELETE FROM Clip WHERE content IS ?1";
+    "WHERE contentKey IS ?20 AND content IS ?1";
+constexpr const char* kDeleteByContent =
+    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
 constexpr const char* kDeleteAll = "DELETE FROM Clip";
-constexpr const char* kSelectByContent = "SELECT " CLIP_COLUMNS " FROM Clip WHERE content = ?1";
+constexpr const char* kSelectByContent =
+    "SELECT " CLIP_COLUMNS " FROM Clip WHERE contentKey = ?2 AND content = ?1";
 constexpr const char* kSelectListed =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
 #undef CLIP_COLUMNS
@@ -96,7 +103,8 @@ class ClipValues {
         .bindInt(kState + 1, clip_.state())
         .bindText(kTags + 1, view(texts_[0]))
         .bindInt(kTimestamp + 1, clip_.timestamp())
-        .bindText(kTitle + 1, view(texts_[1]));
+        .bindText(kTitle + 1, view(texts_[1]))
+        .bindInt(kContentKeyParameter, contentKey(clip_.contentUtf8()));
   }
 
  private:
@@ -158,7 +166,7 @@ void putThroughContentIndex(SqlConnection& connection, const Clip& clip) {
 
 void deleteByContent(SqlConnection& connection, const Clip& clip) {
   auto remove = connection.prepare(kDeleteByContent);
-  remove.bindText(1, clip.contentUtf8());
+  remove.bindText(1, clip.contentUtf8()).bindInt(2, contentKey(clip.contentUtf8()));
   remove.run();
 }
 
@@ -256,7 +264,7 @@ Task<void> ClipDao::clear() {
 Task<std::optional<Clip>> ClipDao::getByContent(QString text) {
   co_return co_await database_->read([content = encodeUtf8(text)](SqlConnection& connection) {
     auto select = connection.prepare(kSelectByContent);
-    select.bindText(1, content);
+    select.bindText(1, content).bindInt(2, contentKey(QByteArrayView(content)));
     return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
   });
 }

@@ -32,6 +32,7 @@
 #include "app/core/wait.h"
 #include "app/core/when_all.h"
 #include "app/database/app_schema.h"
+#include "app/database/content_key.h"
 #include "app/database/database.h"
 #include "app/repository/clip_reop.h"
 #include "app/util/md5.h"
@@ -97,12 +98,14 @@ void storeClips(const QString& folder, const std::vector<StoredText>& texts) {
         connection
             .prepare(
                 "INSERT INTO Clip (content, contentHash, favourite, isImage, payloadType, "
-                "priority, safeBox, state, timestamp) VALUES (?1, ?2, 0, 0, 0, ?3, 0, ?4, ?5)")
+                "priority, safeBox, state, timestamp, contentKey) "
+                "VALUES (?1, ?2, 0, 0, 0, ?3, 0, ?4, ?5, ?6)")
             .bindText(1, content)
             .bindText(2, hash)
             .bindInt(3, qint64(i % 100 == 3 ? 1 : 10))
             .bindInt(4, qint64(texts[i].listed ? 0 : 1))
             .bindInt(5, qint64(1700000000000 + i * 1000))
+            .bindInt(6, contentKey(QByteArrayView(content)))
             .run();
       }
     });
@@ -340,7 +343,8 @@ bool run() {
     std::mt19937 random(11);
     std::vector<std::string> contents;
     for (int i = 0; i < kLookups; ++i) contents.push_back(texts[random() % texts.size()].content);
-    const std::string sql = std::string("SELECT ") + kColumns + " FROM Clip WHERE content = ?1";
+    const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM Clip WHERE contentKey = ?2 AND content = ?1";
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(bareDb, sql.c_str(), -1, &select, nullptr);
     std::vector<double> ours, bare;
@@ -350,6 +354,7 @@ bool run() {
       for (const std::string& content : slice) {
         const auto start = Clock::now();
         sqlite3_bind_text(select, 1, content.data(), int(content.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(select, 2, *contentKey(QByteArrayView(content.data(), content.size())));
         std::optional<PlainClip> found;
         if (sqlite3_step(select) == SQLITE_ROW) found = readPlain(select);
         sqlite3_reset(select);
