@@ -1,6 +1,9 @@
 #include "tools/cloud-emulator/emulator.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -51,6 +54,25 @@ class ThreadPerConnection : public httplib::TaskQueue {
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// cpp-httplib keeps an idle keep-alive connection (and its thread) until the
+// connection's time-out, even after the server stopped; clients such as Qt
+// keep theirs open, so a stop would take that long. Shutting the connected
+// sockets of our port down wakes their threads at once.
+void shutDownConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage local{}, peer{};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+        local.ss_family != AF_INET ||
+        ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+      continue;
+    shutdown(fd, SHUT_RDWR);
+  }
+}
 
 std::string loadSigningKey(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / "signing-key";
@@ -162,6 +184,7 @@ void Emulator::stop() {
   services_->cutStreams();
   services_->control.reset();
   server_->stop();
+  shutDownConnections(port_);
 }
 
 }  // namespace emulator
