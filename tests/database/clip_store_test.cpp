@@ -9,6 +9,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/wait.h"
+#include "app/database/content_key.h"
 #include "app/database/database_error.h"
 #include "app/database/sql_connection.h"
 #include "app/model/auto_key.h"
@@ -181,6 +182,34 @@ TEST_F(ClipStoreTest, ALocalUpdateStoresTheClipAnewUnderANewKey) {
   waitFor(repo->update(textClip(QStringLiteral("third"), 300)));
   EXPECT_EQ(records().size(), 3u);
   EXPECT_EQ(stored(QStringLiteral("first")), titled);
+}
+
+TEST_F(ClipStoreTest, TextsWhoseKeysCollideAreToldApart) {
+  // The content index holds hashes; give a second text the key of the first,
+  // as a collision would.
+  waitFor(repo->insert(textClip(QStringLiteral("first"), 1)));
+  waitFor(database->writeTxn([](WriteTransaction& transaction) -> Task<void> {
+    co_await transaction.run([](SqlConnection& connection) {
+      connection
+          .prepare("INSERT INTO Clip (content, state, timestamp, contentKey) VALUES (?1, 0, 2, ?2)")
+          .bindText(1, QByteArray("twin"))
+          .bindInt(2, contentKey(QByteArrayView("first")))
+          .run();
+    });
+  }));
+  EXPECT_EQ(stored(QStringLiteral("first"))->timestamp(), 1);
+  waitFor(repo->insert(textClip(QStringLiteral("first"), 3), {.insertFromRemote = true}));
+  waitFor(repo->update(textClip(QStringLiteral("first"), 4)));
+  EXPECT_EQ(stored(QStringLiteral("first"))->timestamp(), 4);
+  waitFor(repo->remove(textClip(QStringLiteral("first"), 4)));
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records().front().second, QStringLiteral("twin"));
+  // And none of the writes of "first" touched it.
+  const qint64 twinTimestamp = waitFor(database->read([](SqlConnection& connection) {
+    auto select = connection.prepare("SELECT timestamp FROM Clip WHERE content = 'twin'");
+    return select.step() ? select.int64(0) : -1;
+  }));
+  EXPECT_EQ(twinTimestamp, 2);
 }
 
 TEST_F(ClipStoreTest, ClipsWithoutContentAreOneRecordToo) {
