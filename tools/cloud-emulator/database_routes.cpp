@@ -43,13 +43,13 @@ class DatabaseHandler {
 bool DatabaseHandler::locate() {
   std::string target = req_.target.substr(0, req_.target.find('?'));
   static constexpr std::string_view kSuffix = ".json";
-  if (target.size() < kSuffix.size() || target.compare(target.size() - 5, 5, kSuffix) != 0) {
+  if (!std::string_view(target).ends_with(kSuffix)) {
     sendDatabaseError(res_, 404, "Not found: database paths end in .json");
     return false;
   }
   std::string error;
   std::optional<Path> path =
-      parsePath(std::string_view(target).substr(0, target.size() - 5), &error);
+      parsePath(std::string_view(target).substr(0, target.size() - kSuffix.size()), &error);
   if (!path) {
     sendDatabaseError(res_, 400, error);
     return false;
