@@ -73,6 +73,11 @@ class Query {
   // location share one server stream; cancelling the subscription stops
   // delivery. Failures (permission denied, the stream cancelled by the
   // server) go to the error handler; the listener stays subscribed.
+  // A stream that drops is opened again after a back-off, and listeners then
+  // hear exactly what changed meanwhile. A garbled stream ("invalid-response")
+  // or a server error ("unavailable") is reported and the stream opened anew;
+  // a refusal ("permission-denied") closes it until the signed-in user
+  // changes.
   quillet::Stream<DataSnapshot> onChildAdded() const;
   quillet::Stream<DataSnapshot> onChildChanged() const;
   // The removed child's last value.
@@ -93,12 +98,25 @@ class DatabaseReference : public Query {
   QString key() const;
   DatabaseReference child(const QString& relativePath) const;
 
+  // Writes the node. Writes go to the server one at a time, in the order
+  // they were made. The Task completes when the server has confirmed the
+  // write, and fails with the server's refusal ("permission-denied",
+  // "invalid-argument": a key with . $ # [ ] or a control character).
+  // Without persistence a failed try (no connection, "unavailable", a
+  // garbled reply) fails the Task too. With persistence the write is kept on
+  // disk and tried again until the server takes or refuses it, so the Task
+  // stays pending while the server cannot be reached; a write still queued
+  // when the program ends is sent after the next start (its Task ends with
+  // "cancelled" when the app goes away).
   quillet::Task<void> set(QCborValue value) const;
   quillet::Task<void> remove() const;
 
   // Reads the node (with its ETag), asks the handler, writes its value only if
   // the node did not change meanwhile, and asks again with the newer value
-  // when it did. With applyLocally false no listener sees the tentative values.
+  // when it did (at most 25 times, then "max-retries"). With applyLocally
+  // false no listener sees the tentative values. (Listeners of this kit hear
+  // only what the server's stream reports, so they never see a tentative
+  // value either way.) Needs the server: fails when it cannot be reached.
   quillet::Task<TransactionResult> runTransaction(
       std::function<TransactionDecision(const QCborValue& current)> handler,
       bool applyLocally = true) const;
@@ -110,6 +128,8 @@ class Database {
   virtual DatabaseReference ref(const QString& path = {}) = 0;
   // Keep writes made while the server cannot be reached in a queue on disk and
   // send them in order later, also after a restart. Call before any other use.
+  // The queue is a small SQLite file in the app's data folder; when it cannot
+  // be opened, writes still work, only not across a restart.
   virtual void setPersistenceEnabled(bool enabled) = 0;
 };
 

@@ -96,6 +96,26 @@ TEST_F(DatabaseTest, ListenersHearExistingChildrenInOrderThenEveryChange) {
   EXPECT_EQ(unordered.events.size(), 5u);
 }
 
+TEST_F(DatabaseTest, ListenersOfOneLocationShareOneStream) {
+  emulator_->stall(QStringLiteral("/") + base_ + QLatin1Char('/'), QStringLiteral("GET"));
+  EventLog added, changed, removed, folders;
+  added.listen(mine("latest").orderByChild(QStringLiteral("timestamp")).onChildAdded());
+  changed.listen(mine("latest").orderByChild(QStringLiteral("timestamp")).onChildChanged());
+  removed.listen(mine("latest").onChildRemoved());
+  folders.listen(mine("folders").onChildAdded());
+  ASSERT_TRUE(quillet::waitUntil([&] { return emulator_->stalledRequests() >= 2; }));
+  // A write's round trip lets any further stream request arrive too.
+  quillet::waitFor(mine("latest/a").set(json(R"({"timestamp":1})")));
+  EXPECT_EQ(emulator_->stalledRequests(), 2);  // one for latest, one for folders
+  emulator_->releaseStalls();
+  ASSERT_TRUE(added.waitForCount(1));
+  quillet::waitFor(mine("latest/a/timestamp").set(QCborValue(2)));
+  quillet::waitFor(mine("latest/a").remove());
+  ASSERT_TRUE(removed.waitForCount(1));
+  EXPECT_EQ(changed.lines(), QStringList{R"(a={"timestamp":2})"});
+  EXPECT_TRUE(folders.events.empty());
+}
+
 TEST_F(DatabaseTest, ADroppedStreamReportsExactlyWhatChangedMeanwhile) {
   emulator_->writeData(
       base_ + QStringLiteral("/folders"),
