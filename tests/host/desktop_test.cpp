@@ -21,6 +21,7 @@
 #include "host/common/popup_placement.h"
 #include "tests/host/desktop_host.h"
 #include "tests/host/test_tls.h"
+#include "tests/support/temp_env.h"
 
 namespace quillet::test {
 namespace {
@@ -363,6 +364,57 @@ TEST_F(DesktopTest, BadInputGetsItsErrorReplyAndTheHostKeepsRunning) {
 
   EXPECT_EQ(host.call(kFeedback, "rotate").value("kind").toString(), "success");
   EXPECT_TRUE(host.isRunning());
+}
+
+// A desktop of its own, without a tray at first.
+TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheTray) {
+  QProcess xvfb;
+  QString display;
+  for (int number = 150; number < 190 && display.isEmpty(); ++number) {
+    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+        QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+      continue;
+    display = QStringLiteral(":%1").arg(number);
+  }
+  ASSERT_FALSE(display.isEmpty());
+  xvfb.start("Xvfb", {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForStarted());
+  const auto stopXvfb = qScopeGuard([&] {
+    xvfb.kill();
+    xvfb.waitForFinished(5000);
+  });
+  ScopedEnv onThatDisplay("DISPLAY", display.toLatin1());
+  ASSERT_TRUE(waitUntil([&] { return haveTestDesktop() || xvfb.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(haveTestDesktop());
+  // Where the pointer rests on the new display (its centre).
+  const QString location = QString::fromLatin1(runTool("xdotool", {"getmouselocation"}));
+  const int pointerX = location.section("x:", 1).section(' ', 0, 0).toInt();
+  const int pointerY = location.section("y:", 1).section(' ', 0, 0).toInt();
+
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  unsigned long popup = 0;
+  ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
+  const auto expected =
+      PlacePopupNearTray(TrayAnchor(std::nullopt, pointerX, pointerY), {0, 0, 1024, 768}, 96);
+  ASSERT_TRUE(expected);
+  QRect shown;
+  EXPECT_TRUE(waitUntil([&] {
+    shown = windowGeometry(popup);
+    return shown == QRect(expected->left, expected->top, expected->width(), expected->height());
+  })) << shown.x()
+      << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  EXPECT_EQ(findWindow("quillet_desk", true), 0u) << "no tray, no icon";
+
+  QProcess trayer;
+  trayer.start("trayer",
+               {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+                "--heighttype", "pixel", "--height", "30", "--transparent", "false"});
+  const auto stopTrayer = qScopeGuard([&] {
+    trayer.kill();
+    trayer.waitForFinished(5000);
+  });
+  EXPECT_TRUE(waitUntil([&] { return findWindow("quillet_desk", true) != 0; }));
 }
 
 TEST_F(DesktopTest, TokenExportReachesTheConfiguredEndpoint) {
