@@ -120,6 +120,25 @@ TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
   EXPECT_TRUE(waitUntil([&] { return findWindow("QuilletTrayPopup", true) == 0; }));
 }
 
+TEST_F(DesktopTest, PopupHidesWhenAnotherWindowTakesTheFocus) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  unsigned long icon = 0;
+  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
+  const QPoint centre = windowGeometry(icon).center();
+  runTool("xdotool",
+          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  unsigned long popup = 0;
+  ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
+  // It takes the focus when shown (no window manager does it here).
+  ASSERT_TRUE(waitUntil(
+      [&] { return runTool("xdotool", {"getwindowfocus"}).trimmed().toULong() == popup; }));
+  const unsigned long panel = findWindow("panel", true);
+  ASSERT_NE(panel, 0u);
+  runTool("xdotool", {"windowfocus", QString::number(panel)});
+  EXPECT_TRUE(waitUntil([&] { return findWindow("QuilletTrayPopup", true) == 0; }));
+}
+
 struct MenuCase {
   const char* language;
   const char* open;
