@@ -254,6 +254,26 @@ TEST_F(DesktopTest, WrittenImageIsOfferedAndNotReadBack) {
   EXPECT_TRUE(read.value("result").isNull());
 }
 
+TEST_F(DesktopTest, OwnerThatDoesNotAnswerGivesClipboardError) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  QProcess owner;
+  owner.start(QStringLiteral(SILENT_OWNER), {});
+  const auto stop = qScopeGuard([&] {
+    owner.kill();
+    owner.waitForFinished(5000);
+  });
+  ASSERT_TRUE(
+      waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(owner.readLine(), "owned\n");
+
+  const QJsonObject reply = host.call(kImage, "readImage");
+  EXPECT_EQ(reply.value("kind").toString(), "error");
+  EXPECT_EQ(reply.value("code").toString(), "Clipboard error");
+  EXPECT_EQ(reply.value("message").toString(), "Unable to open clipboard");
+  EXPECT_EQ(host.call(kFeedback, "rotate").value("kind").toString(), "success");
+}
+
 TEST_F(DesktopTest, RepeatedClipboardNotificationReachesTheWatcherOnce) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());
