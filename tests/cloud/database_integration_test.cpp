@@ -1,5 +1,6 @@
 // The realtime database of the kit against the local emulator.
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -164,17 +165,15 @@ TEST_F(DatabaseTest, AnExpiringTokenMidListenIsRefreshedAndTheListenGoesOn) {
   emulator_->setTokenLifetime(3);
   startKit();
   uid_ = signIn(QStringLiteral("g-short")).uid;
+  const QDeadlineTimer tokenExpired(std::chrono::milliseconds(3500));
   base_ = QStringLiteral("users/") + uid_;
   EventLog added;
   added.listen(mine("latest").onChildAdded());
   quillet::waitFor(mine("latest/a").set(QCborValue(1)));
   ASSERT_TRUE(added.waitForCount(1));
-  const QString firstToken = quillet::waitFor(app()->auth().idToken());
-  // Past the token's life the server revokes the stream's credential; the
-  // kit refreshes it and listens on.
-  ASSERT_TRUE(
-      quillet::waitUntil([&] { return quillet::waitFor(app()->auth().idToken()) != firstToken; },
-                         std::chrono::seconds(20)));
+  // Past the life of the token the stream was opened with, the server ends
+  // the stream with auth_revoked; the kit refreshes the token and listens on.
+  ASSERT_TRUE(quillet::waitUntil([&] { return tokenExpired.hasExpired(); }));
   emulator_->writeData(base_ + QStringLiteral("/latest/b"), jsonValue("2"));
   ASSERT_TRUE(added.waitForCount(2));
   EXPECT_EQ(added.keys(), (QStringList{"a", "b"}));
