@@ -67,9 +67,24 @@ TEST_F(AuthTest, LinkingRefusesAGoogleAccountOfAnotherUserAndAnAddressInUse) {
       QStringLiteral("g-new"), QStringLiteral("shared@example.com")));
   EXPECT_EQ(failureCode(app()->auth().linkWithCredential({sameAddress, {}})),
             "email-already-in-use");
+  // An account holds one Google identity.
+  const QString another = emulator_->mintGoogleIdToken(quillet::test::GoogleTestAccount(
+      QStringLiteral("g-another"), QStringLiteral("another@example.com")));
+  EXPECT_EQ(failureCode(app()->auth().linkWithCredential({another, {}})),
+            "provider-already-linked");
   // Refusals leave the session as it was.
   EXPECT_EQ(app()->auth().currentUser(), me);
   EXPECT_FALSE(quillet::waitFor(app()->auth().idToken(true)).isEmpty());
+
+  // Linking the identity the user has already succeeds: same user, fresh
+  // session, one more user change.
+  Users seen;
+  auto subscription = app()->auth().userChanges().listen(
+      [&](const std::optional<User>& user) { seen.push_back(user); });
+  const QString mine = emulator_->mintGoogleIdToken(quillet::test::GoogleTestAccount(
+      QStringLiteral("g-me"), QStringLiteral("g-me@example.com"), QStringLiteral("User g-me")));
+  EXPECT_EQ(quillet::waitFor(app()->auth().linkWithCredential({mine, {}})), me);
+  EXPECT_EQ(seen, (Users{me, me}));
 }
 
 TEST_F(AuthTest, ARevokedSessionEndsAtItsNextRefresh) {
