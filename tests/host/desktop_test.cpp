@@ -1,12 +1,6 @@
 // The real quillet_desk on the test desktop (Xvfb with a tray), driven with
 // xdotool and xclip and through the bridge module's channel calls.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <QBuffer>
 #include <QImage>
@@ -16,11 +10,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include "app/core/wait.h"
 #include "host/common/popup_placement.h"
 #include "tests/host/desktop_host.h"
-#include "tests/host/test_tls.h"
+#include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 
 namespace quillet::test {
@@ -456,64 +451,52 @@ TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheT
   EXPECT_TRUE(waitUntil([&] { return findWindow("quillet_desk", true) != 0; }));
 }
 
-TEST_F(DesktopTest, TokenExportReachesTheConfiguredEndpoint) {
-  QTemporaryDir dir;
-  const TestTls tls = makeTestTls(dir.path().toStdString());
-  httplib::SSLServer server(tls.certFile.c_str(), tls.keyFile.c_str());
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
-  std::string received;
-  const std::string body = R"({"id_token":"eyJ.test","expires_in":3599})";
-  server.Post("/token", [&](const httplib::Request& request, httplib::Response& response) {
-    std::unique_lock<std::mutex> lock(mutex);
-    received = request.body;
-    if (request.body == "stall")
-      released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
-    response.set_content(body, "application/json");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  const auto stop = qScopeGuard([&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      release = true;
-    }
-    released.notify_all();
-    server.stop();
-    serving.join();
-  });
-
+TEST_F(DesktopTest, TokenExportAgainstTheEmulatorsTokenEndpoint) {
+  CloudEmulator emulator;
   const QByteArray settings =
       QJsonDocument(
-          QJsonObject{
-              {"google", QJsonObject{{"tokenEndpoint",
-                                      QStringLiteral("https://127.0.0.1:%1/token").arg(port)}}},
-              {"caCertificates", QString::fromStdString(tls.caFile)}})
+          QJsonObject{{"google", QJsonObject{{"tokenEndpoint", emulator.tokenEndpoint()}}},
+                      {"caCertificates", emulator.caFile()}})
           .toJson();
   DesktopHost host({}, settings);
   ASSERT_TRUE(host.isStarted());
+  auto exchange = [&](const QString& form, int capacity) {
+    const QJsonObject reply =
+        host.request({{"op", "export"}, {"body", form}, {"capacity", capacity}});
+    return std::make_pair(reply.value("result").toInt(),
+                          QByteArray::fromBase64(reply.value("body").toString().toLatin1()));
+  };
 
-  const QJsonObject ok = host.request(
-      {{"op", "export"}, {"body", "code=abc&grant_type=authorization_code"}, {"capacity", 65536}});
-  EXPECT_EQ(ok.value("result").toInt(), 200);
-  EXPECT_EQ(QByteArray::fromBase64(ok.value("body").toString().toLatin1()),
-            QByteArray::fromStdString(body));
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(received, "code=abc&grant_type=authorization_code");
-  }
+  const QString redirect = QStringLiteral("http://127.0.0.1:5555/");
+  const QString client = QStringLiteral("client_id=%1&client_secret=%2&redirect_uri=%3")
+                             .arg(QUrl::toPercentEncoding(CloudEmulator::kClientId),
+                                  QUrl::toPercentEncoding(CloudEmulator::kClientSecret),
+                                  QUrl::toPercentEncoding(redirect));
 
-  const QJsonObject full =
-      host.request({{"op", "export"}, {"body", "code=abc"}, {"capacity", int(body.size())}});
-  EXPECT_EQ(full.value("result").toInt(), -122);
-  EXPECT_EQ(QByteArray::fromBase64(full.value("body").toString().toLatin1()),
-            QByteArray::fromStdString(body));
+  // An error status is a result like any other, with its body.
+  const auto [status, errorBody] = exchange("grant_type=authorization_code&" + client, 65536);
+  EXPECT_EQ(status, 400);
+  EXPECT_TRUE(errorBody.contains("invalid_request")) << errorBody.constData();
+  // The same reply into a buffer of exactly its size: -122.
+  const auto [full, cut] =
+      exchange("grant_type=authorization_code&" + client, int(errorBody.size()));
+  EXPECT_EQ(full, -122);
+  EXPECT_EQ(cut, errorBody);
 
-  const QJsonObject stalled =
-      host.request({{"op", "export"}, {"body", "stall"}, {"capacity", 65536}});
-  EXPECT_EQ(stalled.value("result").toInt(), -12002);
-  EXPECT_EQ(stalled.value("body").toString(), "");
+  const QString code = emulator.mintAuthorizationCode(
+      {QStringLiteral("g-1"), QStringLiteral("a@example.com")}, redirect, QString());
+  const auto [ok, tokens] = exchange(
+      "grant_type=authorization_code&code=" + QUrl::toPercentEncoding(code) + "&" + client, 65536);
+  EXPECT_EQ(ok, 200);
+  EXPECT_FALSE(QJsonDocument::fromJson(tokens).object().value("id_token").toString().isEmpty())
+      << tokens.constData();
+
+  // A server that stalls past the receive time-out.
+  emulator.stall("/token");
+  const auto [timedOut, nothing] = exchange("grant_type=authorization_code&" + client, 65536);
+  emulator.releaseStalls();
+  EXPECT_EQ(timedOut, -12002);
+  EXPECT_TRUE(nothing.isEmpty());
 }
 
 }  // namespace
