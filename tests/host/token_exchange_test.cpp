@@ -20,8 +20,8 @@
 
 #include "host/linux/system_proxy.h"
 #include "host/linux/token_exchange.h"
-#include "tests/host/test_tls.h"
 #include "tests/support/temp_env.h"
+#include "tools/cloud-emulator/tls_files.h"
 
 namespace quillet::host {
 namespace {
@@ -59,7 +59,7 @@ class TokenServerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new QTemporaryDir;
-    tls_ = new test::TestTls(test::makeTestTls(dir_->path().toStdString()));
+    tls_ = new emulator::TlsFiles(emulator::ensureTlsFiles(dir_->path().toStdString()));
   }
   static void TearDownTestSuite() {
     delete tls_;
@@ -67,7 +67,8 @@ class TokenServerTest : public testing::Test {
   }
 
   void SetUp() override {
-    server_ = std::make_unique<httplib::SSLServer>(tls_->certFile.c_str(), tls_->keyFile.c_str());
+    server_ = std::make_unique<httplib::SSLServer>(tls_->serverCertificate.c_str(),
+                                                   tls_->serverKey.c_str());
     server_->Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,7 +90,7 @@ class TokenServerTest : public testing::Test {
   }
 
   TokenEndpoint endpoint() const {
-    return {"https://127.0.0.1:" + std::to_string(port_) + "/token", tls_->caFile};
+    return {"https://127.0.0.1:" + std::to_string(port_) + "/token", tls_->caCertificate.string()};
   }
 
   struct Outcome {
@@ -134,7 +135,7 @@ class TokenServerTest : public testing::Test {
   }
 
   static inline QTemporaryDir* dir_ = nullptr;
-  static inline test::TestTls* tls_ = nullptr;
+  static inline emulator::TlsFiles* tls_ = nullptr;
   std::unique_ptr<httplib::SSLServer> server_;
   std::thread thread_;
   int port_ = 0;
@@ -241,7 +242,9 @@ TEST_F(TokenServerTest, TransportFailuresAreNegative) {
     TokenEndpoint target;
     std::int32_t result;
   } cases[] = {
-      {"nobody listening", {base + std::to_string(freePort) + "/token", tls_->caFile}, -12029},
+      {"nobody listening",
+       {base + std::to_string(freePort) + "/token", tls_->caCertificate.string()},
+       -12029},
       {"untrusted certificate", {base + std::to_string(port_) + "/token", ""}, -12175},
       {"plain http", {"http://127.0.0.1:" + std::to_string(port_) + "/token", ""}, -12006},
       {"not a URL", {"", ""}, -12005},
