@@ -8,6 +8,7 @@
 //   {"id": n, "op": "export", "body": s, "capacity": k}
 //       -> {"id": n, "result": r, "body": base64}   (QuilletExchangeGoogleToken)
 //   {"id": n, "op": "menu"} -> {"id": n, "texts": [s...]}  (the open popup menu)
+//   {"id": n, "op": "arguments"} -> {"id": n, "arguments": [base64...]}
 //   {"id": n, "op": "exit", "code": k}
 // and reports the plug-ins' calls to the app as {"event": method, "args": v}.
 // Values: JSON null, booleans, strings, lists and objects as themselves,
@@ -161,6 +162,11 @@ class Bridge : public QObject {
       if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         for (QAction* action : menu->actions()) texts.append(action->text());
       send(QJsonObject{{"id", id}, {"texts", texts}});
+    } else if (op == "arguments") {
+      QJsonArray arguments;
+      for (const std::string& argument : context_->arguments())
+        arguments.append(QString::fromLatin1(QByteArray::fromStdString(argument).toBase64()));
+      send(QJsonObject{{"id", id}, {"arguments", arguments}});
     } else if (op == "exit") {
       context_->requestAppExit(command.value("code").toInt());
     }

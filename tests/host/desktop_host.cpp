@@ -19,7 +19,8 @@ constexpr std::chrono::seconds kWait(60);
 
 }  // namespace
 
-DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& settingsJson) {
+DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& settingsJson,
+                         const QList<QByteArray>& arguments) {
   QDir().mkpath(dir_.filePath("data"));
   QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
   QFile::copy(QStringLiteral(DESKTOP_APP_MODULE), dir_.filePath("data/libapp.so"));
@@ -50,7 +51,15 @@ DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& 
     environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
-  process_.start(dir_.filePath("quillet_desk"), {});
+  // QProcess hands arguments over as UTF-8 text; a shell passes any bytes.
+  QString command = QStringLiteral("exec \"$0\"");
+  for (const QByteArray& argument : arguments) {
+    command += QStringLiteral(" \"$(printf '");
+    for (const char byte : argument)
+      command += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QChar('0'));
+    command += QStringLiteral("')\"");
+  }
+  process_.start("/bin/sh", {"-c", command, dir_.filePath("quillet_desk")});
   waitUntil([this] { return started_ || process_.state() == QProcess::NotRunning; }, kWait);
 }
 

@@ -20,8 +20,10 @@ class DesktopHost {
  public:
   // extraEnvironment: NAME=value entries; settingsJson: the deployment
   // settings beside the program (none when empty).
+  // arguments: the program's command line after its name, as raw bytes.
   explicit DesktopHost(const QStringList& extraEnvironment = {},
-                       const QByteArray& settingsJson = {});
+                       const QByteArray& settingsJson = {},
+                       const QList<QByteArray>& arguments = {});
   ~DesktopHost();
 
   // True once the module reported that it started.

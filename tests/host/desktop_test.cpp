@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +82,30 @@ QImage testImage(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba(x * 7, y * 5, 99, 255));
   return image;
+}
+
+TEST_F(DesktopTest, ArgumentsReachTheAppAsUtf8) {
+  // The third argument is made of bytes that are no UTF-8 at all.
+  DesktopHost host({}, {}, {"--flag", "grüße", "\xff\xfe", ""});
+  ASSERT_TRUE(host.isStarted());
+  const QJsonArray arguments = host.request({{"op", "arguments"}}).value("arguments").toArray();
+  QList<QByteArray> received;
+  for (const QJsonValue& argument : arguments)
+    received << QByteArray::fromBase64(argument.toString().toLatin1());
+  EXPECT_EQ(received, (QList<QByteArray>{"--flag", "grüße", "", ""}));
+}
+
+TEST_F(DesktopTest, WithoutTheAppModuleTheProgramEndsWithOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLET_DESK), dir.filePath("quillet_desk")));
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  program.setProcessEnvironment(environment);
+  program.start(dir.filePath("quillet_desk"), {});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
 }
 
 TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
