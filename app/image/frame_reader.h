@@ -29,7 +29,9 @@ class FrameReader {
  public:
   // 8192 x 8192, or 256 MiB of 32-bit pixels.
   static constexpr qint64 kMaxFramePixels = qint64(8192) * 8192;
-  // Four such frames in all, or a thousand frames of 8192 x 8192 / 1000.
+  // All frames together: four of the largest, or about 290 of 1280 x 720.
+  // Each frame is fitted and encoded twice while the event loop waits, so
+  // this also bounds how long an animation can hold the app up.
   static constexpr qint64 kMaxTotalPixels = 4 * kMaxFramePixels;
   static constexpr int kMaxFrames = 10000;
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
