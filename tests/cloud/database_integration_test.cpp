@@ -241,15 +241,18 @@ TEST_F(DatabaseTest, BadRepliesReachTheCallerAsErrors) {
 TEST_F(DatabaseTest, ABadStreamIsReportedAndOpenedAgain) {
   quillet::waitFor(mine("latest/a").set(QCborValue(1)));
   EventLog added;
-  for (Fault fault : {Fault::MalformedJson, Fault::WrongContentType, Fault::ServerError}) {
+  // The first stream is cut after its first event; the next three are bad.
+  for (Fault fault :
+       {Fault::Cut, Fault::MalformedJson, Fault::WrongContentType, Fault::ServerError}) {
     emulator_->injectFault(QStringLiteral("/") + base_ + QStringLiteral("/latest"), fault, 1,
                            QStringLiteral("GET"));
   }
   added.listen(mine("latest").onChildAdded());
-  ASSERT_TRUE(added.waitForCount(1));
-  EXPECT_EQ(added.errors, (QStringList{"invalid-response", "invalid-response", "unavailable"}));
+  ASSERT_TRUE(quillet::waitUntil([&] { return added.errors.size() >= 3; }));
   quillet::waitFor(mine("latest/b").set(QCborValue(2)));
   ASSERT_TRUE(added.waitForCount(2));
+  // A cut is no error of the listener's; nothing is heard twice.
+  EXPECT_EQ(added.errors, (QStringList{"invalid-response", "invalid-response", "unavailable"}));
   EXPECT_EQ(added.keys(), (QStringList{"a", "b"}));
 }
 
