@@ -341,6 +341,39 @@ TEST_F(DesktopTest, AltCReachesTheHotKeyHandlers) {
   EXPECT_EQ(host.eventCount("onKeyDown"), 1);
 }
 
+TEST_F(DesktopTest, TextClipboardWritesAndUrlLauncherOpensThroughXdgOpen) {
+  // A desktop handler of our own that notes what it was asked to open.
+  QTemporaryDir bin;
+  const QString opened = bin.filePath("opened");
+  QFile handler(bin.filePath("xdg-open"));
+  ASSERT_TRUE(handler.open(QIODevice::WriteOnly));
+  handler.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > %1.part && mv %1.part %1\n")
+                    .arg(opened)
+                    .toUtf8());
+  handler.close();
+  handler.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  DesktopHost host({"PATH=" + bin.path() + ":" + qEnvironmentVariable("PATH"),
+                    "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION="});
+  ASSERT_TRUE(host.isStarted());
+
+  const QString text = QStringLiteral("Grüße, 世界 ✓");
+  const QJsonObject written =
+      host.call("quillet/text_clipboard", "setText", QJsonObject{{"text", text}});
+  EXPECT_EQ(written.value("kind").toString(), "success");
+  EXPECT_EQ(
+      QString::fromUtf8(runTool("xclip", {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"})),
+      text);
+
+  const QString url = QStringLiteral("https://example.com/path?q=1");
+  const QJsonObject launched =
+      host.call("quillet/url_launcher", "launch", QJsonObject{{"url", url}});
+  EXPECT_EQ(launched.value("result").toBool(), true);
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(opened); }));
+  QFile note(opened);
+  ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(note.readAll()), url);
+}
+
 TEST_F(DesktopTest, BadInputGetsItsErrorReplyAndTheHostKeepsRunning) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());
