@@ -4,6 +4,7 @@
 #include <QSslCertificate>
 
 #include "app/core/awaitables.h"
+#include "cloud/environment_proxy.h"
 #include "cloud/errors.h"
 
 namespace cloud {
@@ -73,9 +74,21 @@ HttpReply HttpClient::takeReply(QNetworkReply& reply) {
   return result;
 }
 
+QNetworkReply* HttpClient::start(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                                 const QByteArray& verb, const QByteArray& body) {
+  manager.setProxy(proxyForUrl(request.url()));
+  if (verb == "GET") return manager.get(request);
+  return manager.sendCustomRequest(request, verb, body);
+}
+
+QNetworkReply* HttpClient::start(const QNetworkRequest& request, const QByteArray& verb,
+                                 const QByteArray& body) {
+  return start(*manager_, request, verb, body);
+}
+
 quillet::Task<HttpReply> HttpClient::send(QNetworkRequest request, QByteArray verb,
                                           QByteArray body) {
-  QNetworkReply* reply = manager_->sendCustomRequest(request, verb, body);
+  QNetworkReply* reply = start(request, verb, body);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
     r->disconnect();
     r->deleteLater();

@@ -39,6 +39,14 @@ class HttpClient {
   // A request for url with the kit's TLS settings and a transfer time-out.
   QNetworkRequest request(const QUrl& url) const;
 
+  // Starts the request through the proxy the environment names for it now
+  // (environment_proxy.h). The caller owns the reply.
+  QNetworkReply* start(const QNetworkRequest& request, const QByteArray& verb,
+                       const QByteArray& body = {});
+  // The same for a manager of the caller's own.
+  static QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& request,
+                              const QByteArray& verb, const QByteArray& body = {});
+
   // Sends the request and yields the reply, whatever its status. Throws
   // CloudError "network-request-failed" when no HTTP reply came (no
   // connection, TLS failure, time-out, the reply cut short).

@@ -5,6 +5,7 @@
 #include "app/core/awaitables.h"
 #include "cloud/child_order.h"
 #include "cloud/database_client.h"
+#include "cloud/http_client.h"
 #include "cloud/rest_errors.h"
 
 namespace cloud {
@@ -123,7 +124,7 @@ void ListenConnection::open(const QString& token) {
   request.setRawHeader("Accept", "text/event-stream");
   request.setTransferTimeout(0);  // the idle watchdog judges a stream instead
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  QNetworkReply* reply = manager_->get(request);
+  QNetworkReply* reply = HttpClient::start(*manager_, request, "GET");
   reply_ = reply;
   QObject::connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     if (reply == reply_) readAvailable();

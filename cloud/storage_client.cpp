@@ -136,7 +136,7 @@ quillet::Task<QByteArray> StorageClient::download(QString path, qint64 maxSize) 
     const QString token = co_await auth_->requestToken(attempt > 0);
     QNetworkRequest request = http_->request(url);
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Firebase " + token.toUtf8());
-    QNetworkReply* reply = http_->manager().get(request);
+    QNetworkReply* reply = http_->start(request, "GET");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
       r->disconnect();
       r->deleteLater();
