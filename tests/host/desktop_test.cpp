@@ -77,6 +77,26 @@ QJsonObject bytesValue(const QByteArray& bytes) {
   return QJsonObject{{"$bytes", QString::fromLatin1(bytes.toBase64())}};
 }
 
+// The tray icon's rectangle once it is docked (empty when it never is).
+QRect trayIconRect() {
+  unsigned long icon = 0;
+  if (!waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; })) return {};
+  return windowGeometry(icon);
+}
+
+void clickAt(const QPoint& point, int button) {
+  runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
+                      QString::number(button)});
+}
+
+// Waits until the window has the rectangle; a failure names where it is.
+void expectPlacedAt(unsigned long window, const ScreenRect& expected) {
+  const QRect wanted(expected.left, expected.top, expected.width(), expected.height());
+  QRect shown;
+  EXPECT_TRUE(waitUntil([&] { return (shown = windowGeometry(window)) == wanted; }))
+      << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
 QImage testImage(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y)
@@ -111,15 +131,11 @@ TEST_F(DesktopTest, WithoutTheAppModuleTheProgramEndsWithOne) {
 TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());
-  unsigned long icon = 0;
-  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
-  const QRect iconRect = windowGeometry(icon);
+  const QRect iconRect = trayIconRect();
   ASSERT_FALSE(iconRect.isEmpty());
   EXPECT_EQ(findWindow("QuilletTrayPopup", true), 0u) << "created hidden";
 
-  const QPoint centre = iconRect.center();
-  runTool("xdotool",
-          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  clickAt(iconRect.center(), 1);
   unsigned long popup = 0;
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   const QList<QByteArray> screen = runTool("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
@@ -128,26 +144,18 @@ TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
                           iconRect.top() + iconRect.height()},
                          {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
   ASSERT_TRUE(expected);
-  QRect shown;
-  EXPECT_TRUE(waitUntil([&] {
-    shown = windowGeometry(popup);
-    return shown == QRect(expected->left, expected->top, expected->width(), expected->height());
-  })) << shown.x()
-      << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  expectPlacedAt(popup, *expected);
 
-  runTool("xdotool",
-          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  clickAt(iconRect.center(), 1);
   EXPECT_TRUE(waitUntil([&] { return findWindow("QuilletTrayPopup", true) == 0; }));
 }
 
 TEST_F(DesktopTest, PopupHidesWhenAnotherWindowTakesTheFocus) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());
-  unsigned long icon = 0;
-  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
-  const QPoint centre = windowGeometry(icon).center();
-  runTool("xdotool",
-          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  const QRect iconRect = trayIconRect();
+  ASSERT_FALSE(iconRect.isEmpty());
+  clickAt(iconRect.center(), 1);
   unsigned long popup = 0;
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   // It takes the focus when shown (no window manager does it here).
@@ -172,11 +180,9 @@ TEST_P(TrayMenuTest, MenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
   DesktopHost host({QStringLiteral("LANGUAGE=%1").arg(c.language),
                     QStringLiteral("LANG=%1.UTF-8").arg(c.language), "LC_ALL="});
   ASSERT_TRUE(host.isStarted());
-  unsigned long icon = 0;
-  ASSERT_TRUE(waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; }));
-  const QPoint centre = windowGeometry(icon).center();
-  runTool("xdotool",
-          {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+  const QRect iconRect = trayIconRect();
+  ASSERT_FALSE(iconRect.isEmpty());
+  clickAt(iconRect.center(), 3);
   QJsonArray texts;
   ASSERT_TRUE(waitUntil([&] {
     texts = host.request({{"op", "menu"}}).value("texts").toArray();
@@ -490,12 +496,7 @@ TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheT
   const auto expected =
       PlacePopupNearTray(TrayAnchor(std::nullopt, pointerX, pointerY), {0, 0, 1024, 768}, 96);
   ASSERT_TRUE(expected);
-  QRect shown;
-  EXPECT_TRUE(waitUntil([&] {
-    shown = windowGeometry(popup);
-    return shown == QRect(expected->left, expected->top, expected->width(), expected->height());
-  })) << shown.x()
-      << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+  expectPlacedAt(popup, *expected);
   EXPECT_EQ(findWindow("quillet_desk", true), 0u) << "no tray, no icon";
 
   QProcess trayer;
