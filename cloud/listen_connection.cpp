@@ -54,7 +54,7 @@ void ListenConnection::stop() {
 
 void ListenConnection::restart() {
   if (stopped_) return;
-  parked_ = false;
+  parked_ = nullptr;
   forceRefresh_ = false;
   refreshedFor401_ = false;
   backoffMs_ = kFirstRetryMs;
@@ -72,6 +72,14 @@ int ListenConnection::addListener(ChildChange::Type type, const QString& orderBy
   listener->onError = std::move(onError);
   listener->needsExisting = type == ChildChange::Type::Added && cache_.isComplete();
   listeners_.push_back(listener);
+  if (parked_) {
+    // The stream is closed until the user changes: say why to the newcomer.
+    std::weak_ptr<Listener> weakListener = listener;
+    quillet::postToEventLoop([weakListener, error = parked_] {
+      auto l = weakListener.lock();
+      if (l && l->active && l->onError) l->onError(error);
+    });
+  }
   if (listener->needsExisting) {
     std::weak_ptr<ListenConnection> weakSelf = weak_from_this();
     std::weak_ptr<Listener> weakListener = listener;
@@ -106,8 +114,7 @@ quillet::Task<void> ListenConnection::connect(quint64 attempt) {
     if (isTransient(error)) {
       reconnect(false);
     } else {
-      report(error);
-      park();
+      park(error);
     }
     co_return;
   }
@@ -152,8 +159,9 @@ void ListenConnection::reconnect(bool now) {
   if (!now) backoffMs_ = std::min(backoffMs_ * 2, kLastRetryMs);
 }
 
-void ListenConnection::park() {
-  parked_ = true;
+void ListenConnection::park(const CloudError& error) {
+  report(error);
+  parked_ = std::make_exception_ptr(error);
   retryTimer_.stop();
   dropReply();
 }
@@ -211,12 +219,11 @@ bool ListenConnection::handle(const DatabaseEvent& event) {
       return reply_ != nullptr && !stopped_;
     }
     case DatabaseEvent::Kind::Cancel:
-      report(CloudError(
+      park(CloudError(
           QStringLiteral("permission-denied"),
           QStringLiteral("The server cancelled the stream of /%1%2")
               .arg(path_, event.data.isString() ? QStringLiteral(": ") + event.data.toString()
                                                 : QString())));
-      park();
       return false;
     case DatabaseEvent::Kind::AuthRevoked:
       forceRefresh_ = true;
@@ -251,11 +258,11 @@ void ListenConnection::replyFinished() {
     return;
   }
   const CloudError error = databaseError(failed);
-  report(error);
   if (isTransient(error)) {
+    report(error);
     reconnect(false);
   } else {
-    park();
+    park(error);
   }
 }
 

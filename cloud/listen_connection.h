@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,8 @@ class ListenConnection : public QObject, public std::enable_shared_from_this<Lis
   bool handle(const DatabaseEvent& event);  // false when the stream was closed
   void dropReply();
   void reconnect(bool now);
-  void park();
+  // Reports the error and closes the stream until restart().
+  void park(const CloudError& error);
   void report(const CloudError& error);
   void dispatch(const std::vector<ChildChange>& changes);
   void deliverExisting(Listener& listener);
@@ -90,7 +92,7 @@ class ListenConnection : public QObject, public std::enable_shared_from_this<Lis
   int backoffMs_;
   quint64 attempt_ = 0;
   bool stopped_ = false;
-  bool parked_ = false;
+  std::exception_ptr parked_;  // why the stream is closed until restart()
   bool forceRefresh_ = false;  // the next connect refreshes the ID token first
   bool refreshedFor401_ = false;
   bool sentToken_ = false;

@@ -187,7 +187,12 @@ TEST_F(DatabaseTest, ACancelledStreamTellsItsListeners) {
   ASSERT_TRUE(added.waitForCount(1));
   emulator_->denyAccess(base_ + QStringLiteral("/latest"));
   ASSERT_TRUE(quillet::waitUntil([&] { return !added.errors.isEmpty(); }));
-  EXPECT_EQ(added.errors.first(), "permission-denied");
+  EXPECT_EQ(added.errors, QStringList{"permission-denied"});
+  // A listener that joins the closed stream hears why, too.
+  EventLog late;
+  late.listen(mine("latest").onChildRemoved());
+  ASSERT_TRUE(quillet::waitUntil([&] { return !late.errors.isEmpty(); }));
+  EXPECT_EQ(late.errors, QStringList{"permission-denied"});
 }
 
 TEST_F(DatabaseTest, ATransactionThatRacesAnotherWriterRunsItsHandlerAgain) {
