@@ -15,6 +15,9 @@ namespace quillet {
 
 namespace {
 
+// The largest file read without a worker: a thumbnail's upper bound.
+constexpr qint64 kReadInPlaceBytes = 2 * 1024 * 1024;
+
 bool isSafePathComponent(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
   for (const QChar c : name) {
@@ -43,16 +46,24 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     failOn(QStringLiteral("Cannot write file"), path, file.errorString());
 }
 
-std::optional<QByteArray> readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (!file.exists()) return std::nullopt;
-    failOn(QStringLiteral("Cannot read file"), path, file.errorString());
-  }
+// Nothing when the file does not exist.
+std::optional<QByteArray> openFile(QFile& file) {
+  if (file.open(QIODevice::ReadOnly)) return QByteArray();
+  if (!file.exists()) return std::nullopt;
+  failOn(QStringLiteral("Cannot read file"), file.fileName(), file.errorString());
+}
+
+QByteArray readAll(QFile& file) {
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    failOn(QStringLiteral("Cannot read file"), path, file.errorString());
+    failOn(QStringLiteral("Cannot read file"), file.fileName(), file.errorString());
   return bytes;
+}
+
+std::optional<QByteArray> readFile(const QString& path) {
+  QFile file(path);
+  if (!openFile(file)) return std::nullopt;
+  return readAll(file);
 }
 
 }  // namespace
@@ -74,6 +85,14 @@ Task<void> ImageLocalCache::save(QString imageId, ImageVariant variant, QByteArr
 Task<std::optional<QByteArray>> ImageLocalCache::read(QString imageId, ImageVariant variant) const {
   const std::optional<QString> path = filePath(imageId, variant);
   if (!path) co_return std::nullopt;
+  // A small file (every thumbnail is one) is read in this turn of the loop:
+  // that costs less than handing it to a worker and back. Larger ones are
+  // read off the loop, so that a full-size image never stalls it.
+  {
+    QFile file(*path);
+    if (!openFile(file)) co_return std::nullopt;
+    if (file.size() <= kReadInPlaceBytes) co_return readAll(file);
+  }
   Task<std::optional<QByteArray>> bytes =
       runInBackground([path = *path] { return readFile(path); });
   co_return co_await bytes;

@@ -155,8 +155,7 @@ bool preparePhotoMemory() {
 }
 
 // The thumbnail of a screenshot in the cache of a scratch home, loaded the
-// way the list's rows load it, against the same file read on a worker thread
-// and awaited on the event loop (the asynchronous file read it is built on).
+// way the list's rows load it, against a plain read of the same file.
 bool loadThumbnailHit() {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -174,18 +173,16 @@ bool loadThumbnailHit() {
     return file.readAll();
   };
 
-  std::vector<double> loaded, reference, direct;
+  std::vector<double> loaded, reference;
   qsizetype sink = 0;
   for (int round = 0; round < 2000; ++round) {
     loaded.push_back(
         millisecondsOf([&] { sink += quillet::waitFor(service.loadThumbnail(clip))->size(); }));
-    reference.push_back(millisecondsOf(
-        [&] { sink += quillet::waitFor(quillet::runInBackground(readFile)).size(); }));
-    direct.push_back(millisecondsOf([&] { sink += readFile().size(); }));
+    reference.push_back(millisecondsOf([&] { sink += readFile().size(); }));
   }
-  std::printf("(thumbnail %lld bytes, %lld read in all; read without the worker: %.4g us)\n",
-              static_cast<long long>(prepared.thumbnailWebp().size()), static_cast<long long>(sink),
-              median(direct) * 1000);
+  std::printf("(thumbnail %lld bytes, %lld read in all)\n",
+              static_cast<long long>(prepared.thumbnailWebp().size()),
+              static_cast<long long>(sink));
   return reportRatio(QStringLiteral("loadThumbnail on a cache hit, median"), median(loaded) * 1000,
                      median(reference) * 1000, QStringLiteral("us"), 1.5);
 }
