@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "app/database/sync_helper.h"
+
 namespace quillet {
 
 namespace {
 SyncEntry& installed() {
-  static SyncEntry entry;
+  static SyncEntry entry{SyncHelper::insert, SyncHelper::update, SyncHelper::remove};
   return entry;
 }
 }  // namespace

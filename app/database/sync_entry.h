@@ -6,8 +6,8 @@
 // them and does not wait for them; what they do and whether they fail never
 // reaches the store.
 //
-// Until the cloud sync installs its entry, the installed one is empty and a
-// local change stays local. Tests install their own to see the calls.
+// The entry installed from the start is SyncHelper's (sync_helper.h). Tests
+// install their own to see the calls, or an empty one to keep changes local.
 #pragma once
 
 #include <functional>
