@@ -1,0 +1,231 @@
+// The cloud sync against the local cloud emulator, each figure beside a
+// reference measured in the same run:
+//
+//   - an empty local store taking in 10,000 cloud clips through the clip
+//     observers, beside inserting the same 10,000 clips locally, one write
+//     transaction each (all started at once, as the observers' handlers are);
+//   - a local insert until its clip's node is written in the cloud, median,
+//     beside a bare set of a map of the same size.
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/core/cloud_sync_switch.h"
+#include "app/core/completer.h"
+#include "app/core/wait.h"
+#include "app/core/when_all.h"
+#include "app/database/app_schema.h"
+#include "app/database/database.h"
+#include "app/database/sync_entry.h"
+#include "app/database/sync_helper.h"
+#include "app/repository/clip_reop.h"
+#include "app/util/md5.h"
+#include "bench/support/figure.h"
+#include "cloud/app.h"
+#include "cloud/auth.h"
+#include "cloud/database.h"
+#include "tests/support/cloud_emulator.h"
+
+namespace quillet {
+namespace {
+
+using namespace std::chrono_literals;
+using bench::median;
+using bench::reportRatio;
+
+constexpr int kClips = 10000;
+constexpr int kIntakeRounds = 3;
+constexpr int kInsertRounds = 41;
+
+double msSince(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Texts of 20 to 400 characters, the newest last.
+std::vector<Clip> makeClips(int count, const QString& prefix, quint32 seed) {
+  std::mt19937 random(seed);
+  std::vector<Clip> clips;
+  clips.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    QString text = prefix + QString::number(i) + QLatin1Char(' ');
+    const int length = 20 + int(random() % 381);
+    while (text.size() < length) text += QChar(char16_t(u'a' + random() % 26));
+    text.truncate(length);
+    clips.push_back(Clip({.content = text,
+                          .favourite = false,
+                          .priority = i % 100 == 0 ? 1 : 10,
+                          .state = 0,
+                          .timestamp = 1'700'000'000'000 + i,
+                          .contentHash = generateMd5(text)}));
+  }
+  return clips;
+}
+
+class SyncBench {
+ public:
+  SyncBench() {
+    qputenv("HOME", home_.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home_.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/config")).toUtf8());
+    qunsetenv("LOCALAPPDATA");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillet-bench-bus");
+    app_ = waitFor(cloud::App::initializeApp(emulator_.appOptions()));
+    const QString token =
+        emulator_.mintGoogleIdToken(test::GoogleTestAccount(QStringLiteral("bench")));
+    uid_ = waitFor(app_->auth().signInWithCredential({token, {}})).uid;
+    waitFor(restoreCloudSync());
+    waitUntil([] { return waitFor(setCloudSyncEnabled(true)); });
+  }
+
+  bool intake();
+  bool insertReachingTheNode();
+
+ private:
+  std::shared_ptr<Database> freshDatabase() {
+    const QString folder = home_.path() + QStringLiteral("/db") + QString::number(++databases_);
+    QDir().mkpath(folder);
+    return waitFor(Database::open(folder, QStringLiteral("default"), appSchema()));
+  }
+  static qint64 countClips(Database& database) {
+    return waitFor(database.read([](SqlConnection& connection) {
+      auto count = connection.prepare("SELECT COUNT(*) FROM Clip");
+      count.step();
+      return count.optionalInt(0).value_or(0);
+    }));
+  }
+
+  QTemporaryDir home_;
+  test::CloudEmulator emulator_;
+  cloud::App* app_ = nullptr;
+  QString uid_;
+  int databases_ = 0;
+};
+
+bool SyncBench::intake() {
+  const std::vector<Clip> clips = makeClips(kClips, QStringLiteral("intake "), 7);
+  QJsonObject latest;
+  for (const Clip& clip : clips)
+    latest.insert(*SyncHelper::clipKey(clip),
+                  QJsonDocument::fromJson(clip.toJson().toUtf8()).object());
+  emulator_.writeData(QStringLiteral("users/") + uid_ + QStringLiteral("/latest"), latest);
+
+  std::vector<double> observed, reference;
+  bool complete = true;
+  for (int round = 0; round < kIntakeRounds; ++round) {
+    {
+      auto database = freshDatabase();
+      auto commits = std::make_shared<int>(0);
+      auto watch = database->onTablesChanged({QStringLiteral("Clip")}, [commits] { ++*commits; });
+      QElapsedTimer timer;
+      timer.start();
+      SyncHelper::observeRemoteDataChanged(ClipReop(database));
+      complete = waitUntil([&] { return *commits >= kClips; }, 600s) && complete;
+      observed.push_back(msSince(timer));
+      SyncHelper::stopObserving();
+      complete = countClips(*database) == kClips && complete;
+    }
+    {
+      auto database = freshDatabase();
+      ClipDao dao(database);
+      QElapsedTimer timer;
+      timer.start();
+      std::vector<Task<void>> inserts;
+      inserts.reserve(clips.size());
+      for (const Clip& clip : clips)
+        inserts.push_back(dao.insert(clip, {.insertFromRemote = true}));
+      waitFor(whenAll(std::move(inserts)), 600s);
+      reference.push_back(msSince(timer));
+      complete = countClips(*database) == kClips && complete;
+    }
+  }
+  if (!complete) std::printf("the intake did not store every clip  MISSED\n");
+  return reportRatio(
+             QStringLiteral("empty store taking in 10,000 cloud clips through the observers"),
+             median(observed), median(reference), QStringLiteral("ms"), 2) &&
+         complete;
+}
+
+// The sync entry the store's hooks call, with a mark when the insert's cloud
+// work has ended.
+std::optional<Completer<void>>& insertEnded() {
+  static std::optional<Completer<void>> completer;
+  return completer;
+}
+
+Task<void> markedInsert(Clip clip) {
+  co_await SyncHelper::insert(std::move(clip));
+  if (insertEnded()) insertEnded()->complete();
+}
+
+bool SyncBench::insertReachingTheNode() {
+  const SyncEntry previous = installSyncEntry(
+      {.insert = markedInsert, .update = SyncHelper::update, .remove = SyncHelper::remove});
+  auto database = freshDatabase();
+  ClipReop repo(database);
+  const std::vector<Clip> inserted = makeClips(kInsertRounds + 5, QStringLiteral("insert "), 11);
+  const std::vector<Clip> bare = makeClips(kInsertRounds + 5, QStringLiteral("bare   "), 11);
+  const cloud::DatabaseReference latest =
+      app_->database().ref(QStringLiteral("users/") + uid_ + QStringLiteral("/latest"));
+
+  std::vector<double> local, reference;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    // Alternating, so that a slow spell of the machine hits both alike; the
+    // first rounds warm up.
+    {
+      insertEnded().emplace();
+      QElapsedTimer timer;
+      timer.start();
+      Task<void> insert = repo.insert(inserted[i]);
+      waitFor(insertEnded()->task(), 60s);
+      const double ms = msSince(timer);
+      waitFor(std::move(insert));
+      if (i >= 5) local.push_back(ms);
+    }
+    {
+      const QCborMap map = bare[i].toMap();
+      const cloud::DatabaseReference node = latest.child(*SyncHelper::clipKey(bare[i]));
+      QElapsedTimer timer;
+      timer.start();
+      waitFor(node.set(map), 60s);
+      if (i >= 5) reference.push_back(msSince(timer));
+    }
+  }
+  insertEnded().reset();
+  installSyncEntry(previous);
+
+  // Every insert reached its node.
+  const QJsonObject stored =
+      emulator_.readData(QStringLiteral("users/") + uid_ + QStringLiteral("/latest")).toObject();
+  bool complete = true;
+  for (const Clip& clip : inserted)
+    complete = stored.contains(*SyncHelper::clipKey(clip)) && complete;
+  if (!complete) std::printf("an insert did not reach the cloud  MISSED\n");
+  return reportRatio(QStringLiteral("local insert reaching its cloud node, median"), median(local),
+                     median(reference), QStringLiteral("ms"), 2) &&
+         complete;
+}
+
+}  // namespace
+}  // namespace quillet
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  bool ok = false;
+  try {
+    quillet::SyncBench bench;
+    ok = bench.intake();
+    ok = bench.insertReachingTheNode() && ok;
+  } catch (const std::exception& error) {
+    std::printf("the sync benchmark failed: %s  MISSED\n", error.what());
+    ok = false;
+  }
+  quillet::SyncHelper::stopObserving();
+  return ok ? 0 : 1;
+}
