@@ -22,6 +22,12 @@
 
 #include "bench/support/figure.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -32,76 +38,141 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A child program whose output lines are collected with their arrival times.
+// A child program whose output lines are read as they come, with the time
+// each arrived. Plain pipes and poll(): the driver adds as little as possible
+// between a child's write and the time taken.
 class Child {
  public:
-  Child(const QString& program, const QProcessEnvironment& environment) {
-    process_.setProcessEnvironment(environment);
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-      while (process_.canReadLine())
-        lines_.push_back({process_.readLine().trimmed(), Clock::now()});
-    });
-    process_.start(program, {});
+  explicit Child(const QString& program) {
+    int output[2], input[2];
+    if (pipe(output) != 0 || pipe(input) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The child goes with the driver, however the driver ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      for (const int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+      const QByteArray path = program.toLocal8Bit();
+      execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    in_ = input[1];
+    out_ = output[0];
   }
   ~Child() {
-    process_.kill();
-    process_.waitForFinished(5000);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
   }
-  void write(const QByteArray& command) { process_.write(command + '\n'); }
+  void write(const QByteArray& command) {
+    const QByteArray line = command + '\n';
+    if (::write(in_, line.constData(), std::size_t(line.size())) != line.size()) return;
+  }
 
   // Waits for the next line starting with prefix; false after 60 s.
   bool next(const QByteArray& prefix, QByteArray* line = nullptr, Clock::time_point* at = nullptr) {
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-      while (read_ < lines_.size()) {
-        const auto& [text, time] = lines_[read_++];
-        if (!text.startsWith(prefix)) continue;
-        if (line) *line = text;
-        if (at) *at = time;
-        return true;
-      }
-      if (waited.elapsed() > 60000 || process_.state() == QProcess::NotRunning) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!take(prefix, line, at)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || !readAvailable(int(left.count()))) return false;
     }
+    return true;
   }
 
- private:
-  QProcess process_;
-  std::vector<std::pair<QByteArray, Clock::time_point>> lines_;
-  std::size_t read_ = 0;
-};
-
-bool measureClipboardChange(const QString& desk, const QProcessEnvironment& environment) {
-  Child listener(QStringLiteral(BARE_XFIXES_LISTENER), environment);
-  Child host(desk, environment);
-  host.write("watch");
-  if (!listener.next("ready") || !host.next("ready")) {
-    std::fprintf(stderr, "the listeners did not start\n");
+  // The next complete line starting with prefix that has arrived, if any.
+  bool take(const QByteArray& prefix, QByteArray* line, Clock::time_point* at) {
+    while (!lines_.empty()) {
+      const auto [text, time] = lines_.front();
+      lines_.erase(lines_.begin());
+      if (!text.startsWith(prefix)) continue;
+      if (line) *line = text;
+      if (at) *at = time;
+      return true;
+    }
     return false;
   }
+
+  // Waits up to timeout ms for output and reads what is there; every line
+  // completed by it is stamped with the time it was read. False at the end
+  // of the output.
+  bool readAvailable(int timeoutMs) {
+    pollfd descriptor{out_, POLLIN, 0};
+    if (out_ < 0 || poll(&descriptor, 1, timeoutMs) < 0) return false;
+    if (descriptor.revents == 0) return true;
+    const Clock::time_point now = Clock::now();
+    char chunk[4096];
+    const ssize_t size = read(out_, chunk, sizeof chunk);
+    if (size <= 0) return false;
+    partial_.append(chunk, size);
+    qsizetype end;
+    while ((end = partial_.indexOf('\n')) >= 0) {
+      lines_.push_back({partial_.left(end).trimmed(), now});
+      partial_.remove(0, end + 1);
+    }
+    return true;
+  }
+
+  int output() const { return out_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  QByteArray partial_;
+  std::vector<std::pair<QByteArray, Clock::time_point>> lines_;
+};
+
+// Sets the clipboard owner `rounds` times; both observers see each change,
+// and the time from the set to each one's report is taken. Alternating
+// owners: every change is a new owner.
+bool changeTimes(Child& first, Child& second, int rounds, std::vector<double>& firstTimes,
+                 std::vector<double>& secondTimes) {
   Display* display = XOpenDisplay(nullptr);
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   Window owners[2];
   for (Window& owner : owners)
     owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-
-  std::vector<double> hostTimes, listenerTimes;
-  constexpr int kWarmUp = 5, kRounds = 60;
+  XSync(display, False);
+  constexpr int kWarmUp = 5;
   bool ok = true;
-  for (int round = 0; round < kWarmUp + kRounds && ok; ++round) {
-    // Alternating owners: every change is a new owner, never a repeat.
+  for (int round = 0; round < kWarmUp + rounds && ok; ++round) {
     const Clock::time_point start = Clock::now();
     XSetSelectionOwner(display, clipboard, owners[round % 2], CurrentTime);
     XFlush(display);
-    Clock::time_point hostSaw, listenerSaw;
-    ok = host.next("changed", nullptr, &hostSaw) && listener.next("changed", nullptr, &listenerSaw);
-    if (round < kWarmUp) continue;
-    hostTimes.push_back(std::chrono::duration<double, std::milli>(hostSaw - start).count());
-    listenerTimes.push_back(std::chrono::duration<double, std::milli>(listenerSaw - start).count());
+    // Both outputs are watched at once, so that neither report waits while
+    // the other is being read.
+    Clock::time_point firstSaw, secondSaw;
+    bool firstSeen = false, secondSeen = false;
+    while (ok && !(firstSeen && secondSeen)) {
+      pollfd descriptors[2] = {{first.output(), POLLIN, 0}, {second.output(), POLLIN, 0}};
+      if (poll(descriptors, 2, 60000) <= 0) ok = false;
+      if (ok && descriptors[0].revents) ok = first.readAvailable(0);
+      if (ok && descriptors[1].revents) ok = second.readAvailable(0);
+      if (!firstSeen) firstSeen = first.take("changed", nullptr, &firstSaw);
+      if (!secondSeen) secondSeen = second.take("changed", nullptr, &secondSaw);
+    }
+    if (!ok || round < kWarmUp) continue;
+    firstTimes.push_back(std::chrono::duration<double, std::milli>(firstSaw - start).count());
+    secondTimes.push_back(std::chrono::duration<double, std::milli>(secondSaw - start).count());
   }
   XCloseDisplay(display);
-  if (!ok) {
+  return ok;
+}
+
+bool measureClipboardChange(const QString& desk) {
+  Child listener(QStringLiteral(BARE_XFIXES_LISTENER));
+  Child host(desk);
+  host.write("watch");
+  std::vector<double> listenerTimes, hostTimes;
+  if (!listener.next("ready") || !host.next("ready") ||
+      !changeTimes(host, listener, 300, hostTimes, listenerTimes)) {
     std::fprintf(stderr, "a clipboard change was not reported\n");
     return false;
   }
@@ -129,8 +200,7 @@ QByteArray largePng() {
   return png.left(png.size() - 12) + chunk + png.right(12);
 }
 
-bool measureReadImage(const QString& desk, const QProcessEnvironment& environment,
-                      const QString& folder) {
+bool measureReadImage(const QString& desk, const QString& folder) {
   const QByteArray png = largePng();
   const QString file = QDir(folder).filePath("large.png");
   QFile out(file);
@@ -158,7 +228,7 @@ bool measureReadImage(const QString& desk, const QProcessEnvironment& environmen
     if (round > 0) qtTimes.push_back(ms);
   }
 
-  Child host(desk, environment);
+  Child host(desk);
   std::vector<double> hostTimes;
   host.write("read " + QByteArray::number(kRounds));
   for (int round = 0; round < kRounds; ++round) {
@@ -194,11 +264,11 @@ int main(int argc, char** argv) {
   QFile::copy(QStringLiteral(QUILLET_DESK), desk);
   QFile::copy(QStringLiteral(BENCH_APP_MODULE), folder.filePath("data/libapp.so"));
   QFile(desk).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", folder.path());
-  environment.insert("XDG_DATA_HOME", folder.filePath("share"));
+  // The children inherit these: the program keeps its data in the folder.
+  qputenv("HOME", folder.path().toLocal8Bit());
+  qputenv("XDG_DATA_HOME", folder.filePath("share").toLocal8Bit());
 
-  bool ok = measureClipboardChange(desk, environment);
-  ok = measureReadImage(desk, environment, folder.path()) && ok;
+  bool ok = measureClipboardChange(desk);
+  ok = measureReadImage(desk, folder.path()) && ok;
   return ok ? 0 : 1;
 }

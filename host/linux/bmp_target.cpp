@@ -14,25 +14,22 @@ const std::uint8_t* bytesOf(const QByteArray& data) {
   return reinterpret_cast<const std::uint8_t*>(data.constData());
 }
 
-QByteArray toByteArray(const std::vector<std::uint8_t>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 }  // namespace
 
-QByteArray bmpTargetToBmpFile(const QByteArray& file) {
-  if (file.size() < kFileHeader || !file.startsWith("BM")) return {};
-  const std::uint8_t* dib = bytesOf(file) + kFileHeader;
-  const std::size_t dibLength = std::size_t(file.size() - kFileHeader);
+std::vector<std::uint8_t> bmpTargetToBmpFile(const std::uint8_t* file, std::size_t length) {
+  if (file == nullptr || length < std::size_t(kFileHeader) || file[0] != 'B' || file[1] != 'M')
+    return {};
+  const std::uint8_t* dib = file + kFileHeader;
+  const std::size_t dibLength = length - std::size_t(kFileHeader);
   const std::size_t headerPart = DibHeaderPart(dib, dibLength);
   if (headerPart == 0) return {};
-  const std::size_t pixelOffset = qFromLittleEndian<quint32>(file.constData() + 10);
-  if (pixelOffset <= kFileHeader + headerPart || pixelOffset > std::size_t(file.size()))
-    return toByteArray(DibToBmpFile(dib, dibLength));
+  const std::size_t pixelOffset = qFromLittleEndian<quint32>(file + 10);
+  if (pixelOffset <= kFileHeader + headerPart || pixelOffset > length)
+    return DibToBmpFile(dib, dibLength);
   // Close the gap so that the rows follow the colour table, as in a bitmap.
-  QByteArray joined(reinterpret_cast<const char*>(dib), qsizetype(headerPart));
-  joined.append(file.constData() + pixelOffset, file.size() - qsizetype(pixelOffset));
-  return toByteArray(DibToBmpFile(bytesOf(joined), std::size_t(joined.size())));
+  std::vector<std::uint8_t> joined(dib, dib + headerPart);
+  joined.insert(joined.end(), file + pixelOffset, file + length);
+  return DibToBmpFile(joined.data(), joined.size());
 }
 
 QByteArray dibToBmpTarget(const QByteArray& dib) {

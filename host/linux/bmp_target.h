@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace quillet::host {
 
 // The BMP file the host hands the app for an image/bmp target: the bitmap in
@@ -11,7 +15,7 @@ namespace quillet::host {
 // (DibToBmpFile). Empty when it is not a BMP file or the bitmap is refused.
 // The file header's pixel offset is honoured when it points past the colour
 // table (some writers leave a gap there).
-QByteArray bmpTargetToBmpFile(const QByteArray& file);
+std::vector<std::uint8_t> bmpTargetToBmpFile(const std::uint8_t* file, std::size_t length);
 
 // The image/bmp target for a bitmap the app wants on the clipboard: the file
 // header and the bitmap unchanged. Empty when the bitmap's header is refused,

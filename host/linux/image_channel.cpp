@@ -34,11 +34,6 @@ const codec::Bytes* FindByteArgument(const codec::Value& map, const char* key) {
   return value ? value->getIf<codec::Bytes>() : nullptr;
 }
 
-codec::Value toValue(const QByteArray& bytes) {
-  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  return codec::Value(codec::Bytes(begin, begin + bytes.size()));
-}
-
 }  // namespace
 
 ImageChannel::ImageChannel(codec::BinaryMessenger* messenger)
@@ -85,23 +80,22 @@ void ImageChannel::readImage(codec::MethodResult& result) {
       break;
   }
 
-  QByteArray data;
+  codec::Bytes data;
   if (targets.contains(QLatin1String(kPngTarget))) {
     const auto read = reader_->read(kPngTarget, kClipboardImageLimit, data);
     if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
-    const std::size_t end = PngEndOffset(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                         std::size_t(data.size()));
+    const std::size_t end = PngEndOffset(data.data(), data.size());
     if (read == X11SelectionReader::Result::Ok && end != 0) {
-      data.truncate(qsizetype(end));
-      return result.success(toValue(data));
+      data.resize(end);
+      return result.success(codec::Value(std::move(data)));
     }
   }
   if (targets.contains(QLatin1String(kBmpTarget))) {
     const auto read = reader_->read(kBmpTarget, kClipboardImageLimit, data);
     if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
-    if (read == X11SelectionReader::Result::Ok && !data.isEmpty()) {
-      const QByteArray bmp = bmpTargetToBmpFile(data);
-      if (!bmp.isEmpty()) return result.success(toValue(bmp));
+    if (read == X11SelectionReader::Result::Ok) {
+      codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());
+      if (!bmp.empty()) return result.success(codec::Value(std::move(bmp)));
     }
   }
   result.success();

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillet::host {
@@ -71,8 +72,7 @@ bool X11SelectionReader::waitForEvent(Predicate matches, void* out) {
   }
 }
 
-X11SelectionReader::Result X11SelectionReader::convert(unsigned long target, unsigned long& type,
-                                                       int& format) {
+bool X11SelectionReader::convert(unsigned long target) {
   // Events of an earlier, abandoned transfer must not be taken for this one.
   XSync(display_, True);
   XDeleteProperty(display_, window_, property_);
@@ -85,60 +85,57 @@ X11SelectionReader::Result X11SelectionReader::convert(unsigned long target, uns
                e.xselection.selection == clipboard_;
       },
       &event);
-  if (!answered) return Result::TimedOut;
-  if (event.xselection.property == None) return Result::NoData;
-
-  unsigned long items = 0, after = 0;
-  unsigned char* probe = nullptr;
-  if (XGetWindowProperty(display_, window_, property_, 0, 0, False, AnyPropertyType, &type, &format,
-                         &items, &after, &probe) != Success)
-    return Result::NoData;
-  XData probeData(probe);
-  return Result::Ok;
+  if (answered && event.xselection.property == None) refused_ = true;
+  return answered;
 }
 
 X11SelectionReader::Result X11SelectionReader::read(const char* target, std::size_t limit,
-                                                    QByteArray& data) {
+                                                    std::vector<std::uint8_t>& data) {
   data.clear();
+  refused_ = false;
   if (!open()) return Result::TimedOut;
-  unsigned long type = 0;
-  int format = 0;
-  const Result converted = convert(XInternAtom(display_, target, False), type, format);
-  if (converted != Result::Ok) return converted;
+  if (!convert(XInternAtom(display_, target, False))) return Result::TimedOut;
+  if (refused_) return Result::NoData;
 
-  // Takes the whole property (and deletes it, which also asks an INCR owner
-  // for the next piece). Returns false when it does not fit the limit.
-  auto takeProperty = [&](bool& empty) {
-    unsigned long actualType = 0, items = 0, after = 0;
-    int actualFormat = 0;
-    unsigned char* probe = nullptr;
-    XGetWindowProperty(display_, window_, property_, 0, 0, False, AnyPropertyType, &actualType,
-                       &actualFormat, &items, &after, &probe);
-    XData probeData(probe);
-    if (std::size_t(data.size()) + after > limit) {
-      XDeleteProperty(display_, window_, property_);
+  // Takes the whole property in one request and deletes it (which also asks
+  // an INCR owner for the next piece); the request asks for one item more
+  // than the limit allows, so that larger data shows without being read.
+  // Gives false when the data does not fit.
+  unsigned long type = 0;
+  auto takeProperty = [&](std::vector<std::uint8_t>& into, bool& empty) {
+    const std::size_t room = limit - std::min(limit, data.size());
+    unsigned long items = 0, after = 0;
+    int format = 0;
+    unsigned char* bytes = nullptr;
+    XGetWindowProperty(display_, window_, property_, 0, long(room / 4 + 1), True, AnyPropertyType,
+                       &type, &format, &items, &after, &bytes);
+    XData owned(bytes);
+    const std::size_t size = items * itemBytes(format);
+    if (after != 0 || (format == 8 && size > room)) {
+      XDeleteProperty(display_, window_, property_);  // not deleted while data remains
       XFlush(display_);
       return false;
     }
-    unsigned char* bytes = nullptr;
-    XGetWindowProperty(display_, window_, property_, 0, long((after + 3) / 4), True,
-                       AnyPropertyType, &actualType, &actualFormat, &items, &after, &bytes);
-    XData owned(bytes);
     empty = items == 0;
-    if (bytes && items)
-      data.append(reinterpret_cast<const char*>(bytes), qsizetype(items * itemBytes(actualFormat)));
+    if (bytes && items) into.insert(into.end(), bytes, bytes + size);
     XFlush(display_);
     return true;
   };
 
+  bool empty = false;
+  std::vector<std::uint8_t> first;
+  if (!takeProperty(first, empty)) return Result::NoData;
   if (type != incr_) {
-    bool empty = false;
-    return takeProperty(empty) ? Result::Ok : Result::NoData;
+    data = std::move(first);
+    return Result::Ok;
   }
-  // INCR: deleting the announcement starts the transfer; every piece arrives
-  // as a new value of the property, and an empty piece ends it.
-  XDeleteProperty(display_, window_, property_);
-  XFlush(display_);
+  // INCR: the announcement (now deleted, which starts the transfer) holds a
+  // lower bound of the size, which saves the copies of a growing buffer.
+  // Every piece arrives as a new value of the property; an empty one ends it.
+  if (first.size() == sizeof(unsigned long)) {
+    const unsigned long bound = *reinterpret_cast<const unsigned long*>(first.data());
+    if (bound <= limit) data.reserve(bound);
+  }
   for (;;) {
     XEvent event;
     const bool arrived = waitForEvent(
@@ -148,19 +145,18 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
         },
         &event);
     if (!arrived) return Result::TimedOut;
-    bool empty = false;
-    if (!takeProperty(empty)) return Result::NoData;
+    if (!takeProperty(data, empty)) return Result::NoData;
     if (empty) return Result::Ok;
   }
 }
 
 X11SelectionReader::Result X11SelectionReader::targets(QStringList& names) {
   names.clear();
-  QByteArray data;
+  std::vector<std::uint8_t> data;
   const Result result = read("TARGETS", 64 * 1024, data);
   if (result != Result::Ok) return result;
-  const auto* atoms = reinterpret_cast<const long*>(data.constData());
-  const std::size_t count = std::size_t(data.size()) / sizeof(long);
+  const auto* atoms = reinterpret_cast<const long*>(data.data());
+  const std::size_t count = data.size() / sizeof(long);
   for (std::size_t i = 0; i < count; ++i) {
     if (atoms[i] == 0) continue;
     if (char* name = XGetAtomName(display_, Atom(atoms[i]))) {

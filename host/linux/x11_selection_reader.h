@@ -8,11 +8,12 @@
 // owner stays silent for longer than the time-out.
 #pragma once
 
-#include <QByteArray>
 #include <QStringList>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -40,13 +41,14 @@ class X11SelectionReader {
   Result targets(QStringList& names);
 
   // The data of target. Data longer than limit bytes is not read (NoData).
-  Result read(const char* target, std::size_t limit, QByteArray& data);
+  Result read(const char* target, std::size_t limit, std::vector<std::uint8_t>& data);
 
  private:
   bool open();
   template <typename Predicate>
   bool waitForEvent(Predicate matches, void* event);
-  Result convert(unsigned long target, unsigned long& type, int& format);
+  // Asks the owner for target; false when it did not answer in time.
+  bool convert(unsigned long target);
 
   std::chrono::milliseconds timeout_;
   Display* display_ = nullptr;
@@ -54,6 +56,7 @@ class X11SelectionReader {
   unsigned long clipboard_ = 0;
   unsigned long property_ = 0;
   unsigned long incr_ = 0;
+  bool refused_ = false;  // the owner answered that it cannot give the target
 };
 
 }  // namespace quillet::host

@@ -7,7 +7,10 @@
 #include <QLocalSocket>
 #include <QUuid>
 
+#include <sys/prctl.h>
+
 #include <chrono>
+#include <csignal>
 
 #include "app/core/wait.h"
 
@@ -51,6 +54,8 @@ DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& 
     environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
   process_.setProcessEnvironment(environment);
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
+  // The program goes with the test, however the test ends.
+  process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
   // QProcess hands arguments over as UTF-8 text; a shell passes any bytes.
   QString command = QStringLiteral("exec \"$0\"");
   for (const QByteArray& argument : arguments) {

@@ -31,21 +31,27 @@ QByteArray fileOf(const QByteArray& dib, quint32 pixelOffset, const QByteArray& 
   return file + dib.left(40) + gap + dib.mid(40);
 }
 
+QByteArray bmpFileFor(const QByteArray& file) {
+  const auto bmp = bmpTargetToBmpFile(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                                      std::size_t(file.size()));
+  return QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size()));
+}
+
 TEST(BmpTarget, FileFromTheClipboardGoesThroughTheBitmapRules) {
   const QByteArray dib = smallDib();
   const QByteArray plain = fileOf(dib, 54);
-  EXPECT_EQ(bmpTargetToBmpFile(plain), plain);
+  EXPECT_EQ(bmpFileFor(plain), plain);
   // A pixel offset that points nowhere sensible is ignored, not followed.
-  EXPECT_EQ(bmpTargetToBmpFile(fileOf(dib, 0)), plain);
-  EXPECT_EQ(bmpTargetToBmpFile(fileOf(dib, 1u << 30)), plain);
+  EXPECT_EQ(bmpFileFor(fileOf(dib, 0)), plain);
+  EXPECT_EQ(bmpFileFor(fileOf(dib, 1u << 30)), plain);
   // A gap between header and rows is closed.
-  EXPECT_EQ(bmpTargetToBmpFile(fileOf(dib, 54 + 6, QByteArray(6, '\x7f'))), plain);
+  EXPECT_EQ(bmpFileFor(fileOf(dib, 54 + 6, QByteArray(6, '\x7f'))), plain);
 
-  EXPECT_TRUE(bmpTargetToBmpFile(QByteArray("BM")).isEmpty());
-  EXPECT_TRUE(bmpTargetToBmpFile(QByteArray(60, 'x')).isEmpty()) << "not a BMP file";
+  EXPECT_TRUE(bmpFileFor(QByteArray("BM")).isEmpty());
+  EXPECT_TRUE(bmpFileFor(QByteArray(60, 'x')).isEmpty()) << "not a BMP file";
   QByteArray tall = plain;
   qToLittleEndian<qint32>(2, tall.data() + 14 + 8);
-  EXPECT_TRUE(bmpTargetToBmpFile(tall).isEmpty()) << "more rows than it holds";
+  EXPECT_TRUE(bmpFileFor(tall).isEmpty()) << "more rows than it holds";
 }
 
 TEST(BmpTarget, BitmapFromTheAppGetsAFileHeader) {
