@@ -61,6 +61,9 @@ void SyncTest::SetUp() {
 
 void SyncTest::TearDown() {
   SyncHelper::stopObserving();
+  // Switching off waits for the switch's earlier stores, which a sign-in or
+  // sign-out of the test has started, so that none is left half done.
+  waitFor(setCloudSyncEnabled(false));
   // What the sync logged helps to see why a test failed.
   if (HasFailure() && log_)
     for (const LogCapture::Entry& entry : log_->entries())

@@ -37,8 +37,8 @@ TEST_F(SyncObserverTest, ExistingAndNewCloudClipsAreStoredLocallyWithoutGoingBac
   ASSERT_TRUE(waitForLocal(QStringLiteral("first"), first));
   ASSERT_TRUE(waitForLocal(QStringLiteral("second"), second));
 
-  // A node written meanwhile, from a map with older key names and without
-  // every key.
+  // A node written meanwhile, of a map with only three keys and a real
+  // number as timestamp.
   emulator_->writeData(latestPath(QStringLiteral("third")),
                        QJsonObject{{QStringLiteral("content"), QStringLiteral("third")},
                                    {QStringLiteral("state"), 0},
@@ -46,6 +46,8 @@ TEST_F(SyncObserverTest, ExistingAndNewCloudClipsAreStoredLocallyWithoutGoingBac
   ASSERT_TRUE(waitForLocal(
       QStringLiteral("third"),
       Clip({.content = QStringLiteral("third"), .priority = 10, .state = 0, .timestamp = 300})));
+  // A commit is told on the loop after readers can see it.
+  ASSERT_TRUE(waitUntil([&] { return *commits >= 3; }));
   EXPECT_EQ(*commits, 3);
   EXPECT_EQ(cloudClip(QStringLiteral("third")).toObject().size(), 3);  // nothing came back up
   EXPECT_TRUE(logLines(LogLevel::kDebug, QStringLiteral("remote db")).isEmpty());
@@ -195,6 +197,12 @@ TEST_F(SyncObserverTest, ALegacyImageNodeIsPromotedByTimestamp) {
   ASSERT_TRUE(waitForCloudClip(kImageId, nodeJson(legacy)));
   ASSERT_TRUE(waitForLocal(legacy.content().value(), legacy));
   EXPECT_EQ(cloudClip(kLegacyKey), nodeJson(legacy));
+
+  // A change of the older-named node that is newer moves on to X as well.
+  const Clip changed = legacy.copyWith({.timestamp = 200, .title = QStringLiteral("changed")});
+  putCloudClip(kLegacyKey, changed);
+  ASSERT_TRUE(waitForCloudClip(kImageId, nodeJson(changed)));
+  ASSERT_TRUE(waitForLocal(legacy.content().value(), changed));
   EXPECT_TRUE(log_->lines(LogLevel::kError).isEmpty());
 }
 
@@ -287,6 +295,8 @@ TEST_F(SyncObserverTest, RemovingTheLegacyNodeKeepsTheClipRemovingItsOwnNodeDele
   const Clip titled = clip.copyWith({.title = QStringLiteral("still here")});
   putCloudClip(kImageId, titled);
   ASSERT_TRUE(waitForLocal(clip.content().value(), titled));
+  // A commit is told on the loop after readers can see it.
+  ASSERT_TRUE(waitUntil([&] { return *commits >= 1; }));
   EXPECT_EQ(*commits, 1);
 
   emulator_->writeData(latestPath(kImageId), QJsonValue());

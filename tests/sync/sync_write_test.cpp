@@ -56,6 +56,12 @@ TEST_F(SyncWriteTest, LocalTextInsertAndUpdateReachTheNodeNamedByTheMd5OfTheText
   EXPECT_TRUE(waitForCloudClip(key, nodeJson(pinned.copyWith({.state = 1}))));
   // The hooks' work never wrote back locally: the record is what the store wrote.
   EXPECT_EQ(localClip(clip.content().value()), pinned.copyWith({.state = 1}));
+
+  waitFor(clipRepo().remove(pinned));
+  ASSERT_TRUE(waitForLog(LogLevel::kDebug, QStringLiteral("remote db delete clip")));
+  EXPECT_EQ(logLines(LogLevel::kDebug, QStringLiteral("remote db delete clip")),
+            QStringList{QStringLiteral("remote db delete clip successfully, key: ") + key});
+  EXPECT_EQ(cloudClip(key), QJsonValue(QJsonValue::Null));
 }
 
 TEST_F(SyncWriteTest, NothingIsSentWithSyncOffOrNobodySignedIn) {
