@@ -203,7 +203,16 @@ CloudEmulator::Reply CloudEmulator::request(const QByteArray& method, const QStr
     req.body = body.toStdString();
     req.headers.emplace("Content-Type", contentType);
   }
+  const httplib::Request unsent = req;
   httplib::Result result = client_->send(req);
+  // The emulator closes a connection that was idle for 30 s; the first call
+  // after such a pause finds the kept connection closed and goes again on a
+  // new one.
+  if (!result &&
+      (result.error() == httplib::Error::Read || result.error() == httplib::Error::Write)) {
+    httplib::Request again = unsent;
+    result = client_->send(again);
+  }
   if (!result)
     fail("no reply to " + method + " " + target + ": " +
          QString::fromStdString(httplib::to_string(result.error())));
