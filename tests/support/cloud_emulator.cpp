@@ -18,6 +18,8 @@ namespace {
 // The start of an emulator under the sanitizers of a test build takes a
 // moment; this only bounds a start that hangs.
 constexpr int kStartWaitMs = 60000;
+// Well below the emulator's keep-alive time-out of 30 s.
+constexpr qint64 kIdleRestartMs = 20000;
 
 std::string text(const QString& s) {
   return s.toStdString();
@@ -203,16 +205,11 @@ CloudEmulator::Reply CloudEmulator::request(const QByteArray& method, const QStr
     req.body = body.toStdString();
     req.headers.emplace("Content-Type", contentType);
   }
-  const httplib::Request unsent = req;
+  // The emulator closes a connection that was idle for 30 s; after a long
+  // pause the call starts on a new one rather than find the kept one closed.
+  if (lastCall_.isValid() && lastCall_.hasExpired(kIdleRestartMs)) client_->stop();
   httplib::Result result = client_->send(req);
-  // The emulator closes a connection that was idle for 30 s; the first call
-  // after such a pause finds the kept connection closed and goes again on a
-  // new one.
-  if (!result &&
-      (result.error() == httplib::Error::Read || result.error() == httplib::Error::Write)) {
-    httplib::Request again = unsent;
-    result = client_->send(again);
-  }
+  lastCall_.start();
   if (!result)
     fail("no reply to " + method + " " + target + ": " +
          QString::fromStdString(httplib::to_string(result.error())));

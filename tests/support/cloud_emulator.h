@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -168,6 +169,7 @@ class CloudEmulator {
   QTemporaryDir dataDir_;
   std::unique_ptr<QProcess> process_;
   std::unique_ptr<httplib::Client> client_;
+  QElapsedTimer lastCall_;  // since the last request on the kept connection
   quint16 port_ = 0;
   QString caFile_;
 };
