@@ -87,7 +87,7 @@ TEST(PngEndOffset, RefusesWhatIsNotACompletePng) {
 
 // ---------------------------------------------------------------- DibToBmpFile
 
-struct DibSpec {
+struct DibShape {
   std::uint32_t headerSize = 40;
   std::int32_t width = 1;
   std::int32_t height = 1;
@@ -114,7 +114,7 @@ std::uint32_t get32(const Bytes& b, std::size_t at) {
 
 // A bitmap whose every byte after the header is distinct-ish, so that a copy
 // from the wrong offset shows.
-Bytes makeDib(const DibSpec& s) {
+Bytes makeDib(const DibShape& s) {
   // A header size below 40 still gets the 40 bytes the fields are written to.
   Bytes dib(std::max<std::size_t>(s.headerSize, 40) + s.tableBytes + s.pixelBytes +
             s.trailingBytes);
@@ -144,7 +144,7 @@ TEST(DibToBmpFile, OnePixelTwentyFourBit) {
 TEST(DibToBmpFile, LayoutsThatAreAccepted) {
   struct Case {
     const char* name;
-    DibSpec spec;
+    DibShape shape;
     std::uint32_t pixelOffset;  // in the BMP file
   } cases[] = {
       {"8 bit, colours used 0 means 256",
@@ -164,7 +164,7 @@ TEST(DibToBmpFile, LayoutsThatAreAccepted) {
       {"top-down rows", {.width = 2, .height = -3, .pixelBytes = 24}, 54},
   };
   for (const Case& c : cases) {
-    const Bytes dib = makeDib(c.spec);
+    const Bytes dib = makeDib(c.shape);
     const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
     ASSERT_EQ(bmp.size(), dib.size() + 14) << c.name;
     EXPECT_EQ(get32(bmp, 2), bmp.size()) << c.name;
@@ -201,7 +201,7 @@ TEST(DibToBmpFile, BytesAfterTheLastRowAreDropped) {
 TEST(DibToBmpFile, RefusedBitmaps) {
   struct Case {
     const char* name;
-    DibSpec spec;
+    DibShape shape;
     std::size_t cut = 0;  // bytes taken off the end
   } cases[] = {
       {"header size 12 (core header)", {.headerSize = 12}},
@@ -227,7 +227,7 @@ TEST(DibToBmpFile, RefusedBitmaps) {
       {"width near 2^31", {.width = 0x7FFFFFFF, .bitCount = 32}},
   };
   for (const Case& c : cases) {
-    const Bytes dib = makeDib(c.spec);
+    const Bytes dib = makeDib(c.shape);
     EXPECT_TRUE(DibToBmpFile(dib.data(), dib.size() - c.cut).empty()) << c.name;
   }
   const Bytes header = makeDib({.pixelBytes = 0});
