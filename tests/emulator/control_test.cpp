@@ -61,6 +61,23 @@ TEST_F(ControlTest, FaultCountsOnlyMatchingMethodsAndSkipsTheWrite) {
   EXPECT_EQ(emulator.readData(node()), QJsonValue(3));
 }
 
+TEST_F(ControlTest, ScriptedReplyIsSentWordForWordToTheNextMatchingRequests) {
+  const QByteArray big(70000, 'x');
+  emulator.scriptReply("/token", 200, big, "text/plain", 2, "POST");
+  emulator.scriptReply("/token", 503, {}, "text/plain", 1, "POST");
+  for (int i = 0; i < 2; ++i) {
+    Reply reply = emulator.request("POST", "/token", "code=x");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, big);
+    EXPECT_TRUE(reply.contentType.startsWith("text/plain"));
+  }
+  EXPECT_EQ(emulator.request("POST", "/token", "code=x").status, 503);
+  // Then the endpoint's own answer again.
+  EXPECT_EQ(emulator.request("POST", "/token", "code=x").json()["error"].toString(),
+            "invalid_request");
+  EXPECT_EQ(emulator.request("POST", "/__emulator/reply", R"({"status":42})").status, 400);
+}
+
 TEST_F(ControlTest, ServerErrorsHaveTheShapeOfTheirService) {
   emulator.injectFault("/v0/", Fault::ServerError);
   Reply storage = emulator.request("GET", "/v0/b/" + emulator.storageBucket() + "/o/x");

@@ -1,6 +1,5 @@
 // The emulated Google token endpoint: the code exchange with PKCE and its
 // error replies.
-#include <QUrlQuery>
 
 #include "tests/emulator/emulator_fixture.h"
 
@@ -14,32 +13,13 @@ constexpr char kRedirect[] = "http://127.0.0.1:53123/oauth/callback";
 
 class OAuthTest : public EmulatorTest {
  protected:
-  using Form = QList<QPair<QString, QString>>;
+  using Form = Fields;
   // The form the desktop sign-in sends, with a field replaced (a null value
   // leaves it out).
   Form form(const QString& code, const QString& name = {}, const QString& value = {}) {
-    Form fields{{"client_id", CloudEmulator::kClientId},
-                {"client_secret", CloudEmulator::kClientSecret},
-                {"code", code},
-                {"code_verifier", kVerifier},
-                {"grant_type", "authorization_code"},
-                {"redirect_uri", kRedirect}};
-    for (int i = 0; i < fields.size(); ++i)
-      if (fields[i].first == name) {
-        if (value.isNull())
-          fields.removeAt(i);
-        else
-          fields[i].second = value;
-      }
-    return fields;
+    return withField(tokenForm(code, kVerifier, kRedirect), name, value);
   }
-  Reply exchange(const Form& fields) {
-    QUrlQuery query;
-    for (const auto& [name, value] : fields)
-      query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    return emulator.request("POST", "/token", query.toString(QUrl::FullyEncoded).toLatin1(),
-                            {{"Content-Type", "application/x-www-form-urlencoded"}});
-  }
+  Reply exchange(const Form& fields) { return postToTokenEndpoint(fields); }
   QString code(const QString& challenge = kChallenge, const QString& clientId = {}) {
     return emulator.mintAuthorizationCode(jo, kRedirect, challenge, clientId);
   }

@@ -188,6 +188,10 @@ QString CloudEmulator::tokenEndpoint() const {
   return baseUrl() + "/token";
 }
 
+QString CloudEmulator::authorizationEndpoint() const {
+  return baseUrl() + "/o/oauth2/v2/auth";
+}
+
 CloudEmulator::Reply CloudEmulator::request(const QByteArray& method, const QString& target,
                                             const QByteArray& body, const Headers& headers) {
   if (!client_) fail("not running");
@@ -244,6 +248,14 @@ QString CloudEmulator::mintAuthorizationCode(const GoogleTestAccount& account,
     body["codeChallengeMethod"] = "S256";
   }
   return control("oauth-code", body)["code"].toString();
+}
+
+void CloudEmulator::chooseGoogleAccount(const GoogleTestAccount& account) {
+  control("oauth-consent", QJsonObject{{"account", accountJson(account)}});
+}
+
+void CloudEmulator::declineGoogleConsent() {
+  control("oauth-consent", QJsonObject{{"decline", true}});
 }
 
 QString CloudEmulator::mintGoogleIdToken(const GoogleTestAccount& account,
@@ -306,6 +318,16 @@ void CloudEmulator::injectFault(const QString& pathPrefix, Fault fault, int coun
   control("fault", QJsonObject{{"path", pathPrefix},
                                {"method", method},
                                {"fault", kNames[static_cast<int>(fault)]},
+                               {"count", count}});
+}
+
+void CloudEmulator::scriptReply(const QString& pathPrefix, int status, const QByteArray& body,
+                                const QString& contentType, int count, const QString& method) {
+  control("reply", QJsonObject{{"path", pathPrefix},
+                               {"method", method},
+                               {"status", status},
+                               {"body", QString::fromUtf8(body)},
+                               {"contentType", contentType},
                                {"count", count}});
 }
 

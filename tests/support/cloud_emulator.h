@@ -114,12 +114,19 @@ class CloudEmulator {
   cloud::AppOptions appOptions() const;
   // Google's OAuth token endpoint ("<baseUrl>/token").
   QString tokenEndpoint() const;
+  // Google's authorization endpoint ("<baseUrl>/o/oauth2/v2/auth").
+  QString authorizationEndpoint() const;
 
   // An authorization code, as the browser's redirect would bring it after
   // `account` consented to `clientId` (default kClientId). `codeChallenge` is
   // the S256 challenge of the request (empty: no PKCE).
   QString mintAuthorizationCode(const GoogleTestAccount& account, const QString& redirectUri,
                                 const QString& codeChallenge, const QString& clientId = {});
+  // From now on the authorization endpoint sends the browser back at once, as
+  // if `account` had consented on its chooser page.
+  void chooseGoogleAccount(const GoogleTestAccount& account);
+  // ... as if the user had pressed "Cancel" there.
+  void declineGoogleConsent();
   // A Google ID token of `account` for `clientId` (default kClientId), as the
   // token endpoint would give it.
   QString mintGoogleIdToken(const GoogleTestAccount& account, const QString& clientId = {});
@@ -145,10 +152,15 @@ class CloudEmulator {
   // The next `count` matching replies get the fault instead.
   void injectFault(const QString& pathPrefix, Fault fault, int count = 1,
                    const QString& method = {});
+  // The next `count` matching requests get exactly this reply.
+  void scriptReply(const QString& pathPrefix, int status, const QByteArray& body,
+                   const QString& contentType = QStringLiteral("application/json"), int count = 1,
+                   const QString& method = {});
   // The database rules stop allowing access at, above and below the path;
   // event streams there get "cancel".
   void denyAccess(const QString& databasePath);
-  // Forgets all data, accounts, stalls, faults and denials; drops streams.
+  // Forgets all data, accounts, stalls, faults, scripted replies, denials and
+  // the chosen consent; drops streams.
   void reset();
 
   // The database value at the path ("users/u1/latest"), bypassing the rules.

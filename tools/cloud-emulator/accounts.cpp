@@ -244,6 +244,18 @@ std::optional<Account> Accounts::find(const std::string& uid) const {
   return it->second;
 }
 
+std::vector<GoogleProfile> Accounts::googleProfiles() const {
+  std::lock_guard lock(mutex_);
+  std::map<std::string, GoogleProfile> bySub;
+  for (const auto& [uid, account] : accounts_)
+    for (const ProviderInfo& p : account.providers)
+      if (p.providerId == "google.com")
+        bySub[p.rawId] = {p.rawId, p.email, p.displayName, p.photoUrl, true};
+  std::vector<GoogleProfile> profiles;
+  for (auto& [sub, profile] : bySub) profiles.push_back(std::move(profile));
+  return profiles;
+}
+
 Accounts::Session Accounts::createAccount(const std::string& email,
                                           const std::string& displayName) {
   std::lock_guard lock(mutex_);

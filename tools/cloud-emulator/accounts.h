@@ -76,6 +76,9 @@ class Accounts {
   // A new ID token for a refresh token; the error codes of the token service.
   Result refresh(const std::string& refreshToken);
   std::optional<Account> find(const std::string& uid) const;
+  // The Google accounts that have signed in here, by their sub (the
+  // authorization page offers them).
+  std::vector<GoogleProfile> googleProfiles() const;
   // An account without any sign-in provider (stands for one made elsewhere).
   Session createAccount(const std::string& email, const std::string& displayName);
 

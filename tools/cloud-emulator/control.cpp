@@ -49,15 +49,32 @@ void Control::addFault(std::string method, std::string pathPrefix, Fault fault, 
   faults_.push_back({{std::move(method), std::move(pathPrefix)}, fault, count});
 }
 
-std::optional<Fault> Control::takeFault(const std::string& method, const std::string& path) {
-  std::lock_guard lock(mutex_);
-  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+template <typename T>
+std::optional<T> Control::take(std::vector<Injection<T>>& list, const std::string& method,
+                               const std::string& path) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
     if (!it->match.matches(method, path)) continue;
-    Fault fault = it->fault;
-    if (--it->remaining <= 0) faults_.erase(it);
-    return fault;
+    T what = it->what;
+    if (--it->remaining <= 0) list.erase(it);
+    return what;
   }
   return std::nullopt;
+}
+
+std::optional<Fault> Control::takeFault(const std::string& method, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return take(faults_, method, path);
+}
+
+void Control::addReply(std::string method, std::string pathPrefix, ScriptedReply reply, int count) {
+  std::lock_guard lock(mutex_);
+  replies_.push_back({{std::move(method), std::move(pathPrefix)}, std::move(reply), count});
+}
+
+std::optional<ScriptedReply> Control::takeReply(const std::string& method,
+                                                const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return take(replies_, method, path);
 }
 
 void Control::deny(Path path) {
@@ -78,6 +95,7 @@ void Control::reset() {
   ++stallEpoch_;
   released_.notify_all();
   faults_.clear();
+  replies_.clear();
   denied_.clear();
 }
 

@@ -1,6 +1,6 @@
 // What the control calls change in the emulator's behaviour (besides data):
-// stalled replies, injected faults and database locations whose access the
-// rules stop allowing. Thread-safe.
+// stalled replies, injected faults, scripted replies and database locations
+// whose access the rules stop allowing. Thread-safe.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +22,14 @@ enum class Fault {
 
 std::optional<Fault> faultNamed(const std::string& name);
 
+// A reply a test scripts word for word, for the replies no fault makes (an
+// empty body, an oversized one, any status).
+struct ScriptedReply {
+  int status = 200;
+  std::string contentType;
+  std::string body;
+};
+
 class Control {
  public:
   // Requests whose method matches (any when empty) and whose path starts with
@@ -36,11 +44,16 @@ class Control {
   void addFault(std::string method, std::string pathPrefix, Fault fault, int count);
   std::optional<Fault> takeFault(const std::string& method, const std::string& path);
 
+  // The next `count` matching requests get `reply` instead of theirs.
+  void addReply(std::string method, std::string pathPrefix, ScriptedReply reply, int count);
+  std::optional<ScriptedReply> takeReply(const std::string& method, const std::string& path);
+
   // From now on the rules deny every access at, above or below `path`.
   void deny(Path path);
   bool isDenied(const Path& path) const;
 
-  // Back to normal: no stalls (waiting requests go on), faults or denials.
+  // Back to normal: no stalls (waiting requests go on), faults, scripted
+  // replies or denials.
   void reset();
 
  private:
@@ -49,18 +62,23 @@ class Control {
     std::string pathPrefix;
     bool matches(const std::string& m, const std::string& path) const;
   };
+  template <typename T>
   struct Injection {
     Match match;
-    Fault fault;
+    T what;
     int remaining;
   };
+  template <typename T>
+  static std::optional<T> take(std::vector<Injection<T>>& list, const std::string& method,
+                               const std::string& path);
 
   mutable std::mutex mutex_;
   std::condition_variable released_;
   std::vector<Match> stalls_;
   unsigned stallEpoch_ = 0;
   int stalled_ = 0;
-  std::vector<Injection> faults_;
+  std::vector<Injection<Fault>> faults_;
+  std::vector<Injection<ScriptedReply>> replies_;
   std::vector<Path> denied_;
 };
 

@@ -93,6 +93,31 @@ void addControlRoutes(httplib::Server& server, Services& s) {
                        static_cast<int>(std::min<int64_t>(count, 1000000)));
     ok(res);
   });
+  post("reply", [&s](const Json& body, httplib::Response& res) {
+    std::optional<int64_t> status = intMember(body, "status");
+    if (!status || *status < 100 || *status > 599)
+      return fail(res, "status must be an HTTP status from 100 to 599");
+    int64_t count = intMember(body, "count").value_or(1);
+    if (count < 1) return fail(res, "count must be at least 1");
+    std::string contentType = stringMember(body, "contentType");
+    ScriptedReply reply{static_cast<int>(*status),
+                        contentType.empty() ? "application/octet-stream" : contentType,
+                        stringMember(body, "body")};
+    s.control.addReply(stringMember(body, "method"), stringMember(body, "path"), std::move(reply),
+                       static_cast<int>(std::min<int64_t>(count, 1000000)));
+    ok(res);
+  });
+  post("oauth-consent", [&s](const Json& body, httplib::Response& res) {
+    Consent consent;
+    consent.decline = boolMember(body, "decline");
+    if (const Json* account = member(body, "account"); account && !account->is_null()) {
+      consent.account = profileFrom(body);
+      if (consent.account->sub.empty()) return fail(res, "the account needs a sub");
+    }
+    if (consent.decline && consent.account) return fail(res, "decline or an account, not both");
+    s.oauth.setConsent(std::move(consent));
+    ok(res);
+  });
   post("deny", [&s](const Json& body, httplib::Response& res) {
     std::string error;
     std::optional<Path> path = parsePlainPath(stringMember(body, "path"), &error);

@@ -1,6 +1,7 @@
 // The control calls of the tests, under /__emulator/ (a path no emulated
 // service uses). Each takes and answers JSON; a bad call gets 400 with
-// {"error": "<text>"}. They bypass the access rules, stalls and faults.
+// {"error": "<text>"}. They bypass the access rules, stalls and faults, and
+// answer peers on the loopback interface only (403 for any other).
 //
 //   POST /__emulator/reset            all data, accounts, codes, stalls, faults
 //                                     and denials gone; open streams dropped
@@ -18,6 +19,10 @@
 //                                     "malformed-json", "wrong-content-type" or
 //                                     "cut" (an event stream: after its first
 //                                     frame)
+//   POST /__emulator/reply            {"path": prefix, "method": m?, "status": s,
+//                                     "body": text?, "contentType": t?,
+//                                     "count": n?}: the next n (1) matching
+//                                     requests get exactly this reply
 //   POST /__emulator/deny             {"path": p}: the database rules stop
 //                                     allowing access at, above or below p;
 //                                     streams there get "cancel"
@@ -28,6 +33,11 @@
 //                                     "account": {"sub", "email"?, "name"?,
 //                                     "picture"?, "emailVerified"?}}:
 //                                     {"code": c}, as after the browser consent
+//   POST /__emulator/oauth-consent    {"account": {...}} or {"decline": true}:
+//                                     the authorization endpoint redirects at
+//                                     once, as if that account consented (or
+//                                     the user cancelled), without its page;
+//                                     {} shows the page again
 //   POST /__emulator/google-id-token  {"clientId", "account"}: {"idToken": t}
 //   POST /__emulator/accounts         {"email"?, "displayName"?}: an account
 //                                     without sign-in provider:

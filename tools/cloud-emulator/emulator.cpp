@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tools/cloud-emulator/auth_routes.h"
+#include "tools/cloud-emulator/authorization_routes.h"
 #include "tools/cloud-emulator/control_routes.h"
 #include "tools/cloud-emulator/crypto.h"
 #include "tools/cloud-emulator/database_routes.h"
@@ -74,6 +75,10 @@ void shutDownConnections(int port) {
   }
 }
 
+bool isLoopbackPeer(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
 std::string loadSigningKey(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / "signing-key";
   if (std::optional<std::string> key = readFile(file); key && key->size() >= 32) return *key;
@@ -128,8 +133,17 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
         sendJson(res, 500, Json{{"error", "Internal emulator error: " + what}});
       });
 
+  // The server listens on 127.0.0.1 only; the control calls check their peer
+  // all the same, since they bypass every rule.
+  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/__emulator/", 0) != 0 || isLoopbackPeer(req.remote_addr))
+      return httplib::Server::HandlerResponse::Unhandled;
+    sendJson(res, 403, Json{{"error", "control calls are for loopback peers only"}});
+    return httplib::Server::HandlerResponse::Handled;
+  });
   auto guarded = [this](httplib::Server::Handler h) { return guard(std::move(h)); };
   addControlRoutes(*server_, *services_);
+  addAuthorizationRoutes(*server_, *services_, guarded);
   addAuthRoutes(*server_, *services_, guarded);
   addStorageRoutes(*server_, *services_, guarded);
   addDatabaseRoutes(*server_, *services_, guarded);
@@ -156,6 +170,12 @@ Emulator::~Emulator() {
 httplib::Server::Handler Emulator::guard(httplib::Server::Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
     services_->control.waitWhileStalled(req.method, req.path);
+    if (std::optional<ScriptedReply> scripted =
+            services_->control.takeReply(req.method, req.path)) {
+      res.status = scripted->status;
+      res.set_content(scripted->body, scripted->contentType);
+      return;
+    }
     // An event stream takes its fault itself: some show only after a frame.
     if (!wantsEventStream(req))
       if (std::optional<Fault> fault = services_->control.takeFault(req.method, req.path)) {

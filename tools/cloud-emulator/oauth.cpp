@@ -26,13 +26,56 @@ bool isValidVerifier(const std::string& verifier) {
 }  // namespace
 
 bool isLoopbackRedirect(const std::string& uri) {
-  for (const char* host : {"http://127.0.0.1", "http://[::1]", "http://localhost"}) {
-    std::string prefix = host;
-    if (uri.compare(0, prefix.size(), prefix) == 0 &&
-        (uri.size() == prefix.size() || uri[prefix.size()] == ':' || uri[prefix.size()] == '/'))
-      return true;
+  const std::string scheme = "http://";
+  if (uri.compare(0, scheme.size(), scheme) != 0) return false;
+  std::string rest = uri.substr(scheme.size());
+  if (rest.find('#') != std::string::npos) return false;
+  std::string authority = rest.substr(0, rest.find_first_of("/?"));
+  std::string host = authority;
+  std::string port;
+  if (authority.rfind("[::1]", 0) == 0) {
+    host = "[::1]";
+    port = authority.substr(host.size());
+  } else if (size_t colon = authority.find(':'); colon != std::string::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
   }
-  return false;
+  if (host != "127.0.0.1" && host != "[::1]" && host != "localhost") return false;
+  if (!port.empty()) {
+    // ":" and up to five digits; anything else (user info, a second host)
+    // would send the browser elsewhere.
+    if (port.size() < 2 || port.size() > 6 || port[0] != ':') return false;
+    for (size_t i = 1; i < port.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(port[i]))) return false;
+  }
+  std::string tail = rest.substr(authority.size());
+  return tail.empty() || tail[0] == '/';
+}
+
+std::string percentEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+AuthorizationRequest AuthorizationRequest::fromParams(
+    const std::multimap<std::string, std::string>& params) {
+  auto field = [&](const char* name) {
+    auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+  };
+  return {
+      field("client_id"), field("redirect_uri"),   field("response_type"),        field("scope"),
+      field("state"),     field("code_challenge"), field("code_challenge_method")};
 }
 
 OAuthServer::OAuthServer(std::map<std::string, OAuthClient> clients, const TokenIssuer& issuer)
@@ -62,6 +105,79 @@ OAuthServer::Reply OAuthServer::mintCode(const std::string& clientId,
   std::lock_guard lock(mutex_);
   codes_[code] = {clientId, redirectUri, codeChallenge, method, account, nowMs() + kCodeLifetimeMs};
   return {200, Json{{"code", code}}};
+}
+
+OAuthServer::Check OAuthServer::check(const AuthorizationRequest& request) const {
+  auto page = [](int status, const char* error, const std::string& description) {
+    return Check{status, error, {}, description};
+  };
+  auto redirect = [](const char* error, const std::string& description) {
+    return Check{200, {}, error, description};
+  };
+  if (request.clientId.empty())
+    return page(400, "invalid_request", "Missing required parameter: client_id");
+  auto client = clients_.find(request.clientId);
+  if (client == clients_.end())
+    return page(401, "invalid_client", "The OAuth client was not found.");
+  if (request.redirectUri.empty())
+    return page(400, "invalid_request", "Missing required parameter: redirect_uri");
+  // A web client would need the address registered; the emulator registers
+  // none, and only desktop clients may use loopback addresses.
+  if (!client->second.desktop || !isLoopbackRedirect(request.redirectUri))
+    return page(400, "redirect_uri_mismatch",
+                "The redirect URI in the request does not match the ones authorized for the "
+                "OAuth client.");
+  if (request.responseType != "code")
+    return redirect("unsupported_response_type", "Only the response type code is supported.");
+  if (request.scope.empty())
+    return redirect("invalid_request", "Missing required parameter: scope");
+  const std::string& method = request.codeChallengeMethod;
+  if (!method.empty() && method != "S256" && method != "plain")
+    return redirect("invalid_request", "Invalid code_challenge_method: " + method);
+  if (!method.empty() && request.codeChallenge.empty())
+    return redirect("invalid_request", "code_challenge_method without code_challenge.");
+  if (!request.codeChallenge.empty() && !isValidVerifier(request.codeChallenge))
+    return redirect("invalid_request", "Invalid code_challenge.");
+  return {};
+}
+
+namespace {
+
+std::string withQuery(const std::string& uri, const std::string& query) {
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
+}  // namespace
+
+std::string OAuthServer::approve(const AuthorizationRequest& request,
+                                 const GoogleProfile& account) {
+  Reply minted = mintCode(request.clientId, request.redirectUri, request.codeChallenge,
+                          request.codeChallengeMethod, account);
+  if (minted.status != 200)
+    return refuse(request, "invalid_request", stringMember(minted.body, "error_description"));
+  std::string query;
+  if (!request.state.empty()) query = "state=" + percentEncode(request.state) + "&";
+  query += "code=" + percentEncode(stringMember(minted.body, "code")) +
+           "&scope=" + percentEncode(request.scope);
+  return withQuery(request.redirectUri, query);
+}
+
+std::string OAuthServer::refuse(const AuthorizationRequest& request, const std::string& error,
+                                const std::string& description) {
+  std::string query = "error=" + percentEncode(error);
+  if (!description.empty()) query += "&error_description=" + percentEncode(description);
+  if (!request.state.empty()) query += "&state=" + percentEncode(request.state);
+  return withQuery(request.redirectUri, query);
+}
+
+void OAuthServer::setConsent(Consent consent) {
+  std::lock_guard lock(mutex_);
+  consent_ = std::move(consent);
+}
+
+Consent OAuthServer::consent() const {
+  std::lock_guard lock(mutex_);
+  return consent_;
 }
 
 OAuthServer::Reply OAuthServer::exchange(const std::multimap<std::string, std::string>& form) {
@@ -136,6 +252,7 @@ OAuthServer::Reply OAuthServer::exchange(const std::multimap<std::string, std::s
 void OAuthServer::reset() {
   std::lock_guard lock(mutex_);
   codes_.clear();
+  consent_ = {};
 }
 
 }  // namespace emulator
