@@ -1,0 +1,58 @@
+// AlertDialog: the app's standard dialog — a title, a body and a row of text
+// buttons at the end — in the ModalDialog frame.
+//
+//   auto* dialog = new AlertDialog(this);
+//   dialog->setTitle(t.clearAllTitle());
+//   dialog->setMessage(t.clearAllBody());           // or setBody(widget)
+//   dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
+//   dialog->addAction(t.confirm(), Qt::red, [dialog, this] {
+//     detach(clipReop_.clear());
+//     dialog->accept();
+//   });
+//   dialog->open();
+//
+// An action's handler runs when its button is pressed; the dialog stays open
+// unless the handler closes it. Without actions there is no button row (a
+// list of choices as the body, say). A click outside closes the dialog only
+// when setBarrierDismissible(true).
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+#include "app/ui/support/modal_dialog.h"
+
+class QLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace quillet {
+
+class TextButton;
+
+class AlertDialog : public ModalDialog {
+  Q_OBJECT
+
+ public:
+  explicit AlertDialog(QWidget* anchor);
+
+  void setTitle(const QString& title);
+  // A body of plain text (it wraps and can be selected with the mouse).
+  void setMessage(const QString& message);
+  // A body of any kind, owned by the dialog; replaces an earlier body.
+  void setBody(QWidget* body);
+  TextButton* addAction(const QString& label, const QColor& colour, std::function<void()> onPressed);
+
+  QLabel* titleLabel() const { return title_; }
+  QWidget* body() const { return body_; }
+
+ private:
+  QLabel* title_;
+  QWidget* body_ = nullptr;
+  QVBoxLayout* column_;
+  QHBoxLayout* actions_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,96 @@
+// Navigator: the stack of pages of one window, reached by route name.
+//
+// A root application owns one Navigator (a QStackedWidget) and a RouteTable
+// from route name to page factory. Pushing a route creates its page with the
+// factory and shows it on top; the pages underneath stay alive, hidden, with
+// their state (search text, scroll position, selection) and are not created
+// again when the top page is popped:
+//
+//   RouteTable routes;
+//   routes.add("/", [&services] { return new ClipListPage(services); });
+//   routes.add("setting", [&services] { return new SettingPage(services); });
+//   auto* navigator = new Navigator(std::move(routes), parent);
+//   navigator->start("/");
+//
+//   // from inside a page:
+//   Navigator::of(this)->pushNamed("setting");
+//   Navigator::of(this)->pop();  // back to the page underneath
+//
+// A popped page is removed at once and deleted in a later turn of the event
+// loop, so a page may pop itself from its own slot. The navigator deletes
+// every page it holds when it goes.
+#pragma once
+
+#include <QStackedWidget>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace quillet {
+
+// A page factory: makes the page of a route, without a parent (the navigator
+// adopts it).
+using PageFactory = std::function<QWidget*()>;
+
+class RouteTable {
+ public:
+  // Registers (or replaces) the page factory of a route.
+  void add(const QString& name, PageFactory factory);
+  // The factory of a route, or nullptr.
+  const PageFactory* find(const QString& name) const;
+  bool contains(const QString& name) const { return find(name) != nullptr; }
+
+ private:
+  std::map<QString, PageFactory> factories_;
+};
+
+class Navigator : public QStackedWidget {
+  Q_OBJECT
+
+ public:
+  explicit Navigator(RouteTable routes, QWidget* parent = nullptr);
+  ~Navigator() override;
+
+  // The navigator that shows `widget` (the nearest one around it), or nullptr.
+  static Navigator* of(const QWidget* widget);
+
+  // Pushes the first route. Call once, on an empty navigator.
+  bool start(const QString& initialRoute);
+
+  // Creates the page of `name` and shows it on top. An unknown route pushes
+  // nothing: it logs a warning and returns false.
+  bool pushNamed(const QString& name);
+
+  // Removes the top page and shows the one underneath. The first route is
+  // never popped: returns false when only one page is left.
+  bool pop();
+  bool canPop() const { return entries_.size() > 1; }
+
+  // Whether `page` is the navigator's first route (a page that cannot go
+  // back, so shows no back control).
+  bool isFirstRoute(const QWidget* page) const;
+
+  // The number of pages, the top route's name ("" when empty) and its page.
+  int depth() const { return int(entries_.size()); }
+  QString currentRouteName() const;
+  QWidget* currentPage() const;
+  // The route names from the first to the top.
+  QStringList routeNames() const;
+
+ Q_SIGNALS:
+  // A page was pushed or popped.
+  void routesChanged();
+
+ private:
+  struct Entry {
+    QString name;
+    QWidget* page;
+  };
+
+  RouteTable routes_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace quillet

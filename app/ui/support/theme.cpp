@@ -1,0 +1,176 @@
+#include "app/ui/support/theme.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/ui/support/ui_scope.h"
+
+namespace quillet {
+
+namespace {
+
+QColor rgb(QRgb value, int alpha = 255) {
+  QColor colour(value);
+  colour.setAlpha(alpha);
+  return colour;
+}
+
+const QColor kBlack = rgb(0x000000);
+const QColor kWhite = rgb(0xFFFFFF);
+// The grey of secondary texts, and of the barrier behind dialogs (black at
+// 54 %), as most desktop toolkits draw them.
+const QColor kGrey = rgb(0x9E9E9E);
+const QColor kBarrier = rgb(0x000000, 138);
+
+// What every theme shares before it sets its own colours.
+Theme sharedDefaults() {
+  Theme theme;
+  theme.dividerThickness = 1;
+  theme.textPixelSize = 14;
+  theme.dialog.barrier = kBarrier;
+  theme.dialog.shadow = rgb(0x000000, 60);
+  theme.dialog.border = Qt::transparent;
+  return theme;
+}
+
+}  // namespace
+
+Theme Theme::toolkitDefault() {
+  const QPalette palette = QApplication::palette();
+  Theme theme = sharedDefaults();
+  theme.ownPalette = false;
+  theme.background = palette.color(QPalette::Window);
+  theme.appBarBackground = palette.color(QPalette::Window);
+  theme.appBarForeground = palette.color(QPalette::WindowText);
+  theme.primary = palette.color(QPalette::Highlight);
+  theme.onPrimary = palette.color(QPalette::HighlightedText);
+  theme.secondary = palette.color(QPalette::Highlight);
+  theme.error = rgb(0xB3261E);
+  theme.onError = kWhite;
+  theme.surface = palette.color(QPalette::Base);
+  theme.onSurface = palette.color(QPalette::Text);
+  theme.mutedText = palette.color(QPalette::PlaceholderText);
+  theme.cursor = palette.color(QPalette::Text);
+  theme.selection = palette.color(QPalette::Highlight);
+  theme.selectedText = palette.color(QPalette::HighlightedText);
+  theme.divider = palette.color(QPalette::Mid);
+  theme.progressIndicator = palette.color(QPalette::Highlight);
+  theme.switches = {palette.color(QPalette::HighlightedText),
+                    palette.color(QPalette::Highlight),
+                    palette.color(QPalette::Mid),
+                    palette.color(QPalette::Base),
+                    palette.color(QPalette::Highlight),
+                    palette.color(QPalette::Mid),
+                    rgb(palette.color(QPalette::Highlight).rgb(), 30),
+                    20};
+  theme.snackBar = {rgb(0x313033), rgb(0xF4EFF4), std::nullopt, 6};
+  theme.dialog.background = palette.color(QPalette::Window);
+  return theme;
+}
+
+Theme Theme::quilletApp() {
+  Theme theme = sharedDefaults();
+  theme.background = rgb(0xF9F9F9);
+  theme.appBarBackground = rgb(0xF9F9F9);
+  theme.appBarForeground = kBlack;
+  theme.primary = kWhite;
+  theme.onPrimary = kBlack;
+  theme.secondary = rgb(0x03DAC6);
+  theme.error = rgb(0xB00020);
+  theme.onError = kWhite;
+  theme.surface = kWhite;
+  theme.onSurface = kBlack;
+  theme.mutedText = kGrey;
+  theme.cursor = kBlack;
+  theme.selection = rgb(0x000000, 30);
+  theme.selectedText = kBlack;
+  theme.divider = rgb(0xE1E3E6);
+  // The primary colour is white, which a spinner on this background would
+  // not show: progress is drawn in the text colour.
+  theme.progressIndicator = kBlack;
+  theme.switches = {kWhite, kBlack, kBlack, kWhite, kBlack, kBlack, rgb(0x000000, 30), 16};
+  // Snack bars on the inverse of the surface: black with white text.
+  theme.snackBar = {kBlack, kWhite, std::nullopt, 6};
+  theme.dialog.background = kWhite;
+  return theme;
+}
+
+Theme Theme::quilletSettings() {
+  Theme theme = sharedDefaults();
+  const QColor surface = rgb(0xFBFBFC);
+  const QColor onSurface = rgb(0x1B1C1C);
+  theme.density = Density::kCompact;
+  theme.background = surface;
+  theme.appBarBackground = surface;
+  theme.appBarForeground = onSurface;
+  theme.primary = kBlack;
+  theme.onPrimary = kWhite;
+  theme.secondary = rgb(0x5E5E5E);
+  theme.error = rgb(0xBA1A1A);
+  theme.onError = kWhite;
+  theme.surface = surface;
+  theme.onSurface = onSurface;
+  theme.mutedText = rgb(0x747878);
+  theme.cursor = kBlack;
+  theme.selection = rgb(0x000000, 102);
+  theme.selectedText = onSurface;
+  theme.divider = rgb(0xC4C7C7);
+  theme.progressIndicator = kBlack;
+  theme.switches = {kWhite,         kBlack, rgb(0x747878), rgb(0xE2E2E2),
+                    kBlack,         rgb(0x747878), rgb(0x000000, 30), 20};
+  theme.snackBar = {rgb(0x29292B, 230), kWhite, TextStyle{12, kWhite, {}}, 4};
+  theme.dialog.background = surface;
+  return theme;
+}
+
+const Theme& Theme::of(const QWidget* widget) {
+  if (const UiScope* scope = UiScope::of(widget)) return scope->theme();
+  static const Theme fallback = toolkitDefault();
+  return fallback;
+}
+
+QPalette Theme::palette(const QPalette& base) const {
+  if (!ownPalette) return base;
+  QPalette palette = base;
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Window, background);
+    palette.setColor(group, QPalette::Base, surface);
+    palette.setColor(group, QPalette::AlternateBase, background);
+    palette.setColor(group, QPalette::Button, surface);
+    palette.setColor(group, QPalette::Highlight, selection);
+    palette.setColor(group, QPalette::HighlightedText, selectedText);
+    palette.setColor(group, QPalette::PlaceholderText, mutedText);
+    palette.setColor(group, QPalette::ToolTipBase, onSurface);
+    palette.setColor(group, QPalette::ToolTipText, surface);
+    const bool disabled = group == QPalette::Disabled;
+    const QColor text = disabled ? mutedText : onSurface;
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::Text, disabled ? mutedText : cursor);
+    palette.setColor(group, QPalette::ButtonText, text);
+  }
+  return palette;
+}
+
+QFont Theme::font(const QFont& base) const {
+  return font(base, textPixelSize, QFont::Weight(base.weight()));
+}
+
+QFont Theme::font(const QFont& base, int pixelSize, QFont::Weight weight) const {
+  QFont font = base;
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  if (!fontFamilies.isEmpty()) {
+    // The first family stays the toolkit's own; the list only adds fallbacks.
+    QStringList families{QApplication::font().family()};
+    families += fontFamilies;
+    font.setFamilies(families);
+  }
+  return font;
+}
+
+void Theme::applyTo(QWidget* root) const {
+  root->setPalette(palette(QApplication::palette()));
+  root->setFont(font(QApplication::font()));
+}
+
+}  // namespace quillet

@@ -1,0 +1,161 @@
+// Theme: the colours and sizes of one root application, in one place.
+//
+// Every root application (the start-up screen, QuilletApp, the settings-only
+// application) has exactly one Theme. It is installed on the root widget with
+// UiScope (ui_scope.h) and found from any widget inside with Theme::of(widget),
+// so widgets take their colours and sizes from it instead of from literals:
+//
+//   const Theme& theme = Theme::of(this);
+//   painter.fillRect(rect(), theme.background);
+//   font.setPixelSize(theme.textPixelSize);
+//
+// Sizes are Qt device-independent pixels (96-dpi units), which are the app's
+// logical pixels. applyTo() also sets the root's QPalette and QFont, so plain
+// Qt widgets (labels, line edits, menus) follow the theme without help: the
+// text cursor takes QPalette::Text, a selection QPalette::Highlight and
+// QPalette::HighlightedText, the page background QPalette::Window.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QPalette>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace quillet {
+
+// The colours of a two-state switch (Switch, switch.h). The overlay is the
+// disc drawn around the thumb while the pointer hovers or presses.
+struct SwitchColours {
+  QColor thumbOn;
+  QColor trackOn;
+  QColor thumbOff;
+  QColor trackOff;
+  QColor outlineOn;
+  QColor outlineOff;
+  QColor overlay;
+  qreal overlayRadius = 20;
+
+  bool operator==(const SwitchColours&) const = default;
+};
+
+// A text style that may be left to the surrounding font: a missing pixel size
+// or an empty family list means "as the widget's font".
+struct TextStyle {
+  std::optional<int> pixelSize;
+  std::optional<QColor> colour;
+  QStringList fontFamilies;
+
+  bool operator==(const TextStyle&) const = default;
+};
+
+// The snack bars of the window (snack_bar_host.h).
+struct SnackBarStyle {
+  QColor background;
+  QColor text;
+  // The content text style; none means the surrounding text style.
+  std::optional<TextStyle> content;
+  int elevation = 6;
+
+  bool operator==(const SnackBarStyle&) const = default;
+};
+
+// The card of a modal dialog (modal_dialog.h). A dialog of its own kind (the
+// account dialogs) starts from the theme's style and changes what it needs.
+struct DialogStyle {
+  QColor background;
+  qreal radius = 28;
+  QColor border;  // transparent: no border line
+  qreal borderWidth = 0;
+  int elevation = 6;  // shadow depth in pixels; 0: none
+  QColor shadow;
+  QMargins padding{24, 24, 24, 24};
+  // Space kept between the card and the window's edges.
+  QMargins insets{40, 24, 40, 24};
+  int minWidth = 280;
+  int maxContentWidth = 560;
+  QColor barrier;  // the veil over the window behind the dialog
+
+  bool operator==(const DialogStyle&) const = default;
+};
+
+// The icon defaults for DoDovuView (do_dovu_view.h); none means its own
+// fallback (24 pixels, black).
+struct IconTheme {
+  std::optional<qreal> size;
+  std::optional<QColor> colour;
+
+  bool operator==(const IconTheme&) const = default;
+};
+
+struct Theme {
+  enum class Density { kStandard, kCompact };
+
+  // The page (scaffold) background and the top bars of pages.
+  QColor background;
+  QColor appBarBackground;
+  QColor appBarForeground;
+
+  // The colour scheme.
+  QColor primary;
+  QColor onPrimary;
+  QColor secondary;
+  QColor error;
+  QColor onError;
+  QColor surface;
+  QColor onSurface;
+  // Secondary texts (dates, hints, subtitles).
+  QColor mutedText;
+
+  // Text fields: the cursor, and the highlight behind selected text.
+  QColor cursor;
+  QColor selection;
+  QColor selectedText;
+
+  QColor divider;
+  qreal dividerThickness = 1;
+  QColor progressIndicator;
+
+  SwitchColours switches;
+  IconTheme icons;
+  SnackBarStyle snackBar;
+  DialogStyle dialog;
+  Density density = Density::kStandard;
+
+  // The text font: pixel size, and the families to fall back on after the
+  // default family, in order (withDesktopFonts fills them in).
+  int textPixelSize = 14;
+  QStringList fontFamilies;
+
+  // False for the toolkit default: the root keeps Qt's own palette.
+  bool ownPalette = true;
+
+  // What a root application gets when it chooses no theme: Qt's own palette
+  // with the shared sizes.
+  static Theme toolkitDefault();
+  // QuilletApp: the light, black-on-white look.
+  static Theme quilletApp();
+  // QuilletSettingsApp: light, compact, on #FBFBFC.
+  static Theme quilletSettings();
+
+  // The theme of the nearest root application around `widget`, or the
+  // toolkit default for a widget outside any (a widget under test on its own).
+  static const Theme& of(const QWidget* widget);
+
+  // The palette and the font of this theme, starting from `base`.
+  QPalette palette(const QPalette& base) const;
+  QFont font(const QFont& base) const;
+  // A font of this theme at another pixel size and weight.
+  QFont font(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal) const;
+
+  // Sets the palette and the font on `root`; its children inherit them.
+  void applyTo(QWidget* root) const;
+
+  bool operator==(const Theme&) const = default;
+};
+
+}  // namespace quillet

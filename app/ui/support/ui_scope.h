@@ -1,0 +1,54 @@
+// UiScope: what every screen of one root application shares — its theme, its
+// resolved locale with the message catalogue of that locale — found from any
+// widget inside the root.
+//
+// A root application (root_application.h) installs one scope on its root
+// widget. Screens read it whenever they build their texts:
+//
+//   const AppLocalizations& t = UiScope::localizationsOf(this);
+//   title_->setText(t.settingsTitle());
+//   connect(UiScope::of(this), &UiScope::changed, this, &MyPage::rebuild);
+//
+// The lookups walk up the parent chain, so they work once a widget is inside
+// the root (from its showEvent or paintEvent on, or in a page factory that
+// was given the parent). A widget outside any root gets the fallbacks: the
+// toolkit's default theme and the English catalogue.
+#pragma once
+
+#include <QObject>
+
+#include "app/ui/support/theme.h"
+
+class QWidget;
+
+namespace quillet {
+
+class UiScope : public QObject {
+  Q_OBJECT
+
+ public:
+  // Attaches a new scope to `root`, which owns it. A root has one scope.
+  static UiScope* install(QWidget* root, Theme theme);
+
+  // The scope of the nearest root around `widget` (the widget itself
+  // included), or nullptr.
+  static UiScope* of(const QWidget* widget);
+
+  const Theme& theme() const { return theme_; }
+
+  // Emits changed() when the theme differs from the current one, after it
+  // has been applied to the root (palette and font).
+  void setTheme(Theme theme);
+
+ Q_SIGNALS:
+  // The theme or the locale changed: screens rebuild their texts and repaint.
+  void changed();
+
+ private:
+  UiScope(QWidget* root, Theme theme);
+
+  QWidget* root_;
+  Theme theme_;
+};
+
+}  // namespace quillet
