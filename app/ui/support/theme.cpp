@@ -1,6 +1,7 @@
 #include "app/ui/support/theme.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QWidget>
 
 #include "app/ui/support/ui_scope.h"
@@ -130,8 +131,18 @@ const Theme& Theme::of(const QWidget* widget) {
 }
 
 QPalette Theme::palette(const QPalette& base) const {
-  if (!ownPalette) return base;
   QPalette palette = base;
+  if (!ownPalette) {
+    // Every colour set explicitly, so that the root shows Qt's own palette
+    // rather than inheriting its container's.
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+      for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto g = QPalette::ColorGroup(group);
+        const auto r = QPalette::ColorRole(role);
+        palette.setColor(g, r, base.color(g, r));
+      }
+    return palette;
+  }
   for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Window, background);
     palette.setColor(group, QPalette::Base, surface);
@@ -160,8 +171,10 @@ QFont Theme::font(const QFont& base, int pixelSize, QFont::Weight weight) const 
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   if (!fontFamilies.isEmpty()) {
-    // The first family stays the toolkit's own; the list only adds fallbacks.
-    QStringList families{QApplication::font().family()};
+    // The first family stays the toolkit's own (the one it really draws
+    // with, not an alias such as "Sans Serif", which the list after it would
+    // take over); the list only adds fallbacks.
+    QStringList families{QFontInfo(QApplication::font()).family()};
     families += fontFamilies;
     font.setFamilies(families);
   }
