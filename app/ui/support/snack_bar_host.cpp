@@ -58,7 +58,7 @@ SnackBarHost::SnackBarHost(QWidget* host)
   QWidget::hide();
 }
 
-void SnackBarHost::show(const QString& text, std::chrono::milliseconds duration) {
+void SnackBarHost::showSnackBar(const QString& text, std::chrono::milliseconds duration) {
   queue_.push_back({text, duration});
   if (!showing_) showNext();
 }
@@ -98,7 +98,7 @@ void SnackBarHost::showNext() {
   }
 
   showing_ = true;
-  QWidget::show();
+  QWidget::show();  // the widget itself, not a message
   raise();
   bar_->show();
   placeBar();

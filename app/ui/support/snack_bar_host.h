@@ -1,6 +1,6 @@
 // SnackBarHost: short messages at the bottom of the window, one at a time.
 //
-//   SnackBarHost::of(this)->show(t.unableSignOut(), std::chrono::seconds(4));
+//   SnackBarHost::of(this)->showSnackBar(t.unableSignOut(), std::chrono::seconds(4));
 //
 // One host per window (per overlay host, overlay_host.h), made at the first
 // of(). A message shows for the duration its caller gives; a message that
@@ -28,7 +28,7 @@ class SnackBarHost : public QWidget {
   // The host of the window that holds `widget`.
   static SnackBarHost* of(const QWidget* widget);
 
-  void show(const QString& text, std::chrono::milliseconds duration);
+  void showSnackBar(const QString& text, std::chrono::milliseconds duration);
 
   // The text shown now, or an empty string; and how many wait behind it.
   QString currentText() const;

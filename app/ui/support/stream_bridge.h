@@ -26,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "app/core/observable.h"
@@ -52,7 +53,7 @@ class SubscriptionHolder : public QObject {
 // deleted, whichever comes first. onError may be empty.
 template <typename T>
 SubscriptionHolder* listenWhileAlive(QObject* owner, const Stream<T>& stream,
-                                     std::function<void(const T&)> onData,
+                                     std::type_identity_t<std::function<void(const T&)>> onData,
                                      std::function<void(std::exception_ptr)> onError = {}) {
   return new SubscriptionHolder(stream.listen(std::move(onData), std::move(onError)), owner);
 }
@@ -61,7 +62,7 @@ SubscriptionHolder* listenWhileAlive(QObject* owner, const Stream<T>& stream,
 // `owner` is destroyed or the returned holder is deleted.
 template <typename T>
 SubscriptionHolder* watchWhileAlive(QObject* owner, const Observable<T>& observable,
-                                    std::function<void(const T&)> onValue) {
+                                    std::type_identity_t<std::function<void(const T&)>> onValue) {
   onValue(observable.value());
   return listenWhileAlive(owner, observable.changes(), std::move(onValue));
 }

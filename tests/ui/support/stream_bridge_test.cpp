@@ -15,7 +15,7 @@ TEST(StreamBridge, ListenerEndsWithItsOwner) {
   StreamController<int> source;
   std::vector<int> seen;
   auto owner = std::make_unique<QObject>();
-  listenWhileAlive<int>(owner.get(), source.stream(), [&](const int& v) { seen.push_back(v); });
+  listenWhileAlive(owner.get(), source.stream(), [&](const int& v) { seen.push_back(v); });
   source.add(1);
   owner.reset();
   EXPECT_FALSE(source.hasListeners());
@@ -28,7 +28,7 @@ TEST(StreamBridge, WatchGivesTheCurrentValueThenChanges) {
   std::vector<bool> seen;
   QObject owner;
   SubscriptionHolder* holder =
-      watchWhileAlive<bool>(&owner, flag, [&](const bool& v) { seen.push_back(v); });
+      watchWhileAlive(&owner, flag, [&](const bool& v) { seen.push_back(v); });
   flag.set(true);
   flag.set(true);
   delete holder;  // cancels early
