@@ -10,11 +10,7 @@
 
 #include "app/core/wait.h"
 #include "cloud/errors.h"
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/qt_printers.h"
 
 namespace cloud::test {
 

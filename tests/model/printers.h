@@ -4,13 +4,9 @@
 #include "app/model/clip.h"
 #include "app/model/folder.h"
 
-#include <QString>
-
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/qt_printers.h"
 
 namespace quillet {
 
