@@ -170,7 +170,7 @@ Sletningen af alle elementer synkroniseres ikke til skyen.</translation>
     <message id="googleSwitched">
         <source>Switched to your Google account.</source>
         <extracomment>Google account linking: switched to the Google account</extracomment>
-        <translation>Skiftede til din Google-konto.</translation>
+        <translation>Skiftet til din Google-konto.</translation>
     </message>
     <message id="googleTokenExchangeFailed">
         <source>Google token exchange failed (HTTP %1).</source>
@@ -439,7 +439,7 @@ Sletningen af alle elementer synkroniseres ikke til skyen.</translation>
     <message id="unableSignOut">
         <source>Unable to sign out. Please try again.</source>
         <extracomment>account dialog: sign-out failed</extracomment>
-        <translation>Du kunne ikke logges ud. Prøv igen.</translation>
+        <translation>Du kunne ikke logge ud. Prøv igen.</translation>
     </message>
     <message id="unableUpdateSync">
         <source>Unable to update cloud sync. Please try again.</source>

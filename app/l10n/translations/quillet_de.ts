@@ -195,7 +195,7 @@ Das Löschen aller Einträge wird nicht mit der Cloud synchronisiert.</translati
     <message id="itemClick">
         <source>Item click</source>
         <extracomment>settings, General: title of the item-click setting</extracomment>
-        <translation>Klick auf Eintrag</translation>
+        <translation>Klick auf einen Eintrag</translation>
     </message>
     <message id="linkGoogleAccount">
         <source>Link Google Account</source>
@@ -449,7 +449,7 @@ Das Löschen aller Einträge wird nicht mit der Cloud synchronisiert.</translati
     <message id="unpin">
         <source>Unpin</source>
         <extracomment>clip context menu: unpin</extracomment>
-        <translation>Loslösen</translation>
+        <translation>Nicht mehr anheften</translation>
     </message>
     <message id="versionLabel">
         <source>Version %1</source>

@@ -225,7 +225,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="manageAccountMessage">
         <source>Sign out of Quillet on this Mac, or permanently delete your account and synced data.</source>
         <extracomment>account dialog: message</extracomment>
-        <translation>この Mac で Quillet からサインアウトするか、アカウントと同期済みのデータを完全に削除します。</translation>
+        <translation>この Mac で Quillet からサインアウトするか、アカウントと同期済みのデータを完全に削除できます。</translation>
     </message>
     <message id="manageAccountTitle">
         <source>Manage Account</source>
@@ -459,7 +459,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="waitingForGoogleBrowser">
         <source>Waiting for Google in your browser…</source>
         <extracomment>sign-in progress: waiting for the browser</extracomment>
-        <translation>ブラウザで Google を待っています…</translation>
+        <translation>ブラウザで Google の応答を待っています…</translation>
     </message>
     <message id="waitingForSignIn">
         <source>Waiting for sign in…</source>

@@ -225,7 +225,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="manageAccountMessage">
         <source>Sign out of Quillet on this Mac, or permanently delete your account and synced data.</source>
         <extracomment>account dialog: message</extracomment>
-        <translation>이 Mac의 Quillet에서 로그아웃하거나 계정과 동기화된 데이터를 영구적으로 삭제합니다.</translation>
+        <translation>이 Mac의 Quillet에서 로그아웃하거나 계정과 동기화된 데이터를 영구적으로 삭제할 수 있습니다.</translation>
     </message>
     <message id="manageAccountTitle">
         <source>Manage Account</source>

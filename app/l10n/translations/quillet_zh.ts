@@ -225,7 +225,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="manageAccountMessage">
         <source>Sign out of Quillet on this Mac, or permanently delete your account and synced data.</source>
         <extracomment>account dialog: message</extracomment>
-        <translation>在这台 Mac 上退出 Quillet 的登录，或永久删除你的账号和已同步的数据。</translation>
+        <translation>在这台 Mac 上退出登录 Quillet，或永久删除你的账号和已同步的数据。</translation>
     </message>
     <message id="manageAccountTitle">
         <source>Manage Account</source>
@@ -459,7 +459,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="waitingForGoogleBrowser">
         <source>Waiting for Google in your browser…</source>
         <extracomment>sign-in progress: waiting for the browser</extracomment>
-        <translation>正在等待浏览器中的 Google…</translation>
+        <translation>正在浏览器中等待 Google…</translation>
     </message>
     <message id="waitingForSignIn">
         <source>Waiting for sign in…</source>

@@ -459,7 +459,7 @@ Deleting all items will not sync to the cloud.</source>
     <message id="waitingForGoogleBrowser">
         <source>Waiting for Google in your browser…</source>
         <extracomment>sign-in progress: waiting for the browser</extracomment>
-        <translation>正在等待瀏覽器中的 Google…</translation>
+        <translation>正在瀏覽器中等待 Google…</translation>
     </message>
     <message id="waitingForSignIn">
         <source>Waiting for sign in…</source>
