@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace cloud {
 

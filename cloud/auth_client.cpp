@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app/core/awaitables.h"
 #include "cloud/errors.h"
 #include "cloud/json.h"
 #include "cloud/rest_errors.h"
+#include "core/awaitables.h"
 
 namespace cloud {
 namespace {

@@ -11,12 +11,12 @@
 
 #include <memory>
 
-#include "app/core/async_mutex.h"
-#include "app/core/stream.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/http_client.h"
 #include "cloud/session_store.h"
+#include "core/async_mutex.h"
+#include "core/stream.h"
 
 namespace cloud {
 

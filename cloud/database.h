@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace cloud {
 

@@ -4,11 +4,11 @@
 #include <QCryptographicHash>
 #include <QStandardPaths>
 
-#include "app/core/awaitables.h"
 #include "cloud/errors.h"
 #include "cloud/json.h"
 #include "cloud/listen_connection.h"
 #include "cloud/rest_errors.h"
+#include "core/awaitables.h"
 
 namespace cloud {
 namespace {

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace cloud {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace cloud {
 

@@ -2,8 +2,8 @@
 
 #include <QCborMap>
 
-#include "app/core/errors.h"
 #include "cloud/json.h"
+#include "core/errors.h"
 
 namespace cloud {
 

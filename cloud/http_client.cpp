@@ -3,9 +3,9 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 
-#include "app/core/awaitables.h"
 #include "cloud/environment_proxy.h"
 #include "cloud/errors.h"
+#include "core/network_reply.h"
 
 namespace cloud {
 namespace {

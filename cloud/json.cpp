@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace cloud {
 namespace {

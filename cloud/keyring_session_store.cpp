@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/core/awaitables.h"
-#include "app/core/completer.h"
 #include "cloud/session_store.h"
+#include "core/awaitables.h"
+#include "core/completer.h"
 
 namespace cloud {
 namespace {

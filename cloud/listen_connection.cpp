@@ -2,11 +2,11 @@
 
 #include <QNetworkRequest>
 
-#include "app/core/awaitables.h"
 #include "cloud/child_order.h"
 #include "cloud/database_client.h"
 #include "cloud/http_client.h"
 #include "cloud/rest_errors.h"
+#include "core/awaitables.h"
 
 namespace cloud {
 namespace {

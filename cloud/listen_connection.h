@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
 #include "cloud/errors.h"
 #include "cloud/event_stream_parser.h"
 #include "cloud/node_cache.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace cloud {
 

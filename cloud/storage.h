@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace cloud {
 

@@ -4,11 +4,11 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 
-#include "app/core/awaitables.h"
 #include "cloud/database_client.h"
 #include "cloud/errors.h"
 #include "cloud/json.h"
 #include "cloud/rest_errors.h"
+#include "core/network_reply.h"
 
 namespace cloud {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <deque>
 
-#include "app/core/completer.h"
-#include "app/core/errors.h"
 #include "cloud/errors.h"
 #include "cloud/rest_errors.h"
+#include "core/completer.h"
+#include "core/errors.h"
 
 namespace cloud {
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace cloud {
 

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "app/core/task.h"
 #include "app/database/database.h"
 #include "app/model/clip.h"
+#include "core/task.h"
 
 namespace quillet {
 

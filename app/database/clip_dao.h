@@ -20,11 +20,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
 #include "app/database/database.h"
+#include "app/database/write_while_current.h"
 #include "app/model/clip.h"
-#include "app/repository/write_while_current.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace quillet {
 

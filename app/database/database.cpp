@@ -9,8 +9,8 @@
 #include <mutex>
 #include <set>
 
-#include "app/core/when_all.h"
 #include "app/database/database_error.h"
+#include "core/when_all.h"
 
 namespace quillet {
 

@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/async_mutex.h"
-#include "app/core/task.h"
 #include "app/database/schema.h"
 #include "app/database/sql_connection.h"
 #include "app/database/sql_thread.h"
+#include "core/async_mutex.h"
+#include "core/task.h"
 
 namespace quillet {
 

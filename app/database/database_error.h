@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 struct sqlite3;
 

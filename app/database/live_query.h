@@ -23,9 +23,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
 #include "app/database/database.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -20,10 +20,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/core/awaitables.h"
-#include "app/core/errors.h"
-#include "app/core/task.h"
 #include "app/database/sql_connection.h"
+#include "core/awaitables.h"
+#include "core/errors.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -2,13 +2,11 @@
 
 #include <utility>
 
-#include "app/database/sync_helper.h"
-
 namespace quillet {
 
 namespace {
 SyncEntry& installed() {
-  static SyncEntry entry{SyncHelper::insert, SyncHelper::update, SyncHelper::remove};
+  static SyncEntry entry;
   return entry;
 }
 }  // namespace

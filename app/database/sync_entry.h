@@ -6,14 +6,15 @@
 // them and does not wait for them; what they do and whether they fail never
 // reaches the store.
 //
-// The entry installed from the start is SyncHelper's (sync_helper.h). Tests
-// install their own to see the calls, or an empty one to keep changes local.
+// The entry belongs to the store, not to the sync above it: until the start-up
+// installs SyncHelper's (SyncHelper::entry(), app/sync), it is empty and
+// every change stays local. Tests install their own to see the calls.
 #pragma once
 
 #include <functional>
 
-#include "app/core/task.h"
 #include "app/model/clip.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/core/errors.h"
-#include "app/core/when_all.h"
 #include "cloud/app.h"
 #include "cloud/storage.h"
+#include "core/errors.h"
+#include "core/when_all.h"
 
 namespace quillet {
 

@@ -16,8 +16,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/core/task.h"
 #include "app/image/image_storage.h"
+#include "core/task.h"
 
 namespace cloud {
 class Storage;

@@ -1,6 +1,6 @@
 #include "app/image/image_clip_sync_service.h"
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace quillet {
 

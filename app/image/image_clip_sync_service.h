@@ -15,11 +15,11 @@
 
 #include <optional>
 
-#include "app/core/task.h"
 #include "app/image/firebase_image_storage.h"
 #include "app/image/image_local_cache.h"
 #include "app/image/image_processor.h"
 #include "app/model/clip.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -7,10 +7,10 @@
 
 #include <limits>
 
-#include "app/core/awaitables.h"
-#include "app/core/errors.h"
 #include "app/platform/method_channel.h"
 #include "app/platform/windows_clipboard.h"
+#include "core/awaitables.h"
+#include "core/errors.h"
 
 namespace quillet {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

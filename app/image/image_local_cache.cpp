@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/awaitables.h"
 #include "app/util/app_paths.h"
+#include "core/awaitables.h"
 
 namespace quillet {
 

@@ -18,9 +18,9 @@
 
 #include <optional>
 
-#include "app/core/errors.h"
-#include "app/core/task.h"
 #include "app/image/image_storage.h"
+#include "core/errors.h"
+#include "core/task.h"
 
 namespace quillet {
 

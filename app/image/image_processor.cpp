@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/errors.h"
 #include "app/image/frame_reader.h"
 #include "app/image/webp_codec.h"
+#include "core/errors.h"
 
 namespace quillet {
 

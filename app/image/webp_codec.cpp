@@ -10,7 +10,7 @@
 #include <climits>
 #include <new>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace quillet::webp {
 

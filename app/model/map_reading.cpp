@@ -1,6 +1,6 @@
 #include "app/model/map_reading.h"
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
 #include "app/platform/engine_binding.h"
 
-#include "app/core/awaitables.h"
+#include "core/awaitables.h"
 
 namespace quillet {
 

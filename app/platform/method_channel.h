@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "app/core/task.h"
 #include "app/platform/platform_channel.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #include "app/platform/platform_channel.h"
 
-#include "app/core/completer.h"
 #include "app/platform/engine_binding.h"
+#include "core/completer.h"
 #include "engine/codec/method_channel.h"
 
 namespace quillet {

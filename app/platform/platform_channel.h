@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/errors.h"
-#include "app/core/task.h"
+#include "core/errors.h"
+#include "core/task.h"
 #include "engine/codec/method_codec.h"
 
 namespace quillet {

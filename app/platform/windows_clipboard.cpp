@@ -1,7 +1,7 @@
 #include "app/platform/windows_clipboard.h"
 
-#include "app/core/awaitables.h"
 #include "app/util/logger.h"
+#include "core/awaitables.h"
 
 namespace quillet {
 

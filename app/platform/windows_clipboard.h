@@ -16,8 +16,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/task.h"
 #include "app/platform/platform_channel.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

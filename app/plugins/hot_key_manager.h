@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-#include "app/core/task.h"
+#include "core/task.h"
 #include "engine/codec/value.h"
 
 namespace quillet {

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #include "app/plugins/url_launcher.h"
 
-#include "app/core/errors.h"
 #include "app/platform/platform_channel.h"
+#include "core/errors.h"
 
 namespace quillet {
 

@@ -7,7 +7,7 @@
 
 #include <QUrl>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
 #include "app/database/clip_dao.h"
 #include "app/database/database.h"
 #include "app/model/clip.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace quillet {
 

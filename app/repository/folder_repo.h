@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/stream.h"
-#include "app/core/task.h"
 #include "app/database/database.h"
 #include "app/database/folder_dao.h"
 #include "app/model/folder.h"
+#include "core/stream.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -1,10 +1,11 @@
 #include "app/startup/initialize_app.h"
 
-#include "app/core/cloud_sync_switch.h"
 #include "app/database/app_database.h"
 #include "app/platform/engine_binding.h"
 #include "app/plugins/hot_key_manager.h"
 #include "app/startup/root_views.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 #include "cloud/app.h"
 #include "cloud/database.h"
 #include "cloud/deployment_settings.h"
@@ -34,6 +35,8 @@ Task<void> initializeApp() {
   // Sent, not waited for; it must come before any other use of the database.
   app->database().setPersistenceEnabled(true);
   co_await HotKeyManager::instance().unregisterAll();
+  // Local clip writes reach the cloud sync from the first one on.
+  installSyncEntry(SyncHelper::entry());
   co_await AppDatabase::getDatabase();
   co_await restoreCloudSync();
 }

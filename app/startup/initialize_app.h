@@ -1,7 +1,7 @@
 // The start-up of the app code: the entry points and the start-up sequence.
 #pragma once
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/core/errors.h"
 #include "app/startup/initialize_app.h"
+#include "core/errors.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #include "app/util/preferences.h"
 
-#include "app/core/errors.h"
 #include "app/util/app_paths.h"
+#include "core/errors.h"
 
 #include <QSettings>
 

@@ -20,8 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/awaitables.h"
-#include "app/core/wait.h"
 #include "bench/support/figure.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
@@ -30,6 +28,8 @@
 #include "cloud/database_client.h"
 #include "cloud/http_client.h"
 #include "cloud/json.h"
+#include "core/network_reply.h"
+#include "core/wait.h"
 #include "tests/support/cloud_emulator.h"
 
 namespace {

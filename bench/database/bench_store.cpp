@@ -28,15 +28,15 @@
 #include <string>
 #include <vector>
 
-#include "app/core/completer.h"
-#include "app/core/wait.h"
-#include "app/core/when_all.h"
 #include "app/database/app_schema.h"
 #include "app/database/content_key.h"
 #include "app/database/database.h"
 #include "app/repository/clip_reop.h"
 #include "app/util/md5.h"
 #include "bench/support/figure.h"
+#include "core/completer.h"
+#include "core/wait.h"
+#include "core/when_all.h"
 
 namespace quillet {
 namespace {

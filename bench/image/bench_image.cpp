@@ -22,12 +22,12 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/awaitables.h"
-#include "app/core/wait.h"
 #include "app/image/image_clip_sync_service.h"
 #include "app/image/image_processor.h"
 #include "bench/support/figure.h"
-#include "tests/image/image_fixtures.h"
+#include "core/awaitables.h"
+#include "core/wait.h"
+#include "tests/app/image/image_fixtures.h"
 
 namespace {
 

@@ -17,20 +17,20 @@
 #include <random>
 #include <vector>
 
-#include "app/core/cloud_sync_switch.h"
-#include "app/core/completer.h"
-#include "app/core/wait.h"
-#include "app/core/when_all.h"
 #include "app/database/app_schema.h"
 #include "app/database/database.h"
 #include "app/database/sync_entry.h"
-#include "app/database/sync_helper.h"
 #include "app/repository/clip_reop.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 #include "app/util/md5.h"
 #include "bench/support/figure.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
+#include "core/completer.h"
+#include "core/wait.h"
+#include "core/when_all.h"
 #include "tests/support/cloud_emulator.h"
 
 namespace quillet {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/wait.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
 #include "cloud/database_client.h"
 #include "cloud/errors.h"
 #include "cloud/storage.h"
+#include "core/wait.h"
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 

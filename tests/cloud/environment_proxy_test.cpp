@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/wait.h"
 #include "cloud/app.h"
 #include "cloud/database.h"
+#include "core/wait.h"
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 

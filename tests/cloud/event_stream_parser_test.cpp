@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/errors.h"
+#include "core/errors.h"
 
 namespace cloud {
 namespace {

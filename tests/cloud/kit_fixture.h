@@ -8,12 +8,12 @@
 #include <ostream>
 #include <vector>
 
-#include "app/core/wait.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
 #include "cloud/errors.h"
 #include "cloud/storage.h"
+#include "core/wait.h"
 #include "tests/cloud/test_util.h"
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"

@@ -1,6 +1,6 @@
 #include "tests/cloud/private_keyring.h"
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 
 namespace cloud::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 #include "tests/cloud/private_keyring.h"
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"

@@ -8,8 +8,8 @@
 
 #include <ostream>
 
-#include "app/core/wait.h"
 #include "cloud/errors.h"
+#include "core/wait.h"
 #include "tests/support/qt_printers.h"
 
 namespace cloud::test {

@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "app/core/wait.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
+#include "core/wait.h"
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 

@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/core/awaitables.h"
-#include "app/core/wait.h"
 #include "cloud/errors.h"
+#include "core/awaitables.h"
+#include "core/wait.h"
 
 namespace cloud {
 namespace {

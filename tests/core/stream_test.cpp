@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/core/observable.h"
-#include "app/core/stream.h"
+#include "core/observable.h"
+#include "core/stream.h"
 
 namespace quillet {
 namespace {

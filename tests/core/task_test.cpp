@@ -1,5 +1,3 @@
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -9,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/async_mutex.h"
-#include "app/core/awaitables.h"
-#include "app/core/completer.h"
-#include "app/core/errors.h"
-#include "app/core/task.h"
-#include "app/core/wait.h"
-#include "app/core/when_all.h"
+#include "core/async_mutex.h"
+#include "core/awaitables.h"
+#include "core/completer.h"
+#include "core/errors.h"
+#include "core/task.h"
+#include "core/wait.h"
+#include "core/when_all.h"
 
 using namespace std::chrono_literals;
 
@@ -238,20 +236,6 @@ TEST(Task, OnlyTheFirstSignalCounts) {
   emitter.setObjectName(QStringLiteral("b"));
   waitFor(std::move(task));
   EXPECT_EQ(resumed, 1);
-}
-
-TEST(Task, WaitsForANetworkReply) {
-  QNetworkAccessManager network;
-  QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/"))));
-  auto body = [&]() -> Task<QNetworkReply::NetworkError> {
-    co_await finished(reply);
-    co_return reply->error();
-  };
-  EXPECT_NE(waitFor(body()), QNetworkReply::NoError);
-  // Already finished: no suspension.
-  Task<void> again = finished(reply);
-  EXPECT_TRUE(again.isReady());
-  reply->deleteLater();
 }
 
 TEST(Completer, CompletesOnceAndResumesTheWaiter) {

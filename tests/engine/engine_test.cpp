@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 #include "engine/codec/method_channel.h"
-#include "tests/codec/stderr_capture.h"
+#include "tests/engine/codec/stderr_capture.h"
 
 namespace quillet::engine {
 namespace {

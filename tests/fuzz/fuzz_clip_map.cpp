@@ -2,9 +2,9 @@
 // Reading must either give a record or throw TypeError; a record read must
 // write its map form and JSON text, and read back from that map unchanged
 // when it holds no empty texts.
-#include "app/core/errors.h"
 #include "app/model/clip.h"
 #include "app/model/folder.h"
+#include "core/errors.h"
 
 #include <QCborMap>
 #include <QCborValue>

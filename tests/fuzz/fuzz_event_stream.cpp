@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/core/errors.h"
 #include "cloud/child_order.h"
 #include "cloud/event_stream_parser.h"
 #include "cloud/json.h"
 #include "cloud/node_cache.h"
+#include "core/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

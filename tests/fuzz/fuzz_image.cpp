@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/core/errors.h"
 #include "app/image/image_processor.h"
 #include "app/image/webp_codec.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 
 namespace quillet::test {
 

@@ -13,7 +13,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 #include "host/common/popup_placement.h"
 #include "tests/host/desktop_host.h"
 #include "tests/support/cloud_emulator.h"

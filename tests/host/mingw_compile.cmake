@@ -1,6 +1,6 @@
-# Compiles every source of host/common with mingw-w64 (C++17, warnings as
-# errors) and links them into a static archive.
-file(GLOB sources ${SOURCE_DIR}/host/common/*.cpp)
+# Compiles the sources of host/common (SOURCES, separated by "|") with
+# mingw-w64 (C++17, warnings as errors) and links them into a static archive.
+string(REPLACE "|" ";" sources "${SOURCES}")
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 set(objects)
 foreach(source ${sources})
@@ -16,7 +16,7 @@ foreach(source ${sources})
   list(APPEND objects ${object})
 endforeach()
 if(NOT objects)
-  message(FATAL_ERROR "no sources found in ${SOURCE_DIR}/host/common")
+  message(FATAL_ERROR "no sources given")
 endif()
 string(REGEX REPLACE "g\\+\\+-posix$" "ar" archiver ${COMPILER})
 execute_process(COMMAND ${archiver} rcs ${OUTPUT_DIR}/libhost_common.a ${objects}

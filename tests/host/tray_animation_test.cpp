@@ -3,7 +3,7 @@
 
 #include <QSystemTrayIcon>
 
-#include "app/core/wait.h"
+#include "core/wait.h"
 #include "host/linux/tray_icon.h"
 
 namespace quillet::host {

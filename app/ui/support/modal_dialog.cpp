@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "app/core/awaitables.h"
 #include "app/ui/support/overlay_host.h"
 #include "app/ui/support/snack_bar_host.h"
+#include "core/awaitables.h"
 
 namespace quillet {
 

@@ -28,8 +28,8 @@
 
 #include <QDialog>
 
-#include "app/core/task.h"
 #include "app/ui/support/theme.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -38,7 +38,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/core/task.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -29,8 +29,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/core/observable.h"
-#include "app/core/stream.h"
+#include "core/observable.h"
+#include "core/stream.h"
 
 namespace quillet {
 

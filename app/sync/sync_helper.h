@@ -1,0 +1,147 @@
+// SyncHelper: the cloud mirror of the local clip store.
+//
+// The local database is the store of record; the signed-in user's branch of
+// the cloud database holds a copy of it, so that the user's devices share one
+// history:
+//
+//   users/<uid>/latest/<clip key>     Clip::toMap() of each clip
+//   users/<uid>/latest/<legacy key>   the same map, only while that node exists
+//   users/<uid>/folders/<folder id>   Folder::toMap() of each folder
+//
+// The write side (sync_helper.cpp) sends local changes up: the store's hooks
+// start insert() and update(), a local delete starts remove(); the folder tabs
+// call updateFolder() and deleteFolder(). The read side (sync_observers.cpp)
+// keeps live observers on the branch and brings the changes of other devices
+// into the local store, through the remote-flagged writes that never come back
+// up.
+//
+// Everything is static and runs on the event loop. Every operation and every
+// observer belongs to the user who was signed in when it started, and checks
+// after each wait that sync is still on for that user (observers: also that
+// they have not been stopped since); once that fails it writes nothing more.
+// No failure reaches a caller: each is logged through the app-wide logger and
+// swallowed, and no cloud failure changes the local store.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "app/database/sync_entry.h"
+#include "app/database/write_while_current.h"
+#include "app/model/clip.h"
+#include "app/model/folder.h"
+#include "app/repository/clip_reop.h"
+#include "app/repository/folder_repo.h"
+#include "cloud/database.h"
+#include "core/task.h"
+
+namespace quillet {
+
+class SyncHelper {
+ public:
+  SyncHelper() = delete;
+
+  // ---- keys and the sync condition -----------------------------------------
+
+  // True while the cloud-sync switch is on and a user is signed in to the
+  // default cloud app. Reads only.
+  static bool shouldSync();
+
+  // The id of the signed-in user now, or nullopt when nobody is signed in (or
+  // there is no cloud app yet).
+  static std::optional<QString> currentUid();
+
+  // The name of the clip's node: for an image clip the trimmed imageId, else
+  // the trimmed contentHash, when not empty; otherwise (every text clip) the
+  // MD5 of the untrimmed content when that is not empty; else nullopt, and
+  // the clip is never synced.
+  static std::optional<QString> clipKey(const Clip& clip);
+
+  // The node under which older versions stored an image clip: the MD5 of the
+  // content of an image clip with non-empty content, unless that equals
+  // `key`. Nullopt for every other clip.
+  static std::optional<QString> legacyImageKey(const Clip& clip, const QString& key);
+
+  // ---- local changes to the cloud -------------------------------------------
+
+  // Write a locally inserted or updated clip to its node (after uploading the
+  // images of an image clip). Started by the store's hooks without waiting;
+  // they end when the write has finished or failed.
+  static Task<void> insert(Clip clip);
+  static Task<void> update(Clip clip);
+
+  // SyncHelper.delete: when sync is on, starts removing the clip's nodes and
+  // returns at once. ("delete" is a C++ keyword.)
+  static void remove(Clip clip);
+
+  // insert, update and remove as the store's sync entry (sync_entry.h), which
+  // the start-up installs.
+  static SyncEntry entry();
+
+  // When sync is on, start setting or removing the folder's node and return
+  // at once. The folder's clips are not touched.
+  static void updateFolder(Folder folder);
+  static void deleteFolder(Folder folder);
+
+  // For the signed-in user, whether sync is on or not: deletes the user's
+  // cloud images, then starts removing users/<uid> and calls onDone once that
+  // removal has ended, however it ended. With nobody signed in it does
+  // nothing and onDone is never called.
+  static Task<void> deleteUserData(std::function<void()> onDone);
+
+  // A text clip as it is. An image clip with its images uploaded: the clip
+  // itself when it already has both storage keys, else a copy with the keys
+  // and byte sizes, which has also been written back to the local record
+  // (through the content index, unguarded, without hooks). Nullopt when the
+  // upload or the write-back failed (logged), nobody is signed in, or sync
+  // stopped being on for the user meanwhile.
+  static Task<std::optional<Clip>> prepareImageForCloud(Clip clip);
+
+  // Sets the clip's node to clip.toMap(), then the legacy node to the same
+  // map if it exists. Throws what the cloud throws.
+  static Task<void> writeClipToCloud(Clip clip, QString key);
+
+  // Removes the clip's node and then its legacy node. Logs, never throws.
+  static Task<void> deleteClipFromCloud(Clip clip);
+
+  // ---- cloud changes to the local store -------------------------------------
+
+  // Ends every observer: raises the generation and cancels the six
+  // subscriptions. Events already on their way are dropped by their
+  // generation check, and a guarded write they had started rolls back.
+  static void stopObserving();
+
+  // True while `generation` is still the observer generation, sync is on and
+  // `uid` is still the signed-in user.
+  static bool isCurrentObserver(const QString& uid, quint64 generation);
+
+  // Starts the clip observers on users/<uid>/latest (added and changed
+  // ordered by "timestamp", removed unordered); every local write goes
+  // through `clipRepo`. Nothing when sync is off.
+  static void observeRemoteDataChanged(ClipReop clipRepo);
+
+  // Copies every cloud folder into the local store, then starts the folder
+  // observers on users/<uid>/folders. Nothing when sync is off.
+  static Task<void> observeRemoteFolderChanged(FolderRepo folderRepo);
+
+  // The copy of every cloud folder into the local store, for as long as
+  // `isCurrent` holds. Only adds and overwrites. Logs its failure.
+  static Task<void> syncAllFolders(FolderRepo folderRepo, IsCurrent isCurrent);
+
+  // True when there is a local clip and every field of it equals the remote
+  // clip's (all but the id, which no clip carries).
+  static bool hasSameClipData(const std::optional<Clip>& local, const Clip& remote);
+
+  // An image clip that arrives under another node name than its key is moved
+  // to its proper node instead of being stored: a transaction on that node
+  // writes the clip's map when the node holds an older clip, or (for an added
+  // event) no value. True when the event was consumed this way.
+  static Task<bool> promoteLegacyImageNode(cloud::DataSnapshot event, Clip clip, bool isAdded);
+
+  // The observer generation now (for tests and diagnostics).
+  static quint64 observerGeneration();
+};
+
+}  // namespace quillet

@@ -1,0 +1,322 @@
+// The read side of SyncHelper: live observers on the signed-in user's branch
+// that bring the changes of other devices into the local store.
+//
+// Staleness is the whole difficulty. Observers belong to one user and one
+// observer generation, while their events, reads, transactions and local
+// writes all complete later. So each handler tests the observer's currency on
+// arrival and again after every wait, and writes only through the guarded
+// writes of the stores, which roll back when the observer has gone stale by
+// the time the write ends.
+//
+// Handlers are started per event and not waited for by the observer, so many
+// may be in flight at once. Those of one clip (one content), and those of one
+// folder, take turns in the order their events came: a handler reads the
+// local record and then writes, and two such handlers of one clip interleaved
+// could write an older state last. (A removal and the insert after it, say:
+// the insert's handler finds the clip still there and skips, then the
+// removal's delete lands, and the clip is lost here while the cloud keeps it.)
+#include <QCborMap>
+
+#include <array>
+#include <memory>
+
+#include "app/model/map_reading.h"
+#include "app/sync/event_turns.h"
+#include "app/sync/sync_helper.h"
+#include "app/sync/sync_paths.h"
+#include "app/util/logger.h"
+#include "cloud/json.h"
+#include "core/errors.h"
+
+namespace quillet {
+
+namespace {
+
+// The observer generation and the six subscriptions, each list in the order
+// added, changed, removed.
+struct Observers {
+  quint64 generation = 0;
+  std::array<Subscription, 3> clip;
+  std::array<Subscription, 3> folder;
+};
+
+enum Change { kAdded, kChanged, kRemoved };
+
+Observers& observers() {
+  static Observers instance;
+  return instance;
+}
+
+// The turns of the clips (by content) and of the folders (by id).
+EventTurns& clipTurns() {
+  static EventTurns turns;
+  return turns;
+}
+EventTurns& folderTurns() {
+  static EventTurns turns;
+  return turns;
+}
+
+// What one observer captured when it started.
+struct Observer {
+  QString uid;
+  quint64 generation;
+
+  bool isCurrent() const { return SyncHelper::isCurrentObserver(uid, generation); }
+  IsCurrent check() const {
+    return [uid = uid, generation = generation] {
+      return SyncHelper::isCurrentObserver(uid, generation);
+    };
+  }
+};
+
+QString jsonText(const QCborValue& value) {
+  return QString::fromUtf8(cloud::toJson(value));
+}
+
+bool holdsMap(const cloud::DataSnapshot& event) {
+  return event.exists() && event.value().isMap();
+}
+
+// The texts of the two clip handlers that share one procedure.
+struct ClipEventTexts {
+  const char* event;
+  const char* clip;
+  const char* parseError;
+  bool isAdded;
+};
+constexpr ClipEventTexts kAddedTexts{
+    "onChildAdded event: ", "onChildAdded: ", "onChildAdded parse error: ", true};
+constexpr ClipEventTexts kChangedTexts{
+    "onChildChanged event: ", "onChildChanged: ", "onChildChanged parse error: ", false};
+
+// A clip node added or changed in the cloud, brought into the local store.
+Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+                           cloud::DataSnapshot event, ClipEventTexts texts) {
+  if (!observer.isCurrent()) co_return;
+  appLogger().debug(QLatin1String(texts.event) + jsonText(event.value()));
+  if (!holdsMap(event)) co_return;
+  try {
+    const QCborMap map = event.value().toMap();
+    if (!texts.isAdded) appLogger().debug(QStringLiteral("value: ") + jsonText(map));
+    const Clip clip = Clip::fromMap(map);
+    appLogger().debug(QLatin1String(texts.clip) + clip.toString());
+    const EventTurns::Turn turn = co_await clipTurns().take(clip.content().value_or(QString()));
+    if (co_await SyncHelper::promoteLegacyImageNode(event, clip, texts.isAdded)) co_return;
+    if (!observer.isCurrent()) co_return;
+    const std::optional<Clip> local =
+        co_await repo->getByContent(clip.content().value_or(QString()));
+    if (!observer.isCurrent()) co_return;
+    if (texts.isAdded && !local) {
+      co_await repo->insert(clip, {.insertFromRemote = true, .isCurrent = observer.check()});
+    } else if (SyncHelper::hasSameClipData(local, clip)) {
+      appLogger().debug(QLatin1String(texts.clip) + QStringLiteral("the local clip is the same"));
+    } else {
+      // Without a local clip (a changed event) this stores it by its content.
+      co_await repo->update(clip, {.isCurrent = observer.check(), .updateFromRemote = true});
+    }
+  } catch (...) {
+    appLogger().error(QLatin1String(texts.parseError) + describeError(std::current_exception()));
+  }
+}
+
+// A clip node removed from the cloud: the local clip goes too, unless the
+// node was only an older alias of a clip whose proper node lives on.
+Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+                            cloud::DataSnapshot event) {
+  if (!observer.isCurrent()) co_return;
+  appLogger().debug(QStringLiteral("onChildRemoved event: ") + jsonText(event.value()));
+  if (!holdsMap(event)) co_return;
+  try {
+    const Clip clip = Clip::fromMap(event.value().toMap());
+    appLogger().debug(QStringLiteral("onChildRemoved: ") + clip.toString());
+    const EventTurns::Turn turn = co_await clipTurns().take(clip.content().value_or(QString()));
+    const std::optional<QString> key = SyncHelper::clipKey(clip);
+    if (key && *key != event.key()) {
+      const std::optional<QString> uid = SyncHelper::currentUid();
+      if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
+      const cloud::DataSnapshot proper =
+          co_await syncpaths::childNode(syncpaths::latest(*uid), *key).get();
+      if (proper.exists()) co_return;
+    }
+    if (!observer.isCurrent()) co_return;
+    co_await repo->remove(clip, {.deleteFromRemote = true, .isCurrent = observer.check()});
+  } catch (...) {
+    appLogger().error(QStringLiteral("onChildRemoved parse error: ") +
+                      describeError(std::current_exception()));
+  }
+}
+
+// A folder node added, changed or removed in the cloud, brought into the
+// local store.
+Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnapshot event,
+                             Change change) {
+  static const char* const kFolderTexts[] = {
+      "folder onChildAdded: ", "folder onChildChanged: ", "folder onChildRemoved: "};
+  static const char* const kParseErrorTexts[] = {
+      "folder onChildAdded parse error: ", "folder onChildChanged parse error: ",
+      "folder onChildRemoved parse error: "};
+  if (!observer.isCurrent() || !holdsMap(event)) co_return;
+  try {
+    // A removed node gives its last value.
+    const Folder folder = Folder::fromMap(event.value().toMap());
+    appLogger().debug(QLatin1String(kFolderTexts[change]) + folder.toString());
+    const EventTurns::Turn turn = co_await folderTurns().take(QString::number(folder.id()));
+    switch (change) {
+      case kAdded:
+        co_await repo.insert(folder, observer.check());
+        break;
+      case kChanged: {
+        const std::optional<Folder> local = co_await repo.getById(folder.id());
+        if (!observer.isCurrent()) co_return;
+        if (local && *local == folder) {
+          appLogger().debug(QStringLiteral("folder onChildChanged: the local folder is the same"));
+          co_return;
+        }
+        co_await repo.update(folder, observer.check());
+        break;
+      }
+      case kRemoved:
+        // Clips that name the folder keep their folderId.
+        co_await repo.remove(folder.id(), observer.check());
+        break;
+    }
+  } catch (...) {
+    appLogger().error(QLatin1String(kParseErrorTexts[change]) +
+                      describeError(std::current_exception()));
+  }
+}
+
+// An observer's error handler: the error is only logged; the subscription
+// stays.
+Stream<cloud::DataSnapshot>::ErrorHandler logErrorsAs(const char* text) {
+  return [text](std::exception_ptr error) {
+    appLogger().error(QLatin1String(text) + describeError(error));
+  };
+}
+
+}  // namespace
+
+quint64 SyncHelper::observerGeneration() {
+  return observers().generation;
+}
+
+void SyncHelper::stopObserving() {
+  Observers& state = observers();
+  ++state.generation;
+  for (Subscription& subscription : state.clip) subscription.cancel();
+  for (Subscription& subscription : state.folder) subscription.cancel();
+}
+
+bool SyncHelper::isCurrentObserver(const QString& uid, quint64 generation) {
+  return generation == observers().generation && shouldSync() && currentUid() == uid;
+}
+
+void SyncHelper::observeRemoteDataChanged(ClipReop clipRepo) {
+  if (!shouldSync()) return;
+  Observers& state = observers();
+  for (Subscription& subscription : state.clip) subscription.cancel();
+
+  const Observer observer{*currentUid(), state.generation};
+  auto repo = std::make_shared<ClipReop>(std::move(clipRepo));
+  const cloud::DatabaseReference clips = syncpaths::latest(observer.uid);
+  appLogger().debug(QStringLiteral("observeRemoteDataChanged _clipRef: ") + clips.toString());
+
+  const cloud::Query byTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
+  state.clip[kAdded] = byTimestamp.onChildAdded().listen(
+      [repo, observer](const cloud::DataSnapshot& event) {
+        detach(storeRemoteClip(repo, observer, event, kAddedTexts));
+      },
+      logErrorsAs("onChildAdded error: "));
+  const cloud::Query changedByTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
+  state.clip[kChanged] = changedByTimestamp.onChildChanged().listen(
+      [repo, observer](const cloud::DataSnapshot& event) {
+        detach(storeRemoteClip(repo, observer, event, kChangedTexts));
+      },
+      logErrorsAs("onChildChanged error: "));
+  state.clip[kRemoved] = clips.onChildRemoved().listen(
+      [repo, observer](const cloud::DataSnapshot& event) {
+        detach(removeRemoteClip(repo, observer, event));
+      },
+      logErrorsAs("onChildRemoved error: "));
+}
+
+Task<void> SyncHelper::observeRemoteFolderChanged(FolderRepo folderRepo) {
+  if (!shouldSync()) co_return;
+  Observers& state = observers();
+  for (Subscription& subscription : state.folder) subscription.cancel();
+
+  const Observer observer{*currentUid(), state.generation};
+  co_await syncAllFolders(folderRepo, observer.check());
+  if (!observer.isCurrent()) co_return;
+
+  const cloud::DatabaseReference folders = syncpaths::folders(observer.uid);
+  auto handle = [folderRepo, observer](Change change) {
+    return [folderRepo, observer, change](const cloud::DataSnapshot& event) {
+      detach(applyRemoteFolder(folderRepo, observer, event, change));
+    };
+  };
+  state.folder[kAdded] =
+      folders.onChildAdded().listen(handle(kAdded), logErrorsAs("folder onChildAdded error: "));
+  state.folder[kChanged] = folders.onChildChanged().listen(
+      handle(kChanged), logErrorsAs("folder onChildChanged error: "));
+  state.folder[kRemoved] = folders.onChildRemoved().listen(
+      handle(kRemoved), logErrorsAs("folder onChildRemoved error: "));
+}
+
+Task<void> SyncHelper::syncAllFolders(FolderRepo folderRepo, IsCurrent isCurrent) {
+  if (!shouldSync()) co_return;
+  try {
+    const cloud::DataSnapshot snapshot = co_await syncpaths::folders(*currentUid()).get();
+    if (!holdsMap(snapshot)) co_return;
+    developerLog(QStringLiteral("sync folders from firebase to local database"));
+    const QCborMap folders = snapshot.value().toMap();
+    for (auto entry = folders.cbegin(); entry != folders.cend(); ++entry) {
+      if (!shouldSync() || !isCurrent()) break;
+      const QCborValue value = entry.value();
+      // Folders with small numeric ids come back from the database as an
+      // array, which has a hole (null) for each missing id: no folder.
+      if (value.isNull() || value.isUndefined()) continue;
+      if (!value.isMap())
+        throw TypeError(QStringLiteral("The folder \"%1\" is not a map: %2")
+                            .arg(entry.key().toString(), jsonText(value)));
+      co_await folderRepo.folderDao().insert(Folder::fromMap(value.toMap()), isCurrent);
+    }
+  } catch (...) {
+    appLogger().error(QStringLiteral("Initial folder sync failed: ") +
+                      errorWithTrace(std::current_exception()));
+  }
+}
+
+bool SyncHelper::hasSameClipData(const std::optional<Clip>& local, const Clip& remote) {
+  // Clip's equality compares every field; the id is the same in every clip.
+  return local && *local == remote;
+}
+
+Task<bool> SyncHelper::promoteLegacyImageNode(cloud::DataSnapshot event, Clip clip, bool isAdded) {
+  if (!clip.isImage()) co_return false;
+  const std::optional<QString> key = clipKey(clip);
+  if (!key || event.key() == *key) co_return false;
+
+  const std::optional<QString> uid = currentUid();
+  if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
+  const cloud::DatabaseReference node = syncpaths::childNode(syncpaths::latest(*uid), *key);
+  const qint64 timestamp = clip.timestamp().value_or(0);
+  const QCborMap map = clip.toMap();
+  // The database may ask again with a newer value; each time decides afresh.
+  auto decide = [uid, timestamp, map, isAdded](const QCborValue& current) {
+    if (!shouldSync() || currentUid() != uid) return cloud::TransactionDecision::abort();
+    if (current.isMap()) {
+      const qint64 stored =
+          map_reading::readInteger(current.toMap().value(QStringLiteral("timestamp"))).value_or(0);
+      return stored < timestamp ? cloud::TransactionDecision::set(map)
+                                : cloud::TransactionDecision::abort();
+    }
+    if (!current.isNull() && !current.isUndefined()) return cloud::TransactionDecision::abort();
+    return isAdded ? cloud::TransactionDecision::set(map) : cloud::TransactionDecision::abort();
+  };
+  co_await node.runTransaction(decide, false);
+  co_return true;
+}
+
+}  // namespace quillet

@@ -1,0 +1,185 @@
+// The retried clipboard read and the text read, with the waits recorded
+// instead of slept.
+#include "app/platform/windows_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <numeric>
+
+#include "app/platform/clipboard_text.h"
+#include "app/util/logger.h"
+#include "core/awaitables.h"
+#include "core/wait.h"
+
+namespace quillet {
+namespace {
+
+using std::chrono::milliseconds;
+
+// One scripted attempt: a result (maybe nothing) or a failure.
+struct Outcome {
+  std::optional<QString> text;
+  std::exception_ptr failure;
+};
+
+Outcome text(const char* value) {
+  return {QString::fromUtf8(value), nullptr};
+}
+Outcome nothing() {
+  return {};
+}
+template <typename E>
+Outcome fails(E error) {
+  return {std::nullopt, std::make_exception_ptr(error)};
+}
+Outcome clipboardError(const QString& message = QStringLiteral("Unable to open clipboard"),
+                       codec::Value details = {}) {
+  return fails(ChannelError(QStringLiteral("Clipboard error"), message, std::move(details)));
+}
+
+class ReadWindowsClipboardTest : public testing::Test {
+ protected:
+  // Reads through readWindowsClipboard with the scripted attempts.
+  std::optional<QString> read(std::deque<Outcome> script) {
+    script_ = std::move(script);
+    return waitFor(readWindowsClipboard<QString>([this] { return attempt(this); },
+                                                 [this] { return current_; }));
+  }
+
+  static Task<std::optional<QString>> attempt(ReadWindowsClipboardTest* self) {
+    ++self->attempts_;
+    co_await delay(milliseconds(0));
+    Outcome next = self->script_.front();
+    self->script_.pop_front();
+    if (next.failure) std::rethrow_exception(next.failure);
+    co_return next.text;
+  }
+
+  static Task<void> recordWait(ReadWindowsClipboardTest* self, milliseconds duration) {
+    self->waits_.push_back(duration);
+    if (self->onWait_) self->onWait_();
+    co_await delay(milliseconds(0));
+  }
+
+  std::deque<Outcome> script_;
+  bool current_ = true;
+  int attempts_ = 0;
+  std::vector<milliseconds> waits_;
+  std::function<void()> onWait_;
+  ScopedClipboardWait fakeWait_{[this](milliseconds d) { return recordWait(this, d); }};
+  LogCapture log_;
+};
+
+TEST_F(ReadWindowsClipboardTest, NotCurrentAtTheStartReadsNothing) {
+  current_ = false;
+  EXPECT_EQ(read({text("never")}), std::nullopt);
+  EXPECT_EQ(attempts_, 0);
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_TRUE(log_.entries().isEmpty());
+}
+
+TEST_F(ReadWindowsClipboardTest, NothingOnTheFirstAttemptIsNotRetried) {
+  EXPECT_EQ(read({nothing(), text("never")}), std::nullopt);
+  EXPECT_EQ(attempts_, 1);
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_TRUE(log_.entries().isEmpty());
+}
+
+TEST_F(ReadWindowsClipboardTest, RetriesClipboardErrorsUntilItReads) {
+  EXPECT_EQ(read({clipboardError(), clipboardError(), text("copied")}), QStringLiteral("copied"));
+  EXPECT_EQ(attempts_, 3);
+  EXPECT_EQ(waits_, (std::vector<milliseconds>{milliseconds(40), milliseconds(80)}));
+  EXPECT_TRUE(log_.entries().isEmpty());
+}
+
+TEST_F(ReadWindowsClipboardTest, GivesUpAfterNineFailuresWithOneWarning) {
+  std::deque<Outcome> script;
+  for (int i = 1; i <= 8; ++i) script.push_back(clipboardError());
+  script.push_back(
+      clipboardError(QStringLiteral("still held"), codec::Value("by another program")));
+  script.push_back(text("never"));
+  EXPECT_EQ(read(script), std::nullopt);
+  EXPECT_EQ(attempts_, 9);
+  EXPECT_EQ(waits_, std::vector<milliseconds>(kClipboardRetrySchedule.begin(),
+                                              kClipboardRetrySchedule.end()));
+  EXPECT_EQ(std::accumulate(waits_.begin(), waits_.end(), milliseconds(0)), milliseconds(3120));
+  EXPECT_EQ(log_.lines(LogLevel::kWarning),
+            QStringList{QStringLiteral(
+                "Unable to read the Windows clipboard: still held (by another program)")});
+  EXPECT_EQ(log_.entries().size(), 1);
+}
+
+TEST_F(ReadWindowsClipboardTest, WarningShowsANullMessageAndDetailsAsNull) {
+  std::deque<Outcome> script(9,
+                             fails(ChannelError(QStringLiteral("Clipboard error"), std::nullopt)));
+  EXPECT_EQ(read(script), std::nullopt);
+  EXPECT_EQ(log_.lines(LogLevel::kWarning),
+            QStringList{QStringLiteral("Unable to read the Windows clipboard: null (null)")});
+}
+
+TEST_F(ReadWindowsClipboardTest, EndsWhenTheChangeIsNoLongerCurrentAfterAWait) {
+  onWait_ = [this] { current_ = false; };
+  EXPECT_EQ(read({clipboardError(), text("too late")}), std::nullopt);
+  EXPECT_EQ(attempts_, 1);
+  EXPECT_EQ(waits_, std::vector<milliseconds>{milliseconds(40)});
+  EXPECT_TRUE(log_.entries().isEmpty());
+}
+
+TEST_F(ReadWindowsClipboardTest, PassesOtherFailuresOnAtOnce) {
+  for (const char* code : {"clipboard error", "Clipboard Error", "Clipboard error ",
+                           "Unable to open clipboard", "invalid_image", ""}) {
+    SCOPED_TRACE(code);
+    attempts_ = 0;
+    try {
+      read({fails(ChannelError(QString::fromUtf8(code), QStringLiteral("m"))), text("never")});
+      ADD_FAILURE() << "no failure";
+    } catch (const ChannelError& error) {
+      EXPECT_EQ(error.code(), QString::fromUtf8(code));
+    }
+    EXPECT_EQ(attempts_, 1);
+  }
+  EXPECT_THROW(read({fails(FormatError(QStringLiteral("bad bytes")))}), FormatError);
+  EXPECT_THROW(read({fails(MissingHandlerError("readImage", "images"))}), MissingHandlerError);
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_TRUE(log_.entries().isEmpty());
+}
+
+// --- clipboard text -------------------------------------------------------------
+
+class ClipboardTextTest : public ReadWindowsClipboardTest {
+ protected:
+  std::optional<QString> readText() {
+    return waitFor(readClipboardText([this] { return current_; }));
+  }
+};
+
+TEST_F(ClipboardTextTest, WaitsFirstThenReadsTheToolkitsText) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("h\u00e9llo \U0001F600"));
+  EXPECT_EQ(readText(), QStringLiteral("h\u00e9llo \U0001F600"));
+  EXPECT_EQ(waits_, std::vector<milliseconds>{milliseconds(60)});
+}
+
+TEST_F(ClipboardTextTest, NotCurrentStillWaitsFirst) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+  current_ = false;
+  EXPECT_EQ(readText(), std::nullopt);
+  EXPECT_EQ(waits_, std::vector<milliseconds>{milliseconds(60)});
+}
+
+TEST_F(ClipboardTextTest, NoTextOnTheClipboardIsNothing) {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(image);
+  EXPECT_EQ(readText(), std::nullopt);
+  QGuiApplication::clipboard()->clear();
+  EXPECT_EQ(readText(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,137 @@
+// The start-up sequence against the real pieces: the cloud app from a
+// deployment settings file, a fake host answering the hot-key plug-in's
+// channel, the local database in a temporary home, the preferences.
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/database/app_database.h"
+#include "app/platform/engine_binding.h"
+#include "app/startup/initialize_app.h"
+#include "app/startup/root_views.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/util/preferences.h"
+#include "cloud/app.h"
+#include "core/wait.h"
+#include "engine/codec/method_channel.h"
+#include "tests/support/temp_env.h"
+
+namespace quillet {
+namespace {
+
+// The part of the engine the entry point uses: where the root view goes.
+class FakeEngineContext : public engine::EngineContext {
+ public:
+  codec::BinaryMessenger& messenger() override { return *appMessenger(); }
+  void setRootWidget(QWidget* root) override { root_.reset(root); }
+  std::vector<std::string> preferredLocales() const override { return {"en"}; }
+  std::vector<std::string> arguments() const override { return {}; }
+  void requestAppExit(int) override {}
+  QWidget* root() const { return root_.get(); }
+
+ private:
+  std::unique_ptr<QWidget> root_;
+};
+
+class InitializeAppTest : public testing::Test {
+ protected:
+  InitializeAppTest() : hotKeys_(&host_.messenger(), "quillet/hot_key") {
+    bindEngine(&context_);
+    // What the hot-key plug-in sees, with what was already done at that time.
+    hotKeys_.setMethodCallHandler([this](const codec::MethodCall& call, auto result) {
+      calls.push_back(QString::fromStdString(call.method));
+      cloudReadyAtHotKeys = cloud::App::defaultApp() != nullptr;
+      databaseOpenAtHotKeys = AppDatabase::database() != nullptr;
+      if (failHotKeys)
+        result->error("hot_key_unavailable", std::string("no keyboard"));
+      else
+        result->success();
+    });
+  }
+  ~InitializeAppTest() override {
+    bindEngine(nullptr);
+    cloud::App::deleteDefaultAppForTesting();
+  }
+
+  void writeSettings(const QByteArray& json) {
+    QFile file(settingsPath_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+  }
+
+  test::TempHome home_;
+  QTemporaryDir settingsDir_;
+  QString settingsPath_ = settingsDir_.filePath(QStringLiteral("quillet-settings.json"));
+  test::ScopedEnv settingsEnv_{"QUILLET_SETTINGS", settingsPath_.toUtf8()};
+  ScopedInProcessMessenger host_;
+  codec::MethodChannel hotKeys_;
+  FakeEngineContext context_;
+
+  std::vector<QString> calls;
+  bool cloudReadyAtHotKeys = false;
+  bool databaseOpenAtHotKeys = true;
+  bool failHotKeys = false;
+};
+
+TEST_F(InitializeAppTest, RunsItsStepsInOrder) {
+  // No settings file: the cloud is not configured, which does not stop the app.
+  waitFor(initializeApp());
+  EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("unregisterAll")});
+  EXPECT_TRUE(cloudReadyAtHotKeys) << "the cloud app comes first";
+  EXPECT_FALSE(databaseOpenAtHotKeys) << "the hot keys are cleared before the database opens";
+  EXPECT_NE(AppDatabase::database(), nullptr);
+  EXPECT_FALSE(syncWithCloudState().value());
+  // Nobody is signed in: the switch is stored off.
+  ASSERT_TRUE(waitUntil([] {
+    Preferences::instance().reload();
+    return Preferences::instance().getBool(prefkeySyncWithCloud).has_value();
+  }));
+  EXPECT_EQ(Preferences::instance().getBool(prefkeySyncWithCloud), false);
+}
+
+TEST_F(InitializeAppTest, AFailedCloudStartLeavesEverythingElseUntouched) {
+  writeSettings("{ this is not json");
+  EXPECT_THROW(waitFor(initializeApp()), FormatError);
+  waitFor(delay(std::chrono::milliseconds(20)));
+  EXPECT_TRUE(calls.empty()) << "hot keys untouched";
+  EXPECT_EQ(AppDatabase::database(), nullptr);
+  EXPECT_FALSE(QFile::exists(Preferences::filePath())) << "the switch was not restored";
+}
+
+TEST_F(InitializeAppTest, AFailedHotKeyStepStopsBeforeTheDatabase) {
+  failHotKeys = true;
+  EXPECT_ANY_THROW(waitFor(initializeApp()));
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(AppDatabase::database(), nullptr);
+}
+
+TEST_F(InitializeAppTest, MainInstallsTheStartupScreenWhichRunsTheSequenceOnce) {
+  main();
+  auto* screen = qobject_cast<StartupScreen*>(context_.root());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return screen->hasFinished(); }));
+  EXPECT_EQ(screen->failure(), std::nullopt);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(InitializeAppTest, TheStartupScreenShowsTheFailure) {
+  writeSettings(R"({"firebase": {"apiKey": 7}})");
+  main();
+  auto* screen = qobject_cast<StartupScreen*>(context_.root());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return screen->hasFinished(); }));
+  ASSERT_TRUE(screen->failure().has_value());
+  EXPECT_TRUE(screen->failure()->contains(QStringLiteral("\"apiKey\" must be a text")));
+  const QString shown = screen->findChild<QLabel*>()->text();
+  EXPECT_TRUE(
+      shown.startsWith(QStringLiteral("Quillet could not start. Close and reopen the app.\n\n")));
+  EXPECT_TRUE(shown.endsWith(*screen->failure()));
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,125 @@
+#include "app/util/app_paths.h"
+#include "app/util/preferences.h"
+#include "core/errors.h"
+#include "tests/app/model/printers.h"
+#include "tests/support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+class PreferencesTest : public testing::Test {
+ protected:
+  // What another process finds in the file.
+  static QString storedText(const char* key) {
+    QFile file(Preferences::filePath());
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (line.startsWith(QByteArray(QByteArray(key) + '=')))
+        return QString::fromUtf8(line.mid(qstrlen(key) + 1));
+    return QString();
+  }
+  static void writeFile(const QByteArray& content) {
+    QDir().mkpath(applicationSupportDirectory());
+    QFile file(Preferences::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+  }
+
+  test::TempHome home_;
+  Preferences& prefs_ = Preferences::instance();
+};
+
+TEST_F(PreferencesTest, KeysAndTheirValuesWhenMissing) {
+  EXPECT_STREQ(prefkeySyncWithCloud, "prefkeySyncWithCloud");
+  EXPECT_STREQ(prefkeySoundEffects, "prefkeySoundEffects");
+  EXPECT_STREQ(prefkeyAnimationEffects, "prefkeyAnimationEffects");
+  EXPECT_STREQ(prefkeyOpenDetailOnItemTap, "prefkeyOpenDetailOnItemTap");
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), std::nullopt);
+  EXPECT_FALSE(prefs_.getBool(prefkeySyncWithCloud, prefkeySyncWithCloudWhenMissing));
+  EXPECT_TRUE(prefs_.getBool(prefkeySoundEffects, prefkeySoundEffectsWhenMissing));
+  EXPECT_TRUE(prefs_.getBool(prefkeyAnimationEffects, prefkeyAnimationEffectsWhenMissing));
+  EXPECT_FALSE(prefs_.getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing));
+  // Asking makes no file.
+  EXPECT_FALSE(QFile::exists(Preferences::filePath()));
+}
+
+TEST_F(PreferencesTest, WritesGoToTheFileInTheApplicationSupportFolderAtOnce) {
+  EXPECT_EQ(Preferences::filePath(),
+            home_.dataHome() + "/com.vessant.orrel/quillet_desk/preferences.ini");
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, false));
+  EXPECT_TRUE(prefs_.setBool(prefkeyOpenDetailOnItemTap, true));
+  EXPECT_EQ(storedText(prefkeySoundEffects), "false");
+  EXPECT_EQ(storedText(prefkeyOpenDetailOnItemTap), "true");
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), false);
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), false);
+  EXPECT_EQ(prefs_.getBool(prefkeyOpenDetailOnItemTap), true);
+}
+
+TEST_F(PreferencesTest, ReloadPicksUpWhatWasWrittenElsewhere) {
+  EXPECT_TRUE(prefs_.setBool(prefkeySyncWithCloud, false));
+  writeFile(
+      "[General]\nprefkeySyncWithCloud=true\nprefkeySoundEffects=false\n"
+      "prefkeyAnimationEffects=1\nprefkeyOpenDetailOnItemTap=yes\n");
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySyncWithCloud), true);
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), false);
+  // Values that are not booleans read as missing.
+  EXPECT_EQ(prefs_.getBool(prefkeyAnimationEffects), std::nullopt);
+  EXPECT_EQ(prefs_.getBool(prefkeyOpenDetailOnItemTap), std::nullopt);
+}
+
+TEST_F(PreferencesTest, AMalformedFileKeepsItsGoodLinesAndCanBeWritten) {
+  writeFile("[General\nprefkeySoundEffects=false\n\x01\x02=\xff\n");
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), false);
+  EXPECT_TRUE(prefs_.setBool(prefkeySyncWithCloud, true));
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySyncWithCloud), true);
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), false);
+}
+
+TEST_F(PreferencesTest, AWriteThatCannotBeSavedReportsFalseAndKeepsNothing) {
+  // A file where the folder has to be: no one, root included, can make it.
+  const QString parent = home_.dataHome() + "/com.vessant.orrel";
+  QDir().mkpath(home_.dataHome());
+  QFile blocker(parent);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  EXPECT_FALSE(prefs_.setBool(prefkeySoundEffects, false));
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), std::nullopt);
+
+  // Once the folder can be made, writing works again.
+  ASSERT_TRUE(QFile::remove(parent));
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, false));
+  EXPECT_EQ(storedText(prefkeySoundEffects), "false");
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeReadFailsTheReload) {
+  QDir().mkpath(Preferences::filePath());  // a folder in place of the file
+  EXPECT_THROW(prefs_.reload(), StateError);
+  EXPECT_FALSE(prefs_.setBool(prefkeySoundEffects, true));
+  ASSERT_TRUE(QDir(Preferences::filePath()).removeRecursively());
+  EXPECT_NO_THROW(prefs_.reload());
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, true));
+}
+
+TEST_F(PreferencesTest, TheFileFollowsTheEnvironment) {
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, false));
+  test::TempHome other;
+  prefs_.reload();
+  EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), std::nullopt);
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, true));
+  EXPECT_EQ(storedText(prefkeySoundEffects), "true");
+}
+
+}  // namespace
+}  // namespace quillet

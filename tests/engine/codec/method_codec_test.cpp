@@ -1,0 +1,86 @@
+// Method calls and the three kinds of reply.
+#include "engine/codec/method_codec.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/codec/hex_bytes.h"
+
+namespace quillet::codec {
+namespace {
+
+using test::hex;
+
+TEST(MethodCodecTest, CallIsNameThenArgumentAlignedFromTheMessageStart) {
+  // "m" takes three bytes, so the double's padding ends at offset 8.
+  const MethodCall call{"m", Value(0.5)};
+  const Bytes bytes = encodeMethodCall(call);
+  EXPECT_EQ(bytes, hex({7, 1, 'm', 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}));
+  const MethodCall decoded = decodeMethodCall(bytes);
+  EXPECT_EQ(decoded.method, "m");
+  EXPECT_EQ(decoded.arguments, Value(0.5));
+
+  const MethodCall noArguments = decodeMethodCall(encodeMethodCall({"readImage", Value()}));
+  EXPECT_EQ(noArguments.method, "readImage");
+  EXPECT_TRUE(noArguments.arguments.isNull());
+}
+
+TEST(MethodCodecTest, RefusesMalformedCalls) {
+  const Bytes cases[] = {
+      {},                       // empty
+      hex({7, 1, 'm'}),         // no argument value
+      hex({3, 1, 0, 0, 0, 0}),  // the name is not a string
+      hex({0, 0}),              // null name
+      hex({7, 1, 'm', 0, 0}),   // trailing byte
+      hex({7, 4, 'm'}),         // name cut short
+  };
+  for (const Bytes& bytes : cases) EXPECT_THROW(decodeMethodCall(bytes), DecodeError);
+}
+
+TEST(MethodCodecTest, EncodesTheThreeKindsOfReply) {
+  EXPECT_EQ(encodeSuccessReply(Value()), hex({0, 0}));
+  // The double in a success reply is aligned counting the envelope byte.
+  EXPECT_EQ(encodeSuccessReply(Value(1.5)),
+            hex({0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
+  EXPECT_EQ(encodeErrorReply("copy_sound_failed", std::nullopt, Value()),
+            hex({1,   7,   17,  'c', 'o', 'p', 'y', '_', 's', 'o', 'u',
+                 'n', 'd', '_', 'f', 'a', 'i', 'l', 'e', 'd', 0,   0}));
+  EXPECT_EQ(encodeErrorReply("c", std::string("m"), Value(true)),
+            hex({1, 7, 1, 'c', 7, 1, 'm', 1}));
+  EXPECT_TRUE(encodeNotImplementedReply().empty());
+}
+
+TEST(MethodCodecTest, DecodesTheThreeKindsOfReply) {
+  const MethodReply replies[] = {
+      MethodReply::success(),
+      MethodReply::success(Value(Bytes{1, 2, 3})),
+      MethodReply::error("Clipboard error", std::string("Unable to open clipboard")),
+      MethodReply::error("copy_sound_failed"),
+      MethodReply::error("e", std::string(""), Value(Map{{Value("k"), Value(2.5)}})),
+      MethodReply::notImplemented(),
+  };
+  for (const MethodReply& reply : replies) {
+    const MethodReply decoded = decodeReply(encodeReply(reply));
+    EXPECT_EQ(decoded, reply);
+  }
+  EXPECT_EQ(decodeReply(Bytes{}).kind, MethodReply::Kind::NotImplemented);
+  // An empty message text and a null one stay apart.
+  EXPECT_EQ(decodeReply(encodeErrorReply("e", std::string(""), Value())).errorMessage,
+            std::optional<std::string>(""));
+  EXPECT_EQ(decodeReply(encodeErrorReply("e", std::nullopt, Value())).errorMessage, std::nullopt);
+}
+
+TEST(MethodCodecTest, RefusesMalformedReplies) {
+  const Bytes cases[] = {
+      hex({0}),                       // success without a value
+      hex({0, 0, 0}),                 // trailing byte
+      hex({2, 0}),                    // unknown envelope
+      hex({1, 7, 1, 'c', 0}),         // error without details
+      hex({1, 3, 1, 0, 0, 0, 0, 0}),  // code not a string
+      hex({1, 7, 1, 'c', 1, 0}),      // message neither string nor null
+      hex({1, 7, 1, 'c', 0, 0, 0}),   // a fourth value
+  };
+  for (const Bytes& bytes : cases) EXPECT_THROW(decodeReply(bytes), DecodeError);
+}
+
+}  // namespace
+}  // namespace quillet::codec
