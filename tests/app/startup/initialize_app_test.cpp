@@ -117,6 +117,11 @@ TEST_F(InitializeAppTest, MainInstallsTheStartupScreenWhichRunsTheSequenceOnce) 
   ASSERT_TRUE(waitUntil([&] { return screen->hasFinished(); }));
   EXPECT_EQ(screen->failure(), std::nullopt);
   EXPECT_EQ(calls.size(), 1u);
+  // The switch is stored off in the background; the test ends after that.
+  EXPECT_TRUE(waitUntil([] {
+    Preferences::instance().reload();
+    return Preferences::instance().getBool(prefkeySyncWithCloud).has_value();
+  }));
 }
 
 TEST_F(InitializeAppTest, TheStartupScreenShowsTheFailure) {
