@@ -97,8 +97,8 @@ TEST_F(OverlayTest, SnackBarsShowOneAtATimeForTheirDurations) {
   QObject::connect(host, &SnackBarHost::currentChanged, [&](const QString& text) {
     shown.append(text);
   });
-  host->show("first", std::chrono::milliseconds(30));
-  host->show("second", std::chrono::milliseconds(30));
+  host->showSnackBar("first", std::chrono::milliseconds(30));
+  host->showSnackBar("second", std::chrono::milliseconds(30));
   EXPECT_EQ(host->currentText(), "first");
   EXPECT_EQ(host->pendingCount(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == "second"; }, 5000));
