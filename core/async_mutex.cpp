@@ -1,8 +1,18 @@
 #include "core/async_mutex.h"
 
+#include <deque>
+
 #include "core/awaitables.h"
+#include "core/completer.h"
 
 namespace quillet {
+
+// Shared by the mutex and the lock that holds it, so that a lock may outlive
+// its mutex.
+struct AsyncMutex::Lock::State {
+  bool locked = false;
+  std::deque<Completer<void>> waiters;
+};
 
 AsyncMutex::AsyncMutex() : state_(std::make_shared<Lock::State>()) {}
 

@@ -6,10 +6,9 @@
 // next waiter is resumed in a later turn of the loop, never inside the release.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <memory>
 
-#include "core/completer.h"
 #include "core/task.h"
 
 namespace quillet {
@@ -29,7 +28,7 @@ class AsyncMutex {
 
    private:
     friend class AsyncMutex;
-    struct State;
+    struct State;  // async_mutex.cpp
     explicit Lock(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::shared_ptr<State> state_;
   };
@@ -41,11 +40,6 @@ class AsyncMutex {
 
  private:
   std::shared_ptr<Lock::State> state_;
-};
-
-struct AsyncMutex::Lock::State {
-  bool locked = false;
-  std::deque<Completer<void>> waiters;
 };
 
 }  // namespace quillet

@@ -214,10 +214,11 @@ Task<void> Database::commitWrite() {
   notifyChanged(changed);
 }
 
-std::shared_ptr<void> Database::onTablesChanged(TableSet tables, std::function<void()> changed) {
+Subscription Database::onTablesChanged(TableSet tables, std::function<void()> changed) {
   auto watcher = std::make_shared<Watcher>(Watcher{std::move(tables), std::move(changed)});
   watchers_.push_back(watcher);
-  return watcher;
+  // The subscription owns the watcher; the database only looks at it.
+  return Subscription([watcher] { watcher->active = false; });
 }
 
 void Database::notifyChanged(const TableSet& tables) {
@@ -228,7 +229,7 @@ void Database::notifyChanged(const TableSet& tables) {
   for (const auto& weak : watchers_)
     if (auto watcher = weak.lock()) current.push_back(std::move(watcher));
   for (const auto& watcher : current)
-    if (watcher->tables.intersects(tables)) watcher->changed();
+    if (watcher->active && watcher->tables.intersects(tables)) watcher->changed();
 }
 
 }  // namespace quillet

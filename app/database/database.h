@@ -29,6 +29,7 @@
 #include "app/database/sql_connection.h"
 #include "app/database/sql_thread.h"
 #include "core/async_mutex.h"
+#include "core/stream.h"
 #include "core/task.h"
 
 namespace quillet {
@@ -99,15 +100,15 @@ class Database : public std::enable_shared_from_this<Database> {
   }
 
   // Calls `changed` on the event loop after each committed write transaction
-  // that changed rows of one of `tables`, for as long as the returned handle
-  // is kept.
-  [[nodiscard]] std::shared_ptr<void> onTablesChanged(TableSet tables,
-                                                      std::function<void()> changed);
+  // that changed rows of one of `tables`, until the subscription is cancelled
+  // or destroyed (also when that happens while watchers are being told).
+  [[nodiscard]] Subscription onTablesChanged(TableSet tables, std::function<void()> changed);
 
  private:
   struct Watcher {
     TableSet tables;
     std::function<void()> changed;
+    bool active = true;
   };
 
   // Marks a file as open in this process for as long as it lives.

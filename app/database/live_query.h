@@ -110,11 +110,14 @@ Stream<T> watchQuery(std::shared_ptr<Database> database, TableSet tables,
     auto live = std::make_shared<detail::LiveQuery<T>>(database, query, std::move(onData),
                                                        std::move(onError));
     std::weak_ptr<detail::LiveQuery<T>> weak = live;
-    auto watch = database->onTablesChanged(tables, [weak] {
+    auto watch = std::make_shared<Subscription>(database->onTablesChanged(tables, [weak] {
       if (auto alive = weak.lock()) alive->refresh();
-    });
+    }));
     live->refresh();
-    return Subscription([live, watch] { live->cancel(); });
+    return Subscription([live, watch] {
+      watch->cancel();
+      live->cancel();
+    });
   });
 }
 

@@ -330,6 +330,25 @@ TEST_F(DatabaseTest, LiveQueryEmitsAtOnceAndAfterEachCommitOfItsTable) {
   EXPECT_EQ(notes.values.size(), 4u);
 }
 
+TEST_F(DatabaseTest, AWatchEndsWithItsSubscriptionAlsoWhileACommitIsBeingTold) {
+  auto database = openNotes(folder.path());
+  int first = 0;
+  int second = 0;
+  Subscription secondWatch;
+  Subscription firstWatch = database->onTablesChanged({QStringLiteral("Note")}, [&] {
+    ++first;
+    secondWatch.cancel();
+  });
+  secondWatch = database->onTablesChanged({QStringLiteral("Note")}, [&] { ++second; });
+  waitFor(addNote(*database, QStringLiteral("one")));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+
+  firstWatch = Subscription();
+  waitFor(addNote(*database, QStringLiteral("two")));
+  EXPECT_EQ(first, 1);
+}
+
 TEST_F(DatabaseTest, LiveQueryFoldsABurstOfCommitsIntoOneMoreRun) {
   auto database = openNotes(folder.path());
   // The query stops at a gate after reading, so that commits pile up while

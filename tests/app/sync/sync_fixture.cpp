@@ -94,7 +94,8 @@ std::optional<Folder> SyncTest::localFolder(qint64 id) {
 
 std::shared_ptr<int> SyncTest::countClipCommits() {
   auto count = std::make_shared<int>(0);
-  auto watch = database_->onTablesChanged({QStringLiteral("Clip")}, [count] { ++*count; });
+  auto watch = std::make_shared<Subscription>(
+      database_->onTablesChanged({QStringLiteral("Clip")}, [count] { ++*count; }));
   // The watch lives as long as the count.
   return std::shared_ptr<int>(count.get(), [count, watch](int*) {});
 }
