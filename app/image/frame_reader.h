@@ -5,9 +5,11 @@
 //
 // The reader refuses what would take absurd memory or time before it
 // allocates it: a frame of more than kMaxFramePixels (as the file declares
-// it), or frames adding up to more than kMaxTotalPixels or kMaxFrames. Every
-// file the host can deliver (at most 50 MiB) that describes a sensible
-// picture stays well inside these.
+// it), or frames adding up to more than kMaxTotalPixels or kMaxFrames. The
+// host delivers PNG and BMP files, which ImageProcessor fits while decoding
+// (fitted_file.h) before they get here, so for them the budget never binds;
+// it holds for the other formats (JPEG, GIF, WebP, TIFF, ...), whose decoders
+// give whole frames only.
 #pragma once
 
 #include <QByteArray>

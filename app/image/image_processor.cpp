@@ -3,19 +3,22 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 
-#include <algorithm>
-#include <cmath>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "app/image/background_job.h"
+#include "app/image/fitted_file.h"
 #include "app/image/frame_reader.h"
+#include "app/image/nearest_fit.h"
 #include "app/image/webp_codec.h"
 #include "core/errors.h"
 
 namespace quillet {
 
 namespace {
+
+const char kUnsupported[] = "The clipboard image format is unsupported";
 
 [[noreturn]] void fail(const char* message) {
   throw FormatError(QString::fromLatin1(message));
@@ -25,48 +28,27 @@ void failWhenLonger(const QByteArray& webp, qint64 max, const char* message) {
   if (webp.size() > max) fail(message);
 }
 
-QString hexDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
-}
-
-// Halves are rounded away from zero (std::llround), then the side is kept
-// within 1..maxSide, so a very thin image keeps one row or column.
-int scaledSide(int side, double scale, int maxSide) {
-  return static_cast<int>(std::clamp<long long>(std::llround(side * scale), 1, maxSide));
-}
-
-// Destination column x takes source column floor(x * w / newWidth), and rows
-// likewise; 64-bit products, since x * w can pass 2^31 for a wide source.
-// Both images hold 32-bit pixels.
-void resizeNearest(const QImage& source, QImage* target) {
-  const int sourceWidth = source.width(), sourceHeight = source.height();
-  const int width = target->width(), height = target->height();
-  std::vector<int> columns(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x)
-    columns[static_cast<std::size_t>(x)] = static_cast<int>(qint64(x) * sourceWidth / width);
-  for (int y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const quint32*>(
-        source.constScanLine(static_cast<int>(qint64(y) * sourceHeight / height)));
-    auto* to = reinterpret_cast<quint32*>(target->scanLine(y));
-    for (int x = 0; x < width; ++x) to[x] = from[columns[static_cast<std::size_t>(x)]];
-  }
-}
-
 struct Encoded {
   QByteArray imageWebp;
   QByteArray thumbnailWebp;
   QSize size;
 };
 
+// The full-size image is encoded on this thread while the thumbnail is
+// fitted and encoded on another.
 Encoded encodeStill(QImage decoded, qint64 maxImageBytes, qint64 maxThumbnailBytes) {
   const QImage full = ImageProcessor::fitWithin(toEncoderFormat(decoded), ImageProcessor::kMaxSide);
   decoded = QImage();  // when it was resized, the source is no longer needed
+  BackgroundJob<QByteArray> thumbnail([full] {
+    return webp::encodeLossy(ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide),
+                             ImageProcessor::kThumbnailQuality, ImageProcessor::kThumbnailMethod);
+  });
   Encoded out;
   out.size = full.size();
-  out.imageWebp = webp::encodeLossy(full, ImageProcessor::kImageQuality);
+  out.imageWebp =
+      webp::encodeLossy(full, ImageProcessor::kImageQuality, ImageProcessor::kImageMethod);
   failWhenLonger(out.imageWebp, maxImageBytes, "Compressed image exceeds the 20 MB limit");
-  const QImage thumbnail = ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide);
-  out.thumbnailWebp = webp::encodeLossy(thumbnail, ImageProcessor::kThumbnailQuality);
+  out.thumbnailWebp = thumbnail.take();
   failWhenLonger(out.thumbnailWebp, maxThumbnailBytes,
                  "Compressed thumbnail exceeds the 2 MB limit");
   return out;
@@ -97,7 +79,7 @@ Encoded encodeAnimation(FrameReader& reader, FrameReader::Frame first, FrameRead
   for (;;) {
     const FrameReader::Status status = reader.next(&frame);
     if (status == FrameReader::Status::End) break;
-    if (status == FrameReader::Status::Refused) fail("The clipboard image format is unsupported");
+    if (status == FrameReader::Status::Refused) fail(kUnsupported);
     add(std::move(frame));
   }
   out.imageWebp = image->finish();
@@ -106,6 +88,33 @@ Encoded encodeAnimation(FrameReader& reader, FrameReader::Frame first, FrameRead
   failWhenLonger(out.thumbnailWebp, maxThumbnailBytes,
                  "Compressed thumbnail exceeds the 2 MB limit");
   return out;
+}
+
+// Decodes the bytes (PNG and BMP files too large for the full-size image are
+// fitted while they are read) and encodes both WebP files.
+Encoded decodeAndEncode(const QByteArray& bytes, qint64 maxImageBytes, qint64 maxThumbnailBytes) {
+  QImage still;
+  {
+    const FittedFile fitted = fitWhileDecoding(bytes, ImageProcessor::kMaxSide);
+    if (fitted.outcome == FittedFile::Outcome::Undecodable) fail(kUnsupported);
+    FrameReader reader(fitted.outcome == FittedFile::Outcome::Rewritten ? fitted.bytes : bytes);
+    FrameReader::Frame first;
+    if (reader.next(&first) != FrameReader::Status::Frame) fail(kUnsupported);
+    if (reader.isAnimation()) {
+      FrameReader::Frame second;
+      const FrameReader::Status status = reader.next(&second);
+      if (status == FrameReader::Status::Refused) fail(kUnsupported);
+      if (status == FrameReader::Status::Frame)
+        return encodeAnimation(reader, std::move(first), std::move(second), maxImageBytes,
+                               maxThumbnailBytes);
+    }
+    still = std::move(first.image);
+  }  // the fitted file goes before the encoders start
+  return encodeStill(std::move(still), maxImageBytes, maxThumbnailBytes);
+}
+
+QString hexDigestOf(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
 }
 
 }  // namespace
@@ -118,26 +127,13 @@ PreparedClipboardImage ImageProcessor::prepareWithLimits(const QByteArray& bytes
                                                          qint64 maxImageWebpBytes,
                                                          qint64 maxThumbnailWebpBytes) {
   if (bytes.isEmpty() || bytes.size() > kMaxInputBytes) fail("Clipboard image size is unsupported");
-
-  FrameReader reader(bytes);
-  FrameReader::Frame first;
-  if (reader.next(&first) != FrameReader::Status::Frame)
-    fail("The clipboard image format is unsupported");
-  FrameReader::Frame second;
-  FrameReader::Status secondStatus = FrameReader::Status::End;
-  if (reader.isAnimation()) secondStatus = reader.next(&second);
-  if (secondStatus == FrameReader::Status::Refused)
-    fail("The clipboard image format is unsupported");
-
-  const Encoded encoded =
-      secondStatus == FrameReader::Status::Frame
-          ? encodeAnimation(reader, std::move(first), std::move(second), maxImageWebpBytes,
-                            maxThumbnailWebpBytes)
-          : encodeStill(std::move(first.image), maxImageWebpBytes, maxThumbnailWebpBytes);
-
-  return PreparedClipboardImage(hexDigest(bytes, QCryptographicHash::Md5),
-                                hexDigest(bytes, QCryptographicHash::Sha256), encoded.imageWebp,
-                                encoded.thumbnailWebp, encoded.size.width(), encoded.size.height());
+  // The digests need only the delivered bytes, so they are taken beside the
+  // decoding and encoding.
+  BackgroundJob<QString> md5([bytes] { return hexDigestOf(bytes, QCryptographicHash::Md5); });
+  BackgroundJob<QString> sha256([bytes] { return hexDigestOf(bytes, QCryptographicHash::Sha256); });
+  const Encoded encoded = decodeAndEncode(bytes, maxImageWebpBytes, maxThumbnailWebpBytes);
+  return PreparedClipboardImage(md5.take(), sha256.take(), encoded.imageWebp, encoded.thumbnailWebp,
+                                encoded.size.width(), encoded.size.height());
 }
 
 QByteArray ImageProcessor::webpToPng(const QByteArray& bytes) const {
@@ -154,17 +150,18 @@ QByteArray ImageProcessor::webpToPng(const QByteArray& bytes) const {
 }
 
 QImage ImageProcessor::fitWithin(const QImage& image, int maxSide) {
-  const int width = image.isNull() ? 0 : image.width();
-  const int height = image.isNull() ? 0 : image.height();
-  const int longer = qMax(width, height);
-  if (longer <= maxSide) return image;
-  const double scale = double(maxSide) / longer;
+  const QSize size = image.isNull() ? QSize(0, 0) : image.size();
+  const QSize fitted = fittedSize(size, maxSide);
+  if (fitted == size) return image;
   // The pipeline hands in 32-bit images; anything else is widened first.
   const QImage source = image.depth() == 32 ? image : toEncoderFormat(image);
-  QImage resized(scaledSide(width, scale, maxSide), scaledSide(height, scale, maxSide),
-                 source.format());
+  QImage resized(fitted, source.format());
   if (resized.isNull()) throw std::bad_alloc();
-  resizeNearest(source, &resized);
+  const std::vector<int> columns = sampledIndices(size.width(), fitted.width());
+  for (int y = 0; y < fitted.height(); ++y) {
+    const uchar* from = source.constScanLine(sampledIndex(y, size.height(), fitted.height()));
+    samplePackedRow(from, columns, 32, resized.scanLine(y));
+  }
   return resized;
 }
 

@@ -55,14 +55,24 @@ class ImageProcessor {
   static constexpr qint64 kMaxThumbnailWebpBytes = 2'097'152;
   static constexpr int kImageQuality = 85;
   static constexpr int kThumbnailQuality = 78;
+  // libwebp's speed settings. For the full-size image, 2 is about three times
+  // as fast as libwebp's default (4), and its files of screenshots and
+  // photographs are no larger; the thumbnail is small enough for the default.
+  static constexpr int kImageMethod = 2;
+  static constexpr int kThumbnailMethod = 4;
 
   // Decodes the clipboard bytes (any raster format, recognised by content; a
   // multi-frame source keeps every frame and becomes an animated WebP), fits
   // them into 4096 pixels, encodes the full-size image and its thumbnail and
-  // digests the bytes. Fails with FormatError:
+  // digests the bytes. PNG and BMP files larger than 4096 pixels are fitted
+  // while they are decoded, so their size is not limited; other formats are
+  // held to FrameReader's budgets. Blocks the calling thread until done, but
+  // spreads the work over the global thread pool: the digests run beside the
+  // decoding, the thumbnail beside the full-size image. Fails with FormatError:
   //   "Clipboard image size is unsupported"          input empty or over 50 MiB
-  //   "The clipboard image format is unsupported"    nothing decodes (or the
-  //                                                  file declares an absurd size)
+  //   "The clipboard image format is unsupported"    nothing decodes (or a
+  //                                                  format other than PNG and
+  //                                                  BMP declares an absurd size)
   //   "Compressed image exceeds the 20 MB limit"     full-size WebP too long
   //   "Compressed thumbnail exceeds the 2 MB limit"  thumbnail WebP too long
   PreparedClipboardImage prepare(const QByteArray& bytes) const;

@@ -26,10 +26,13 @@ namespace {
   throw AppError(QStringLiteral("WebP encoding failed (libwebp error %1)").arg(code));
 }
 
-WebPConfig lossyConfig(int quality) {
+WebPConfig lossyConfig(int quality, int method = kDefaultMethod) {
   WebPConfig config;
   if (!WebPConfigInit(&config)) throw AppError(QStringLiteral("libwebp version mismatch"));
   config.quality = static_cast<float>(quality);
+  config.method = method;
+  // The analysis pass then runs on two threads; the bytes stay the same.
+  config.thread_level = 1;
   return config;
 }
 
@@ -55,9 +58,9 @@ bool hasWebpSignature(const QByteArray& bytes) {
   return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
-QByteArray encodeLossy(const QImage& image, int quality) {
+QByteArray encodeLossy(const QImage& image, int quality, int method) {
   Q_ASSERT(isSupportedFormat(image));
-  const WebPConfig config = lossyConfig(quality);
+  const WebPConfig config = lossyConfig(quality, method);
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) throw AppError(QStringLiteral("libwebp version mismatch"));
   picture.width = image.width();

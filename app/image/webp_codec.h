@@ -21,10 +21,14 @@ namespace quillet::webp {
 // True when the bytes begin like a WebP file ("RIFF", a length, "WEBP").
 bool hasWebpSignature(const QByteArray& bytes);
 
-// Encodes the image as lossy WebP at the given quality (0 to 100). Fails with
+// libwebp's own speed setting: 0 fastest, 6 slowest; 4 when not told.
+constexpr int kDefaultMethod = 4;
+
+// Encodes the image as lossy WebP at the given quality (0 to 100) with the
+// given speed setting, letting libwebp use a helper thread. Fails with
 // std::bad_alloc when libwebp runs out of memory and with AppError for any
 // other encoder failure.
-QByteArray encodeLossy(const QImage& image, int quality);
+QByteArray encodeLossy(const QImage& image, int quality, int method = kDefaultMethod);
 
 // An animated WebP built frame by frame; each frame is encoded as it arrives,
 // so only the encoder's own canvases stay in memory.

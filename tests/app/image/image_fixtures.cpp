@@ -202,17 +202,31 @@ WebpFacts inspectWebp(const QByteArray& webp) {
   return facts;
 }
 
-QByteArray referenceWebp(const QImage& image, int quality) {
+static int appendWebp(const uint8_t* data, size_t size, const WebPPicture* picture) {
+  static_cast<QByteArray*>(picture->custom_ptr)
+      ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  return 1;
+}
+
+QByteArray referenceWebp(const QImage& image, int quality, int method) {
   // Both 32-bit formats are B, G, R, A bytes in memory (0xff alpha for RGB32).
   const bool bgra =
       image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
   const QImage pixels = bgra ? image : image.convertToFormat(QImage::Format_ARGB32);
-  uint8_t* output = nullptr;
-  const size_t size =
-      WebPEncodeBGRA(pixels.constBits(), pixels.width(), pixels.height(),
-                     static_cast<int>(pixels.bytesPerLine()), static_cast<float>(quality), &output);
-  QByteArray bytes(reinterpret_cast<const char*>(output), static_cast<qsizetype>(size));
-  WebPFree(output);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.quality = static_cast<float>(quality);
+  config.method = method;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.width = pixels.width();
+  picture.height = pixels.height();
+  WebPPictureImportBGRA(&picture, pixels.constBits(), static_cast<int>(pixels.bytesPerLine()));
+  QByteArray bytes;
+  picture.writer = appendWebp;
+  picture.custom_ptr = &bytes;
+  if (!WebPEncode(&config, &picture)) std::abort();
+  WebPPictureFree(&picture);
   return bytes;
 }
 

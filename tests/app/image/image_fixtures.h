@@ -43,8 +43,9 @@ struct WebpFacts {
 };
 WebpFacts inspectWebp(const QByteArray& webp);
 
-// libwebp's own one-call encoder, for comparison.
-QByteArray referenceWebp(const QImage& image, int quality);
+// libwebp's own encoder with its default settings but for the speed setting
+// (`method`, 4 by default), for comparison.
+QByteArray referenceWebp(const QImage& image, int quality, int method = 4);
 
 // The largest difference of any channel between two images of one size.
 int maxChannelDifference(const QImage& a, const QImage& b);

@@ -2,13 +2,16 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 
 #include <functional>
 
 #include "app/image/webp_codec.h"
 #include "core/errors.h"
+#include "tests/app/image/image_files.h"
 #include "tests/app/image/image_fixtures.h"
 
 namespace quillet {
@@ -51,6 +54,14 @@ QImage flat(QSize size, const QColor& colour) {
 QImage decodePng(const QByteArray& png) {
   EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
   return QImage::fromData(png, "PNG");
+}
+
+// The size a WebP file declares, without decoding it.
+QSize webpSize(const QByteArray& webp) {
+  int width = 0, height = 0;
+  WebPGetInfo(reinterpret_cast<const uint8_t*>(webp.constData()), std::size_t(webp.size()), &width,
+              &height);
+  return {width, height};
 }
 
 const ImageProcessor processor;
@@ -108,6 +119,7 @@ TEST(ImageProcessorPrepare, DecodesTheFormatFromTheContent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PreparedClipboardImage prepared = processor.prepare(c.bytes);
+
     EXPECT_EQ(prepared.width(), 40);
     EXPECT_EQ(prepared.height(), 30);
     const test::WebpFacts image = inspectWebp(prepared.imageWebp());
@@ -123,8 +135,8 @@ TEST(ImageProcessorPrepare, EncodesAtQualities85And78AndDigestsTheDeliveredBytes
   const QByteArray png = encodeAs(picture, "PNG");
   const PreparedClipboardImage prepared = processor.prepare(png);
 
-  EXPECT_EQ(prepared.imageWebp(), referenceWebp(picture, 85));
-  EXPECT_EQ(prepared.thumbnailWebp(), referenceWebp(picture, 78));
+  EXPECT_EQ(prepared.imageWebp(), referenceWebp(picture, 85, ImageProcessor::kImageMethod));
+  EXPECT_EQ(prepared.thumbnailWebp(), referenceWebp(picture, 78, ImageProcessor::kThumbnailMethod));
   EXPECT_EQ(prepared.imageId(), QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex());
   EXPECT_EQ(prepared.legacyHash(),
             QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex());
@@ -148,11 +160,12 @@ TEST(ImageProcessorPrepare, FitsIntoFourThousandPixelsAndTheThumbnailFromTheFitt
   ASSERT_EQ(full.size(), QSize(4096, 33));
   EXPECT_EQ(prepared.width(), 4096);
   EXPECT_EQ(prepared.height(), 33);
-  EXPECT_EQ(prepared.imageWebp(), referenceWebp(full, 85));
+  EXPECT_EQ(prepared.imageWebp(), referenceWebp(full, 85, ImageProcessor::kImageMethod));
   // Sampling the source directly would pick other columns and rows.
   const QImage thumbnail = ImageProcessor::fitWithin(full, 320);
   ASSERT_NE(test::maxChannelDifference(thumbnail, ImageProcessor::fitWithin(source, 320)), 0);
-  EXPECT_EQ(prepared.thumbnailWebp(), referenceWebp(thumbnail, 78));
+  EXPECT_EQ(prepared.thumbnailWebp(),
+            referenceWebp(thumbnail, 78, ImageProcessor::kThumbnailMethod));
 }
 
 TEST(ImageProcessorPrepare, ReportsTheSizeOfTheFullSizeImage) {
@@ -161,6 +174,47 @@ TEST(ImageProcessorPrepare, ReportsTheSizeOfTheFullSizeImage) {
   EXPECT_EQ(prepared.height(), 1);
   const test::WebpFacts thumbnail = inspectWebp(prepared.thumbnailWebp());
   EXPECT_EQ(QSize(thumbnail.width, thumbnail.height), QSize(320, 1));
+}
+
+// Far more pixels than a decoder should hold at once, in small files: the
+// rows are flat bands, as in a long page of text.
+TEST(ImageProcessorPrepare, FitsPngAndBmpFilesOfAnySize) {
+  auto bands = [](int rowBytes) {
+    return [rowBytes](int y, uchar* row) {
+      if (y % 700 != 0) return;  // the row is handed back as it was left
+      for (int x = 0; x < rowBytes; ++x) row[x] = uchar((y / 700 * 37 + x / 480) & 0xff);
+    };
+  };
+  // 30000 x 3000 pixels of 1 bit: the header of one row, then bands of rows.
+  QByteArray bmp = test::bmpFile({.width = 30'000, .height = 1, .bitCount = 1}, 4);
+  const int rowBytes = 3752;
+  bmp.chop(rowBytes);
+  for (int band = 0; band < 6; ++band)
+    bmp.append(QByteArray(500 * rowBytes, band % 2 ? '\xf0' : '\x0f'));
+  qToLittleEndian(quint32(bmp.size()), bmp.data() + 2);
+  qToLittleEndian(quint32(3000), bmp.data() + 22);
+  qToLittleEndian(quint32(3000 * rowBytes), bmp.data() + 34);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QSize fitted;
+  } cases[] = {
+      {"full-page screenshot, 1920 x 36000 PNG",
+       test::streamedPngFile({.width = 1920, .height = 36'000, .colourType = 2}, bands(1920 * 3)),
+       {218, 4096}},
+      {"9000 x 9000 grey PNG",
+       test::streamedPngFile({.width = 9000, .height = 9000, .colourType = 0}, bands(9000)),
+       {4096, 4096}},
+      {"30000 x 3000 BMP of 1 bit", bmp, {4096, 410}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreparedClipboardImage prepared = processor.prepare(c.bytes);
+    EXPECT_EQ(QSize(prepared.width(), prepared.height()), c.fitted);
+    EXPECT_EQ(webpSize(prepared.imageWebp()), c.fitted);
+    const QSize thumbnail = webpSize(prepared.thumbnailWebp());
+    EXPECT_EQ(qMax(thumbnail.width(), thumbnail.height()), 320);
+  }
 }
 
 TEST(ImageProcessorPrepare, KeepsTransparency) {
