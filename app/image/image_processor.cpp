@@ -28,6 +28,13 @@ void failWhenLonger(const QByteArray& webp, qint64 max, const char* message) {
   if (webp.size() > max) fail(message);
 }
 
+// What prepareWithLimits holds the image to.
+struct Limits {
+  int maxSide;
+  qint64 maxImageBytes;
+  qint64 maxThumbnailBytes;
+};
+
 struct Encoded {
   QByteArray imageWebp;
   QByteArray thumbnailWebp;
@@ -36,8 +43,8 @@ struct Encoded {
 
 // The full-size image is encoded on this thread while the thumbnail is
 // fitted and encoded on another.
-Encoded encodeStill(QImage decoded, qint64 maxImageBytes, qint64 maxThumbnailBytes) {
-  const QImage full = ImageProcessor::fitWithin(toEncoderFormat(decoded), ImageProcessor::kMaxSide);
+Encoded encodeStill(QImage decoded, const Limits& limits) {
+  const QImage full = ImageProcessor::fitWithin(toEncoderFormat(decoded), limits.maxSide);
   decoded = QImage();  // when it was resized, the source is no longer needed
   BackgroundJob<QByteArray> thumbnail([full] {
     return webp::encodeLossy(ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide),
@@ -47,9 +54,9 @@ Encoded encodeStill(QImage decoded, qint64 maxImageBytes, qint64 maxThumbnailByt
   out.size = full.size();
   out.imageWebp =
       webp::encodeLossy(full, ImageProcessor::kImageQuality, ImageProcessor::kImageMethod);
-  failWhenLonger(out.imageWebp, maxImageBytes, "Compressed image exceeds the 20 MB limit");
+  failWhenLonger(out.imageWebp, limits.maxImageBytes, "Compressed image exceeds the 20 MB limit");
   out.thumbnailWebp = thumbnail.take();
-  failWhenLonger(out.thumbnailWebp, maxThumbnailBytes,
+  failWhenLonger(out.thumbnailWebp, limits.maxThumbnailBytes,
                  "Compressed thumbnail exceeds the 2 MB limit");
   return out;
 }
@@ -57,12 +64,11 @@ Encoded encodeStill(QImage decoded, qint64 maxImageBytes, qint64 maxThumbnailByt
 // Frames are fitted and handed to both encoders one at a time, so that at
 // most one decoded frame is alive however long the animation is.
 Encoded encodeAnimation(FrameReader& reader, FrameReader::Frame first, FrameReader::Frame second,
-                        qint64 maxImageBytes, qint64 maxThumbnailBytes) {
+                        const Limits& limits) {
   std::optional<webp::AnimationEncoder> image, thumbnail;
   Encoded out;
   auto add = [&](FrameReader::Frame frame) {
-    const QImage full =
-        ImageProcessor::fitWithin(toEncoderFormat(frame.image), ImageProcessor::kMaxSide);
+    const QImage full = ImageProcessor::fitWithin(toEncoderFormat(frame.image), limits.maxSide);
     frame.image = QImage();
     const QImage small = ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide);
     if (!image) {
@@ -83,19 +89,19 @@ Encoded encodeAnimation(FrameReader& reader, FrameReader::Frame first, FrameRead
     add(std::move(frame));
   }
   out.imageWebp = image->finish();
-  failWhenLonger(out.imageWebp, maxImageBytes, "Compressed image exceeds the 20 MB limit");
+  failWhenLonger(out.imageWebp, limits.maxImageBytes, "Compressed image exceeds the 20 MB limit");
   out.thumbnailWebp = thumbnail->finish();
-  failWhenLonger(out.thumbnailWebp, maxThumbnailBytes,
+  failWhenLonger(out.thumbnailWebp, limits.maxThumbnailBytes,
                  "Compressed thumbnail exceeds the 2 MB limit");
   return out;
 }
 
 // Decodes the bytes (PNG and BMP files too large for the full-size image are
 // fitted while they are read) and encodes both WebP files.
-Encoded decodeAndEncode(const QByteArray& bytes, qint64 maxImageBytes, qint64 maxThumbnailBytes) {
+Encoded decodeAndEncode(const QByteArray& bytes, const Limits& limits) {
   QImage still;
   {
-    const FittedFile fitted = fitWhileDecoding(bytes, ImageProcessor::kMaxSide);
+    const FittedFile fitted = fitWhileDecoding(bytes, limits.maxSide);
     if (fitted.outcome == FittedFile::Outcome::Undecodable) fail(kUnsupported);
     FrameReader reader(fitted.outcome == FittedFile::Outcome::Rewritten ? fitted.bytes : bytes);
     FrameReader::Frame first;
@@ -105,12 +111,11 @@ Encoded decodeAndEncode(const QByteArray& bytes, qint64 maxImageBytes, qint64 ma
       const FrameReader::Status status = reader.next(&second);
       if (status == FrameReader::Status::Refused) fail(kUnsupported);
       if (status == FrameReader::Status::Frame)
-        return encodeAnimation(reader, std::move(first), std::move(second), maxImageBytes,
-                               maxThumbnailBytes);
+        return encodeAnimation(reader, std::move(first), std::move(second), limits);
     }
     still = std::move(first.image);
   }  // the fitted file goes before the encoders start
-  return encodeStill(std::move(still), maxImageBytes, maxThumbnailBytes);
+  return encodeStill(std::move(still), limits);
 }
 
 QString hexDigestOf(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
@@ -125,13 +130,15 @@ PreparedClipboardImage ImageProcessor::prepare(const QByteArray& bytes) const {
 
 PreparedClipboardImage ImageProcessor::prepareWithLimits(const QByteArray& bytes,
                                                          qint64 maxImageWebpBytes,
-                                                         qint64 maxThumbnailWebpBytes) {
+                                                         qint64 maxThumbnailWebpBytes,
+                                                         int maxSide) {
   if (bytes.isEmpty() || bytes.size() > kMaxInputBytes) fail("Clipboard image size is unsupported");
   // The digests need only the delivered bytes, so they are taken beside the
   // decoding and encoding.
   BackgroundJob<QString> md5([bytes] { return hexDigestOf(bytes, QCryptographicHash::Md5); });
   BackgroundJob<QString> sha256([bytes] { return hexDigestOf(bytes, QCryptographicHash::Sha256); });
-  const Encoded encoded = decodeAndEncode(bytes, maxImageWebpBytes, maxThumbnailWebpBytes);
+  const Encoded encoded =
+      decodeAndEncode(bytes, {maxSide, maxImageWebpBytes, maxThumbnailWebpBytes});
   return PreparedClipboardImage(md5.take(), sha256.take(), encoded.imageWebp, encoded.thumbnailWebp,
                                 encoded.size.width(), encoded.size.height());
 }

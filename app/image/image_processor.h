@@ -77,10 +77,11 @@ class ImageProcessor {
   //   "Compressed thumbnail exceeds the 2 MB limit"  thumbnail WebP too long
   PreparedClipboardImage prepare(const QByteArray& bytes) const;
 
-  // The same with other limits for the two WebP files; tests use it to reach
-  // the limits with small images.
+  // The same with other limits for the two WebP files and the full-size
+  // image's longer side; tests use it to reach the limits with small images.
   static PreparedClipboardImage prepareWithLimits(const QByteArray& bytes, qint64 maxImageWebpBytes,
-                                                  qint64 maxThumbnailWebpBytes);
+                                                  qint64 maxThumbnailWebpBytes,
+                                                  int maxSide = kMaxSide);
 
   // Decodes a stored image (normally the full-size WebP; any recognised
   // format) and gives a PNG file of it; for an animation, of its first frame.

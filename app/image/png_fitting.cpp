@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/image/nearest_fit.h"
@@ -266,7 +267,9 @@ FittedFile fitPngWhileDecoding(const QByteArray& png, int maxSide) {
 
   const int passes = png_set_interlace_handling(reader.png());
   png_read_update_info(reader.png(), reader.info());
-  std::vector<uchar> sourceRow(png_get_rowbytes(reader.png(), reader.info()));
+  // libpng writes every byte of a row before it is looked at.
+  const std::unique_ptr<uchar[]> sourceRow(
+      new uchar[png_get_rowbytes(reader.png(), reader.info())]);
 
   StoredPng out(fitted, bitDepth, fittedColourType, fittedRowBytes,
                 chunksBeforePixels(png, !keyToAlpha));
@@ -281,7 +284,7 @@ FittedFile fitPngWhileDecoding(const QByteArray& png, int maxSide) {
                      interlace != PNG_INTERLACE_NONE,
                      &rows,
                      &columns,
-                     sourceRow.data(),
+                     sourceRow.get(),
                      targetRows.data()};
   if (!readRows(reader, plan)) return {FittedFile::Outcome::Undecodable, {}};
   if (keyToAlpha)
