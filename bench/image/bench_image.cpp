@@ -1,8 +1,13 @@
 // Image pipeline figures, each beside a reference measured in this run:
-//   - prepare of a 3840 x 2160 screenshot PNG against the bare codec calls it
-//     is made of (decode, WebP at 85, the resize, WebP at 78, two digests);
+//   - prepare of a 3840 x 2160 screenshot PNG against the same work done one
+//     step after another with libwebp's default settings (decode, WebP at 85,
+//     the resize, WebP at 78, two digests), and the sizes of its two WebP
+//     files against those the default settings make;
 //   - the peak resident memory that prepare of a 4096 x 4096 photo adds,
 //     against the size of the decoded photo;
+//   - the peak resident memory that prepare of a 1920 x 36000 full-page
+//     screenshot PNG adds, against the size of its fitted image (218 x 4096):
+//     at most four times that and one source row;
 //   - loadThumbnail on a cache hit against reading the same file.
 #include <QApplication>
 #include <QBuffer>
@@ -24,9 +29,11 @@
 
 #include "app/image/image_clip_sync_service.h"
 #include "app/image/image_processor.h"
+#include "app/image/nearest_fit.h"
 #include "bench/support/figure.h"
 #include "core/awaitables.h"
 #include "core/wait.h"
+#include "tests/app/image/image_files.h"
 #include "tests/app/image/image_fixtures.h"
 
 namespace {
@@ -64,8 +71,8 @@ QImage photo(int width, int height, quint32 seed) {
 }
 
 // A desktop: window chrome in flat colours, lines of text, a photo inside.
-QImage screenshot() {
-  QImage image(3840, 2160, QImage::Format_RGB32);
+QImage screenshot(int width = 3840, int height = 2160) {
+  QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor(0xf3, 0xf3, 0xf3));
   QPainter painter(&image);
   painter.fillRect(0, 0, 3840, 64, QColor(0x2b, 0x57, 0x9a));
@@ -86,15 +93,24 @@ QImage screenshot() {
   return image;
 }
 
-// The work of prepare done with the codec calls alone.
-qsizetype bareCodecCalls(const QByteArray& png) {
+struct Outputs {
+  qsizetype imageWebp = 0;
+  qsizetype thumbnailWebp = 0;
+};
+
+// The work of prepare done one step after another, with libwebp's default
+// settings.
+Outputs sequentialDefaults(const QByteArray& png) {
   const QImage decoded = QImage::fromData(png);
-  const QByteArray full = quillet::test::referenceWebp(decoded, 85);
-  const QByteArray thumbnail =
-      quillet::test::referenceWebp(ImageProcessor::fitWithin(decoded, 320), 78);
-  const QByteArray md5 = QCryptographicHash::hash(png, QCryptographicHash::Md5);
-  const QByteArray sha = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
-  return full.size() + thumbnail.size() + md5.size() + sha.size();
+  const QImage full = ImageProcessor::fitWithin(decoded, ImageProcessor::kMaxSide);
+  const QByteArray image = quillet::test::referenceWebp(full, ImageProcessor::kImageQuality);
+  const QByteArray thumbnail = quillet::test::referenceWebp(
+      ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide),
+      ImageProcessor::kThumbnailQuality);
+  // Library calls the compiler cannot leave out.
+  (void)QCryptographicHash::hash(png, QCryptographicHash::Md5);
+  (void)QCryptographicHash::hash(png, QCryptographicHash::Sha256);
+  return {image.size(), thumbnail.size()};
 }
 
 double millisecondsOf(const std::function<void()>& work) {
@@ -108,16 +124,26 @@ bool prepareScreenshot() {
   const QByteArray png = pngOf(screenshot());
   const ImageProcessor processor;
   std::vector<double> prepared, reference;
-  qsizetype sink = 0;
+  Outputs ours, defaults;
   for (int round = 0; round < 7; ++round) {
     // Alternating, so that a slow spell of the machine hits both alike.
-    prepared.push_back(millisecondsOf([&] { sink += processor.prepare(png).imageWebp().size(); }));
-    reference.push_back(millisecondsOf([&] { sink += bareCodecCalls(png); }));
+    prepared.push_back(millisecondsOf([&] {
+      const PreparedClipboardImage result = processor.prepare(png);
+      ours = {result.imageWebp().size(), result.thumbnailWebp().size()};
+    }));
+    reference.push_back(millisecondsOf([&] { defaults = sequentialDefaults(png); }));
   }
-  std::printf("(screenshot PNG %lld bytes, output checksum %lld)\n",
-              static_cast<long long>(png.size()), static_cast<long long>(sink));
-  return reportRatio(QStringLiteral("prepare of a 3840x2160 screenshot PNG, median"),
-                     median(prepared), median(reference), QStringLiteral("ms"), 1.15);
+  std::printf("(screenshot PNG %lld bytes)\n", static_cast<long long>(png.size()));
+  bool ok = reportRatio(QStringLiteral("prepare of a 3840x2160 screenshot PNG, median"),
+                        median(prepared), median(reference), QStringLiteral("ms"), 0.5);
+  ok = reportRatio(QStringLiteral("full-size WebP of the 3840x2160 screenshot"),
+                   static_cast<double>(ours.imageWebp), static_cast<double>(defaults.imageWebp),
+                   QStringLiteral("bytes"), 1.1) &&
+       ok;
+  return reportRatio(QStringLiteral("WebP thumbnail of the 3840x2160 screenshot"),
+                     static_cast<double>(ours.thumbnailWebp),
+                     static_cast<double>(defaults.thumbnailWebp), QStringLiteral("bytes"), 1.1) &&
+         ok;
 }
 
 // Peak resident memory, in bytes, since the last resetPeak().
@@ -135,23 +161,68 @@ bool resetPeak() {
   return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
+// The peak resident memory that prepare of the bytes adds, in MiB; negative
+// when it cannot be measured here.
+double peakMemoryAddedMiB(const QByteArray& bytes) {
+  const ImageProcessor processor;
+  // Plug-ins, codec tables and the pool's threads in place first.
+  (void)processor.prepare(pngOf(photo(64, 64, 3)));
+  malloc_trim(0);
+  if (!resetPeak()) return -1;
+  const double before = quillet::bench::residentBytes();
+  const qsizetype size = processor.prepare(bytes).imageWebp().size();
+  const double added = peakResidentBytes() - before;
+  std::printf("(input %lld bytes, WebP %lld bytes)\n", static_cast<long long>(bytes.size()),
+              static_cast<long long>(size));
+  return added / (1024 * 1024);
+}
+
 bool preparePhotoMemory() {
   QByteArray png = pngOf(photo(4096, 4096, 11));
   const double decodedBytes = static_cast<double>(QImage::fromData(png).sizeInBytes());
-  const ImageProcessor processor;
-  (void)processor.prepare(pngOf(photo(64, 64, 3)));  // plug-ins and codec tables loaded
-  malloc_trim(0);
-  if (!resetPeak()) {
-    std::printf("prepare of a 4096x4096 photo: peak memory cannot be measured here  MISSED\n");
-    return false;
-  }
-  const double before = quillet::bench::residentBytes();
-  const qsizetype size = processor.prepare(png).imageWebp().size();
-  const double added = peakResidentBytes() - before;
-  std::printf("(photo PNG %lld bytes, WebP %lld bytes)\n", static_cast<long long>(png.size()),
-              static_cast<long long>(size));
   return reportRatio(QStringLiteral("prepare of a 4096x4096 photo, peak resident memory added"),
-                     added / (1024 * 1024), decodedBytes / (1024 * 1024), QStringLiteral("MiB"), 4);
+                     peakMemoryAddedMiB(png), decodedBytes / (1024 * 1024), QStringLiteral("MiB"),
+                     4);
+}
+
+// A long web page taken as one screenshot: a page of text, headings and a
+// picture, again and again down 36000 rows, written row by row.
+QByteArray fullPageScreenshotPng() {
+  QImage page(1920, 1800, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.fillRect(0, 0, 1920, 90, QColor(0x24, 0x29, 0x2f));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.setPen(QColor(0x1f, 0x23, 0x28));
+  const QString words = QStringLiteral(
+      "A paragraph of an article that goes on for a while, as articles on long pages do. ");
+  for (int line = 0; line < 40; ++line)
+    painter.drawText(360, 150 + line * 30, words + QString::number(line * 104729));
+  painter.drawImage(360, 1380, photo(1200, 380, 17));
+  painter.end();
+  return quillet::test::streamedPngFile(
+      {.width = 1920, .height = 36'000, .colourType = 2}, [&page](int y, uchar* row) {
+        const auto* from = reinterpret_cast<const QRgb*>(page.constScanLine(y % page.height()));
+        for (int x = 0; x < page.width(); ++x) {
+          row[3 * x] = uchar(qRed(from[x]));
+          row[3 * x + 1] = uchar(qGreen(from[x]));
+          row[3 * x + 2] = uchar(qBlue(from[x]));
+        }
+      });
+}
+
+bool prepareFullPageMemory() {
+  const QByteArray png = fullPageScreenshotPng();
+  const QSize fitted = quillet::fittedSize({1920, 36'000}, ImageProcessor::kMaxSide);
+  const double fittedBytes = 4.0 * fitted.width() * fitted.height();
+  const double sourceRowBytes = 3.0 * 1920;
+  return reportRatio(
+      QStringLiteral("prepare of a 1920x36000 full-page screenshot PNG, peak resident memory "
+                     "added, reference its fitted image"),
+      peakMemoryAddedMiB(png), fittedBytes / (1024 * 1024), QStringLiteral("MiB"),
+      (4 * fittedBytes + sourceRowBytes) / fittedBytes);
 }
 
 // The thumbnail of a screenshot in the cache of a scratch home, loaded the
@@ -192,6 +263,7 @@ bool loadThumbnailHit() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   bool ok = preparePhotoMemory();  // first, while the heap is still small
+  ok = prepareFullPageMemory() && ok;
   ok = prepareScreenshot() && ok;
   ok = loadThumbnailHit() && ok;
   return ok ? 0 : 1;
