@@ -36,12 +36,15 @@ bool Navigator::pushNamed(const QString& name) {
     appLogger().warning(QStringLiteral("unknown route: ") + name);
     return false;
   }
-  QWidget* page = (*factory)();
+  push(name, (*factory)());
+  return true;
+}
+
+void Navigator::push(const QString& name, QWidget* page) {
   entries_.push_back({name, page});
   addWidget(page);
   setCurrentWidget(page);
   Q_EMIT routesChanged();
-  return true;
 }
 
 bool Navigator::pop() {

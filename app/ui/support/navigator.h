@@ -63,6 +63,10 @@ class Navigator : public QStackedWidget {
   // nothing: it logs a warning and returns false.
   bool pushNamed(const QString& name);
 
+  // Shows `page` on top (the navigator adopts it) under the route name
+  // `name`: a page made for one use, such as the edit page of one clip.
+  void push(const QString& name, QWidget* page);
+
   // Removes the top page and shows the one underneath. The first route is
   // never popped: returns false when only one page is left.
   bool pop();

@@ -1,0 +1,117 @@
+// The start and the end of the clip list screen, the item-click preference,
+// the folder selection and the cloud observers.
+#include "app/ui/clip_list/clip_list_page_state.h"
+
+#include "app/database/database.h"
+#include "app/platform/method_channel.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
+#include "app/util/logger.h"
+#include "app/util/preferences.h"
+
+namespace quillet {
+
+namespace {
+
+// The handler of the preferences channel. A free coroutine with its
+// arguments by value: a capturing lambda would be gone before the reload
+// ends.
+Task<codec::Value> answerPreferencesCall(QPointer<ClipListPageState> state,
+                                         codec::MethodCall call) {
+  if (call.method == "reloadPreferences" && state) co_await state->reloadPreferences();
+  co_return codec::Value();
+}
+
+}  // namespace
+
+ClipListPageState::ClipListPageState(std::shared_ptr<Database> database, QObject* parent)
+    : QObject(parent), database_(std::move(database)) {
+  connect(&liveClips, &StreamSnapshotBase::changed, this, &ClipListPageState::changed);
+}
+
+ClipListPageState::~ClipListPageState() {
+  dispose();
+}
+
+void ClipListPageState::initState() {
+  if (mounted_ || disposed_) return;
+  mounted_ = true;
+  detach(reloadPreferences());
+  ChannelMessanger::setMethodCallHandler(
+      [state = QPointer<ClipListPageState>(this)](codec::MethodCall call) {
+        return answerPreferencesCall(state, std::move(call));
+      });
+  clipRepo.emplace(database_);
+  folderRepo.emplace(database_);
+  liveClips.attach(clipRepo->clipsStream());
+  folderSubscription = listenWhileAlive(this, folderRepo->foldersStream(),
+                                        [this](const QList<Folder>& list) { setFolders(list); });
+  syncSubscription_ = listenWhileAlive(this, syncWithCloudState().changes(),
+                                       [this](const bool&) { updateSyncAccess(); });
+  updateSyncAccess();
+  ClipboardWatcher::instance().addListener(this);
+  detach(ClipboardWatcher::instance().start());
+  connect(&searchController, &TextController::changed, this,
+          &ClipListPageState::onSearchControllerChanged);
+}
+
+void ClipListPageState::dispose() {
+  if (!mounted_) return;
+  mounted_ = false;
+  disposed_ = true;
+  delete std::exchange(syncSubscription_, nullptr);
+  SyncHelper::stopObserving();
+  ChannelMessanger::setMethodCallHandler({});
+  delete std::exchange(folderSubscription, nullptr);
+  ClipboardWatcher::instance().removeListener(this);
+  detach(ClipboardWatcher::instance().stop());
+  disconnect(&searchController, nullptr, this, nullptr);
+}
+
+Task<void> ClipListPageState::reloadPreferences() {
+  QPointer<ClipListPageState> self(this);
+  try {
+    if (!preferences) preferences = &Preferences::instance();
+    preferences->reload();
+  } catch (const std::exception& error) {
+    // The last value stays; nothing to tell the user.
+    appLogger().debug(QStringLiteral("reloadPreferences failed: ") + QString::fromUtf8(error.what()));
+    co_return;
+  }
+  if (!self || !mounted_) co_return;
+  openDetailOnTap =
+      preferences->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
+  Q_EMIT changed();
+}
+
+void ClipListPageState::updateSyncAccess() {
+  std::optional<QString> uid;
+  if (SyncHelper::shouldSync()) uid = SyncHelper::currentUid();
+  if (uid == observedSyncUid) return;
+  observedSyncUid = uid;
+  SyncHelper::stopObserving();
+  if (!uid || !clipRepo || !folderRepo) return;
+  SyncHelper::observeRemoteDataChanged(*clipRepo);
+  detach(SyncHelper::observeRemoteFolderChanged(*folderRepo));
+}
+
+void ClipListPageState::setFolders(QList<Folder> list) {
+  folders = std::move(list);
+  if (!selectedFolderId && !folders.isEmpty()) selectedFolderId = folders.first().id();
+  if (selectedFolderId) {
+    const bool present = std::any_of(folders.cbegin(), folders.cend(), [&](const Folder& folder) {
+      return folder.id() == *selectedFolderId;
+    });
+    if (!present) {
+      selectedFolderId = folders.isEmpty() ? std::nullopt
+                                           : std::optional<qint64>(folders.first().id());
+    }
+  }
+  Q_EMIT changed();
+}
+
+bool ClipListPageState::isCurrent(qint64 generation) const {
+  return mounted_ && changeGeneration == generation;
+}
+
+}  // namespace quillet

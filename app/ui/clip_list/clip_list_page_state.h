@@ -1,0 +1,237 @@
+// ClipListPageState: the state of the clip list screen, the main screen of
+// the pop-up window, and everything its parts share.
+//
+// It owns the live lists of clips and folders, the selected folder, the search
+// text, the copied and the hovered row, the item-click preference, the
+// clipboard-change counter and the last text the app copied itself. It emits
+// changed() whenever something the screen draws from it has changed; widgets
+// read the fields and repaint. It can be driven without widgets (tests do);
+// what opens dialogs, menus or pages needs the page (setPage) as its anchor.
+//
+// Life: initState() connects it to the store, the cloud observers, the
+// preferences channel and the clipboard watcher; dispose() disconnects all of
+// them (the destructor calls it when initState() ran and dispose() did not).
+// Work it starts and does not wait for ends quietly once the state is gone,
+// except a clipboard image or text that has passed its last currency check:
+// that is stored whatever happens to the screen.
+//
+// Rows are addressed by their position in the filtered list as shown (-1 for
+// none), not by clip identity.
+//
+// Where the operations live:
+//   clip_list_page_state.cpp   start and end, preferences, folder selection,
+//                              cloud observers
+//   clipboard_intake.cpp       onClipboardChanged, playClipboardFeedback
+//   clip_actions.cpp           copy, context menu, move to folder, links,
+//                              edit
+//   clip_detail.cpp            tap and detail (they reach the preview)
+//   search_bar.cpp             search bar, search listener, main menu, clear
+//   the list area and rows, and the folder tabs: their own files (see the
+//   "list and rows" and "folder tabs" groups below)
+// Everything runs on the event-loop thread.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/model/clip.h"
+#include "app/model/folder.h"
+#include "app/plugins/clipboard_watcher.h"
+#include "app/repository/clip_reop.h"
+#include "app/repository/folder_repo.h"
+#include "app/ui/clip_list/text_controller.h"
+#include "app/ui/support/stream_bridge.h"
+#include "core/stream.h"
+#include "core/task.h"
+
+class QAbstractItemDelegate;
+class QPoint;
+class QUrl;
+
+namespace quillet {
+
+class AppLocalizations;
+class Database;
+class Preferences;
+
+namespace detail {
+template <typename S>
+struct StreamValue;
+template <typename T>
+struct StreamValue<Stream<T>> {
+  using type = T;
+};
+}  // namespace detail
+
+// One value of the clip live list: the listed clips in display order.
+using ListedClips =
+    typename detail::StreamValue<decltype(std::declval<ClipReop&>().clipsStream())>::type;
+
+// The items of the context menu of a row.
+enum class MenuOption { copy, togglePin, openLink, edit, moveToFolder, delete_ };
+// The items of the main menu.
+enum class MenuAction { clear, setting, quit };
+
+// A text the app itself has put on the clipboard. Compared by identity: a
+// failing copy clears lastSelfCopied only while it still holds its own record.
+struct SelfCopiedText {
+  QString text;
+};
+
+class ClipListPageState : public QObject, public ClipboardListener {
+  Q_OBJECT
+
+ public:
+  // Over the opened local database. The repositories are made by initState().
+  explicit ClipListPageState(std::shared_ptr<Database> database, QObject* parent = nullptr);
+  ~ClipListPageState() override;
+
+  // ---- fields --------------------------------------------------------------
+
+  // The live list of listed clips (state 0, pinned first, then newest first):
+  // one subscription to the store that every listener of the screen shares
+  // through its changed() signal. Nothing attached until initState().
+  StreamSnapshot<ListedClips> liveClips;
+  int copiedIndex = -1;   // the row that shows the done mark
+  int hoveredIndex = -1;  // the hovered row
+  std::optional<ClipReop> clipRepo;      // made by initState()
+  std::optional<FolderRepo> folderRepo;  // made by initState()
+  QList<Folder> folders;                 // as the folder live list last gave it
+  // New clips go into this folder and the list shows only its clips.
+  std::optional<qint64> selectedFolderId;
+  SubscriptionHolder* folderSubscription = nullptr;
+  std::shared_ptr<const SelfCopiedText> lastSelfCopied;
+  qint64 changeGeneration = 0;  // the clipboard-change counter
+  TextController searchController;  // the search field's text
+  QString searchText;               // the text the filter uses
+  Preferences* preferences = nullptr;  // fetched once, then kept
+  bool openDetailOnTap = false;  // a tap opens the clip instead of copying it
+  std::optional<QString> observedSyncUid;  // whose cloud changes the observers follow
+  // Makes the edit page of a clip (app/ui/clip_edit); whoever makes the
+  // screen sets it. editClip() pushes nothing while it is empty.
+  std::function<QWidget*(Clip)> clipPageFactory;
+
+  // The page whose window the state's dialogs, menus and pages open over.
+  void setPage(QWidget* page) { page_ = page; }
+  QWidget* page() const { return page_; }
+  // Between initState() and dispose(): the screen is shown.
+  bool isMounted() const { return mounted_; }
+
+  // ---- start and end ---------------------------------------------------------
+
+  // Reads the preferences (not waited for), answers "reloadPreferences" on
+  // the preferences channel, makes the repositories, attaches liveClips,
+  // follows the folders and the cloud-sync switch, starts the clipboard
+  // watcher and the search listener.
+  void initState();
+  // Undoes initState(): observers stopped, handler and watcher removed.
+  void dispose();
+  // Re-reads the item-click preference; a failure keeps the last value.
+  Task<void> reloadPreferences();
+  // Starts or stops the cloud observers to follow the signed-in user while
+  // sync is on; nothing when that user has not changed.
+  void updateSyncAccess();
+  // The folder selection rules for a new folder list: the first folder when
+  // none is selected, and again when the selected one is gone; none when the
+  // list is empty. Redraws.
+  void setFolders(QList<Folder> folders);
+
+  // ---- clipboard intake --------------------------------------------------------
+
+  // One clipboard change: the image first, else the text; only the newest of
+  // a burst of changes is stored. Called by the clipboard watcher; starts the
+  // work and returns.
+  void onClipboardChanged() override;
+  // True while the screen is shown and no newer change has started than the
+  // one that took `generation`.
+  bool isCurrent(qint64 generation) const;
+  // Asks the host for the copy sound and the tray animation, each when its
+  // preference is on (or missing).
+  Task<void> playClipboardFeedback();
+
+  // ---- copy back and clip actions ------------------------------------------------
+
+  // Puts the clip on the clipboard (a text through the text clipboard
+  // plug-in, an image as PNG and bitmap through the host) and, once it is
+  // there, marks row `index` as copied. A failed text write passes its
+  // failure on; a failed image copy is logged. No caller needs to wait.
+  Task<void> copy(Clip clip, int index);
+  // The context menu of row `index` at the global pointer position.
+  void showContextMenu(const QPoint& globalPosition, Clip clip, int index);
+  // The dialog that moves the clip to one of the folders.
+  void showMoveToFolderDialog(Clip clip);
+  // Pushes the edit page of the clip over the list.
+  void editClip(Clip clip);
+  // Opens a web link in the default browser; outcomes are only logged.
+  Task<void> openUrl(QString link);
+  // A tap on a row: opens the clip when openDetailOnTap, else copies it.
+  void handleClipTap(Clip clip, int index);
+  // An image opens its preview, any other clip its edit page.
+  void openClipDetail(Clip clip);
+
+  // ---- search bar and main menu (search_bar.cpp) ------------------------------
+
+  // The 50-pixel search row: the field bound to searchController and the
+  // menu button.
+  QWidget* buildSearchBar(QWidget* parent);
+  // Acts on a choice of the main menu.
+  void onMenuAction(MenuAction action);
+  // The clear-all dialog.
+  void clearAll();
+
+  // ---- list and rows (the list area's files) ----------------------------------
+
+  // The list area for the current state of liveClips: nothing attached, a
+  // spinner, the error text, the empty illustration or the list.
+  QWidget* buildClipList(QWidget* parent);
+  // The filter: the search text (lower-cased substring of content, title or
+  // tags; image content never searched) and the selected folder.
+  bool matchesFilter(const Clip& clip) const;
+  // The row of `index`: laid out and painted by the list's delegate.
+  QAbstractItemDelegate* buildClipItem(QObject* parent);
+  // The tags of a tags text: split at ",", trimmed, empty pieces dropped.
+  static QStringList parseTags(const std::optional<QString>& text);
+
+  // ---- folder tabs (the folder tabs' files) -------------------------------------
+
+  // The tab strip over `folders`.
+  QWidget* buildFolderTabs(QWidget* parent);
+  // The options (rename, delete, cancel) and the rename dialogs of a folder.
+  void showFolderOptions(Folder folder);
+  void showRenameFolderDialog(Folder folder);
+
+  // ---- image preview (the preview's files) ----------------------------------------
+
+  // Opens the preview dialog of an image clip and returns at once.
+  void showImagePreview(Clip clip);
+
+ Q_SIGNALS:
+  // Something the screen draws from this state has changed: redraw.
+  void changed();
+
+ private:
+  // The texts of the screen's language.
+  const AppLocalizations& texts() const;
+  // The search listener: takes the field's text over unless it is empty.
+  void onSearchControllerChanged();
+  Task<void> takeInClipboardChange(qint64 generation);
+  static Task<bool> storeClipboardImage(ClipReop clipRepo, std::optional<qint64> folderId,
+                                        QByteArray bytes);
+
+  std::shared_ptr<Database> database_;
+  QPointer<QWidget> page_;
+  SubscriptionHolder* syncSubscription_ = nullptr;
+  bool mounted_ = false;
+  bool disposed_ = false;
+};
+
+}  // namespace quillet
