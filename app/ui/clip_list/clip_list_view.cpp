@@ -1,0 +1,407 @@
+#include "app/ui/clip_list/clip_list_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QtDebug>
+
+#include <algorithm>
+
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/system_localizations.h"
+#include "app/ui/clip_list/clip_date_format.h"
+#include "app/ui/clip_list/clip_list_model.h"
+#include "app/ui/clip_list/clip_thumbnail_painter.h"
+#include "app/ui/support/lottie_animation.h"
+
+namespace quillet {
+namespace {
+
+// Scroll bar units per row.
+constexpr int kRowUnits = 100;
+// Pixels per wheel notch, per line of QApplication::wheelScrollLines().
+constexpr int kWheelLinePixels = 20;
+
+using Part = ClipRowLayout::Part;
+
+}  // namespace
+
+ClipListView::ClipListView(ClipListModel* model, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      model_(model),
+      dates_(std::make_unique<ClipDateFormat>(resolveSystemLocale().toTag())),
+      imageLabel_(systemLocalizations().imageLabel()),
+      placeholders_(std::make_unique<ClipThumbnailPainter>()),
+      thumbnails_(placeholders_.get()) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  verticalScrollBar()->setSingleStep(kRowUnits / 2);
+  tapTimer_.setSingleShot(true);
+  connect(&tapTimer_, &QTimer::timeout, this, [this] {
+    const int row = std::exchange(pendingTapRow_, -1);
+    if (row >= 0 && row < model_->rowCount()) Q_EMIT rowTapped(row);
+  });
+  placeholders_->setRepaint([this] { viewport()->update(); });
+  updateStyle();
+  connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::modelChanged);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListView::modelChanged);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &ClipListView::modelChanged);
+  updateScrollRange();
+}
+
+ClipListView::~ClipListView() = default;
+
+void ClipListView::setThumbnailPainter(ClipThumbnailPainter* painter) {
+  thumbnails_ = painter ? painter : placeholders_.get();
+  thumbnails_->setRepaint([this] { viewport()->update(); });
+  viewport()->update();
+}
+
+void ClipListView::setLocale(const QString& localeTag, const QString& imageLabel) {
+  if (localeTag == dates_->localeTag() && imageLabel == imageLabel_) return;
+  dates_ = std::make_unique<ClipDateFormat>(localeTag);
+  imageLabel_ = imageLabel;
+  model_->forgetMeasuredHeights();
+  modelChanged();
+}
+
+void ClipListView::setHoveredIndex(int index) {
+  if (index == hovered_) return;
+  hovered_ = index;
+  viewport()->update();
+}
+
+void ClipListView::setCopiedIndex(int index) {
+  if (index == copied_) return;
+  copied_ = index;
+  // A new appearance of the mark is a new animation with its own timer.
+  delete doneMark_;
+  invalidateLayouts();
+  updateScrollRange();
+  viewport()->update();
+}
+
+void ClipListView::invalidateLayouts() { layouts_.clear(); }
+
+const ClipRowLayout& ClipListView::rowLayout(int row) const {
+  auto found = layouts_.constFind(row);
+  if (found != layouts_.constEnd()) return **found;
+  const int width = viewport()->width();
+  const ClipRowContext context{style_, *dates_, imageLabel_, layoutDirection()};
+  auto layout = std::make_shared<const ClipRowLayout>(model_->clipAt(row), width,
+                                                      row == copied_, context);
+  if (row != copied_) model_->setMeasuredHeight(row, width, layout->height());
+  // Keep the layouts of a few pages of rows, not of everything ever scrolled.
+  if (layouts_.size() > 256) layouts_.clear();
+  return **layouts_.insert(row, std::move(layout));
+}
+
+int ClipListView::rowHeight(int row) const {
+  if (row != copied_) {
+    if (const std::optional<int> height = model_->measuredHeight(row, viewport()->width()))
+      return *height;
+  }
+  return rowLayout(row).height();
+}
+
+QRect ClipListView::visualRect(int row) const {
+  if (row < topRow_) return {};
+  int y = -topOffset_;
+  const int bottom = viewport()->height();
+  for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
+    const int height = rowHeight(r);
+    if (r == row) return QRect(0, y, viewport()->width(), height);
+    y += height + 1;
+  }
+  return {};
+}
+
+int ClipListView::rowAt(QPoint point) const { return hitAt(point).row; }
+
+ClipListView::Hit ClipListView::hitAt(QPoint point) const {
+  int y = -topOffset_;
+  for (int r = topRow_; r < model_->rowCount() && y <= point.y(); ++r) {
+    const int height = rowHeight(r);
+    if (point.y() < y + height) return {r, rowLayout(r).partAt(QPointF(point) - QPointF(0, y))};
+    y += height + 1;  // the divider belongs to no row
+  }
+  return {};
+}
+
+void ClipListView::modelChanged() {
+  invalidateLayouts();
+  updateScrollRange();
+  viewport()->update();
+}
+
+void ClipListView::updateStyle() {
+  style_ = ClipRowStyle::of(this);
+  model_->forgetMeasuredHeights();
+  modelChanged();
+}
+
+void ClipListView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ParentChange)
+    updateStyle();
+}
+
+void ClipListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  invalidateLayouts();
+  updateScrollRange();
+}
+
+// The end position: the last rows filling the viewport exactly, measured
+// from the bottom up (a page of rows, never the whole list).
+void ClipListView::updateScrollRange() {
+  const int rows = model_->rowCount();
+  const int viewportHeight = viewport()->height();
+  int covered = 0;
+  int row = rows - 1;
+  for (; row >= 0; --row) {
+    covered += rowHeight(row) + (row < rows - 1 ? 1 : 0);
+    if (covered >= viewportHeight) break;
+  }
+  if (row < 0) {
+    endRow_ = 0;
+    endOffset_ = 0;
+  } else {
+    endRow_ = row;
+    endOffset_ = covered - viewportHeight;
+  }
+  settingScrollBar_ = true;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, scrollValue(endRow_, endOffset_));
+  bar->setPageStep(std::max(1, rows - endRow_ - 1) * kRowUnits);
+  settingScrollBar_ = false;
+  setPosition(topRow_, topOffset_);
+}
+
+int ClipListView::scrollValue(int row, int offset) const {
+  if (row >= model_->rowCount()) return 0;
+  const int height = std::max(1, rowHeight(row) + 1);
+  return row * kRowUnits + offset * kRowUnits / height;
+}
+
+void ClipListView::setPosition(int row, int offset) {
+  // Clamp to [top, end].
+  if (row < 0 || model_->rowCount() == 0) row = 0, offset = 0;
+  if (row > endRow_ || (row == endRow_ && offset > endOffset_)) row = endRow_, offset = endOffset_;
+  offset = std::max(0, offset);
+  const bool moved = row != topRow_ || offset != topOffset_;
+  topRow_ = row;
+  topOffset_ = offset;
+  settingScrollBar_ = true;
+  verticalScrollBar()->setValue(scrollValue(row, offset));
+  settingScrollBar_ = false;
+  if (moved) viewport()->update();
+}
+
+void ClipListView::scrollContentsBy(int, int) {
+  if (settingScrollBar_) return;
+  // The scroll bar was moved by the user: its value names a row and a part
+  // of it.
+  const int value = verticalScrollBar()->value();
+  const int row = std::min(value / kRowUnits, std::max(0, model_->rowCount() - 1));
+  const int height = model_->rowCount() > 0 ? rowHeight(row) + 1 : 0;
+  setPosition(row, (value - row * kRowUnits) * height / kRowUnits);
+}
+
+void ClipListView::scrollByPixels(int pixels) {
+  int row = topRow_;
+  int offset = topOffset_ + pixels;
+  const int rows = model_->rowCount();
+  while (offset < 0 && row > 0) {
+    --row;
+    offset += rowHeight(row) + 1;
+  }
+  while (row < rows - 1 && row < endRow_ && offset >= rowHeight(row) + 1) {
+    offset -= rowHeight(row) + 1;
+    ++row;
+  }
+  setPosition(row, offset);
+}
+
+void ClipListView::scrollToTop() { setPosition(0, 0); }
+
+void ClipListView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const int width = viewport()->width();
+  const int bottom = viewport()->height();
+  bool doneMarkInView = false;
+  int y = -topOffset_;
+  for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
+    const ClipRowLayout& layout = rowLayout(r);
+    if (r == copied_) doneMarkInView = true;
+    painter.save();
+    painter.translate(0, y);
+    const QImage frame = r == copied_ && doneMark_ ? doneMark_->currentFrame() : QImage();
+    layout.paint(&painter, model_->clipAt(r), style_, r == hovered_, frame, *thumbnails_);
+    painter.restore();
+    y += layout.height();
+    if (r + 1 < model_->rowCount()) {
+      painter.fillRect(QRectF(0, y, width, style_.dividerThickness), style_.divider);
+      y += 1;
+    }
+  }
+  updateDoneMark(doneMarkInView);
+}
+
+void ClipListView::updateDoneMark(bool inView) {
+  if (!inView) {
+    delete doneMark_;
+    return;
+  }
+  if (doneMark_) return;
+  const int index = copied_;
+  auto* animation = new LottieAnimation(QStringLiteral(":/lottie/done.json"),
+                                        QSize(ClipRowLayout::kDoneMarkSize,
+                                              ClipRowLayout::kDoneMarkSize),
+                                        this, devicePixelRatioF());
+  doneMark_ = animation;
+  connect(animation, &LottieAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(animation, &LottieAnimation::loaded, this, [this, index] {
+    qDebug().noquote() << QStringLiteral("onLoaded: %1").arg(index);
+    // The timer belongs to the view, not to the animation: it fires even when
+    // the mark has gone or shows again meanwhile.
+    QTimer::singleShot(doneMarkDuration_, this, [this] {
+      setCopiedIndex(-1);
+      Q_EMIT doneMarkExpired();
+    });
+  });
+  animation->play();
+}
+
+void ClipListView::updatePointer(QPoint point) {
+  const Hit hit = hitAt(point);
+  const bool inner = hit.row >= 0 && hit.part != Part::kPadding && hit.part != Part::kOutside;
+  const int row = inner ? hit.row : -1;
+  if (row != hoverRow_) {
+    // Leaving an inner area clears the hover, whichever row it names by then;
+    // entering one sets it.
+    if (hoverRow_ >= 0 && hovered_ != -1) {
+      setHoveredIndex(-1);
+      Q_EMIT hoveredIndexChanged(-1);
+    }
+    hoverRow_ = row;
+    if (row >= 0) {
+      setHoveredIndex(row);
+      Q_EMIT hoveredIndexChanged(row);
+    }
+  }
+  const bool hand = inner && hit.part != Part::kPlainText;
+  viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ClipListView::mouseMoveEvent(QMouseEvent* event) {
+  updatePointer(event->position().toPoint());
+  QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ClipListView::mousePressEvent(QMouseEvent* event) {
+  const Hit hit = hitAt(event->position().toPoint());
+  if (event->button() == Qt::RightButton) {
+    if (hit.row >= 0) Q_EMIT contextMenuRequested(event->globalPosition().toPoint(), hit.row);
+    return;
+  }
+  pressed_ = event->button() == Qt::LeftButton ? hit : Hit{};
+}
+
+void ClipListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Hit hit = hitAt(event->position().toPoint());
+  const Hit pressed = std::exchange(pressed_, Hit{});
+  if (hit.row < 0 || hit.row != pressed.row) return;
+  switch (hit.part) {
+    case Part::kCopyButton:
+      if (pressed.part == Part::kCopyButton) Q_EMIT copyPressed(hit.row);
+      return;
+    case Part::kLink:
+      if (pressed.part == Part::kLink) Q_EMIT linkPressed(hit.row, *rowLayout(hit.row).link());
+      return;
+    case Part::kThumbnail:
+      if (pressed.part == Part::kThumbnail) Q_EMIT thumbnailPressed(hit.row);
+      return;
+    case Part::kOutside:
+      return;
+    default:
+      break;
+  }
+  // The row's own tap waits for the double-click interval to pass.
+  if (tapTimer_.isActive() && pendingTapRow_ == hit.row) return;
+  pendingTapRow_ = hit.row;
+  tapTimer_.start(QApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void ClipListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const Hit hit = hitAt(event->position().toPoint());
+  if (tapTimer_.isActive() && pendingTapRow_ == hit.row) {
+    tapTimer_.stop();
+    pendingTapRow_ = -1;
+    pressed_ = Hit{};
+    Q_EMIT rowDoubleTapped(hit.row);
+    return;
+  }
+  // A second press on a part that takes taps for itself is one more tap.
+  mousePressEvent(event);
+}
+
+void ClipListView::wheelEvent(QWheelEvent* event) {
+  int pixels = -event->pixelDelta().y();
+  if (pixels == 0)
+    pixels = -event->angleDelta().y() * QApplication::wheelScrollLines() * kWheelLinePixels / 120;
+  scrollByPixels(pixels);
+  updatePointer(event->position().toPoint());
+  event->accept();
+}
+
+void ClipListView::keyPressEvent(QKeyEvent* event) {
+  const int page = std::max(1, viewport()->height());
+  switch (event->key()) {
+    case Qt::Key_PageDown: scrollByPixels(page); break;
+    case Qt::Key_PageUp: scrollByPixels(-page); break;
+    case Qt::Key_Down: scrollByPixels(kWheelLinePixels * 2); break;
+    case Qt::Key_Up: scrollByPixels(-kWheelLinePixels * 2); break;
+    case Qt::Key_Home: scrollToTop(); break;
+    case Qt::Key_End: setPosition(endRow_, endOffset_); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+bool ClipListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Leave:
+      if (hoverRow_ >= 0) {
+        hoverRow_ = -1;
+        if (hovered_ != -1) {
+          setHoveredIndex(-1);
+          Q_EMIT hoveredIndexChanged(-1);
+        }
+      }
+      break;
+    case QEvent::ToolTip: {
+      auto* help = static_cast<QHelpEvent*>(event);
+      if (hitAt(help->pos()).part == Part::kPinMark)
+        QToolTip::showText(help->globalPos(), systemLocalizations().pinned(), viewport());
+      else
+        QToolTip::hideText();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace quillet

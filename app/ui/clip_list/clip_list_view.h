@@ -1,0 +1,148 @@
+// ClipListView: the scrolling list of clip rows, without a widget per row.
+//
+// It shows the rows of a ClipListModel, one under the other with a 1-pixel
+// divider between neighbours, and lays out and paints only the rows in view.
+// Row heights differ (title, up to three lines, tags), so a row is measured
+// when it first comes near the view, and its height is kept in the model
+// beside its clip; the list is never laid out as a whole. The scroll position
+// is a row and a pixel offset into it; the scroll bar shows it in units of
+// rows.
+//
+// Hover and the done mark belong to row positions, not to clips: a new clip
+// at the top leaves them where they are. The view holds the two indexes as
+// the screen's state gives them (setHoveredIndex, setCopiedIndex) and tells
+// the state when the pointer changes the hover (hoveredIndexChanged) or the
+// done mark's time is up (doneMarkExpired); it applies both changes itself
+// too, so it also works without a state.
+//
+// Gestures (ClipRowLayout::Part says which part of a row takes what):
+//   - a tap on the copy button, on a link or on a thumbnail acts at once;
+//   - a tap elsewhere in the row is reported when the double-click interval
+//     has passed without a second tap; a double tap is reported instead;
+//   - a right-button press reports the context menu at once.
+//
+// The done mark: while the copied row is in view it plays "lottie/done.json"
+// once; each time it appears anew, its loading prints "onLoaded: <index>"
+// and starts a timer (3 s) at whose end the copied index becomes -1, however
+// the list has changed meanwhile.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/ui/clip_list/clip_row_layout.h"
+#include "app/ui/clip_list/clip_row_style.h"
+
+namespace quillet {
+
+class ClipDateFormat;
+class ClipListModel;
+class ClipThumbnailPainter;
+class LottieAnimation;
+
+class ClipListView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit ClipListView(ClipListModel* model, QWidget* parent = nullptr);
+  ~ClipListView() override;
+
+  ClipListModel* model() const { return model_; }
+
+  // The thumbnails of image rows; the view keeps a placeholder painter until
+  // one is given. Not owned.
+  void setThumbnailPainter(ClipThumbnailPainter* painter);
+  // The locale tag of the dates ("en", "zh-Hant") and the label of images
+  // without a title or size.
+  void setLocale(const QString& localeTag, const QString& imageLabel);
+
+  int hoveredIndex() const { return hovered_; }
+  void setHoveredIndex(int index);
+  int copiedIndex() const { return copied_; }
+  void setCopiedIndex(int index);
+  // How long the done mark stays after it has loaded (3 s).
+  void setDoneMarkDuration(int milliseconds) { doneMarkDuration_ = milliseconds; }
+
+  // The layout of `row` at the view's width, as painted.
+  const ClipRowLayout& rowLayout(int row) const;
+  // The row's rectangle in the viewport (null when not in view).
+  QRect visualRect(int row) const;
+  // The row under a viewport point, or -1 (a divider, or below the rows).
+  int rowAt(QPoint point) const;
+  // The first row in view, and the pixels of it scrolled out above.
+  int topRow() const { return topRow_; }
+  int topOffset() const { return topOffset_; }
+
+  // Scrolls by `pixels` (down when positive), within the list's ends.
+  void scrollByPixels(int pixels);
+  void scrollToTop();
+
+ Q_SIGNALS:
+  void hoveredIndexChanged(int index);
+  void doneMarkExpired();
+  void rowTapped(int row);
+  void rowDoubleTapped(int row);
+  void copyPressed(int row);
+  void linkPressed(int row, const QString& link);
+  void thumbnailPressed(int row);
+  void contextMenuRequested(const QPoint& globalPosition, int row);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct Hit {
+    int row = -1;
+    ClipRowLayout::Part part = ClipRowLayout::Part::kOutside;
+  };
+  Hit hitAt(QPoint point) const;
+  int rowHeight(int row) const;
+  void modelChanged();
+  void updateStyle();
+  void updateScrollRange();
+  int scrollValue(int row, int offset) const;
+  void setPosition(int row, int offset);
+  void updatePointer(QPoint point);
+  void updateDoneMark(bool inView);
+  void invalidateLayouts();
+
+  ClipListModel* model_;
+  ClipRowStyle style_;
+  std::unique_ptr<ClipDateFormat> dates_;
+  QString imageLabel_;
+  std::unique_ptr<ClipThumbnailPainter> placeholders_;
+  ClipThumbnailPainter* thumbnails_;
+  mutable QHash<int, std::shared_ptr<const ClipRowLayout>> layouts_;
+
+  int topRow_ = 0;
+  int topOffset_ = 0;
+  int endRow_ = 0;  // the position that shows the last row at the bottom
+  int endOffset_ = 0;
+  bool settingScrollBar_ = false;
+
+  int hovered_ = -1;
+  int hoverRow_ = -1;  // the row whose inner area the pointer is in
+  int copied_ = -1;
+  int doneMarkDuration_ = 3000;
+  QPointer<LottieAnimation> doneMark_;
+
+  Hit pressed_;
+  QTimer tapTimer_;
+  int pendingTapRow_ = -1;
+};
+
+}  // namespace quillet

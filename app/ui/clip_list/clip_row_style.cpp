@@ -1,0 +1,32 @@
+#include "app/ui/clip_list/clip_row_style.h"
+
+#include <QWidget>
+
+#include "app/ui/support/do_dovu_view.h"
+#include "app/ui/support/theme.h"
+
+namespace quillet {
+
+ClipRowStyle ClipRowStyle::of(const QWidget* widget) {
+  const Theme& theme = Theme::of(widget);
+  const QFont base = widget->font();
+  ClipRowStyle style;
+  style.text = theme.font(base, theme.textPixelSize);
+  style.title = theme.font(base, theme.textPixelSize, QFont::DemiBold);
+  style.small = theme.font(base, 12);
+  style.chip = theme.font(base, 10);
+  style.textColour = theme.onSurface;
+  style.mutedColour = theme.mutedText;
+  style.iconColour = iconThemeOf(widget).colour.value_or(theme.onSurface);
+  // Light greys over the surface, whatever its colour: a hovered row, a tag
+  // chip, an image placeholder.
+  style.hoverBackground = QColor(0, 0, 0, 0x0D);
+  style.chipBackground = QColor(0, 0, 0, 0x14);
+  style.placeholderBackground = QColor(0, 0, 0, 0x14);
+  style.placeholderIcon = QColor(0x9E, 0x9E, 0x9E);
+  style.divider = theme.divider;
+  style.dividerThickness = theme.dividerThickness;
+  return style;
+}
+
+}  // namespace quillet

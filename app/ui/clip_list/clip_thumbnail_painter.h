@@ -1,0 +1,44 @@
+// ClipThumbnailPainter: draws the 72-pixel thumbnail square of an image row.
+//
+// The list paints rows without widgets, so the thumbnail is a painter the
+// list calls for each image row in view. The default one draws the loading
+// placeholder: a light grey square with rounded corners (radius 6) and the
+// outline image icon in mid grey, 24 pixels, in its centre. A painter whose
+// picture arrives later calls the function given to setRepaint() to have the
+// rows repainted.
+#pragma once
+
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+namespace quillet {
+
+class Clip;
+struct ClipRowStyle;
+
+class ClipThumbnailPainter {
+ public:
+  virtual ~ClipThumbnailPainter() = default;
+
+  virtual void paint(QPainter* painter, const QRectF& square, const Clip& clip,
+                     const ClipRowStyle& style);
+
+  void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+ protected:
+  void requestRepaint() const {
+    if (repaint_) repaint_();
+  }
+
+ private:
+  std::function<void()> repaint_;
+};
+
+// The placeholder square with `iconName` (an outline icon) in its centre.
+void paintThumbnailPlaceholder(QPainter* painter, const QRectF& square, const QString& iconName,
+                               const ClipRowStyle& style);
+
+}  // namespace quillet

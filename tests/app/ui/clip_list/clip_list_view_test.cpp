@@ -1,0 +1,159 @@
+// The list area driven through its widgets: its states, hover at positions,
+// the gestures of a row and the done mark.
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/clip_list/clip_list_area.h"
+#include "app/ui/clip_list/clip_list_model.h"
+#include "app/ui/clip_list/clip_list_view.h"
+
+namespace quillet {
+namespace {
+
+Clip text(const QString& content, Clip::Fields fields = {}) {
+  fields.content = content;
+  return Clip(fields);
+}
+
+class ClipListViewTest : public testing::Test {
+ protected:
+  ClipListViewTest() : area_(&model_) {
+    area_.resize(420, 600);
+    model_.setClips({text("first"), text("second https://example.org"), text("third"),
+                     text("fourth")});
+    area_.showValue();
+    area_.show();
+    view_ = area_.view();
+  }
+
+  QPoint inner(int row) const { return view_->visualRect(row).topLeft() + QPoint(100, 20); }
+  QPoint padding(int row) const { return view_->visualRect(row).topLeft() + QPoint(100, 4); }
+  QWidget* viewport() const { return view_->viewport(); }
+
+  ClipListModel model_;
+  ClipListArea area_;
+  ClipListView* view_ = nullptr;
+};
+
+TEST_F(ClipListViewTest, AreaStates) {
+  area_.showNoList();
+  EXPECT_EQ(area_.currentWidget(), area_.message());
+  EXPECT_EQ(area_.message()->text(), "No data");
+  area_.showError("disk full");
+  EXPECT_EQ(area_.message()->text(), "Error: disk full");
+  area_.showWaiting();
+  EXPECT_NE(area_.currentWidget(), area_.message());
+  EXPECT_NE(area_.currentWidget(), view_);
+  area_.showValue();
+  EXPECT_EQ(area_.currentWidget(), view_);
+  // Nothing passes: the illustration, until something passes again.
+  model_.setFilter("nothing like this", std::nullopt);
+  EXPECT_TRUE(area_.currentWidget()->isAncestorOf(area_.illustration()));
+  EXPECT_EQ(area_.illustration()->height(), 120);
+  EXPECT_EQ(area_.illustration()->accessibleName(), "No data");
+  model_.setFilter("THIRD", std::nullopt);
+  EXPECT_EQ(area_.currentWidget(), view_);
+  EXPECT_EQ(model_.rowCount(), 1);
+  EXPECT_EQ(model_.clipAt(0).content(), "third");
+}
+
+TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
+  QTest::mouseMove(viewport(), inner(1));
+  EXPECT_EQ(view_->hoveredIndex(), 1);
+  EXPECT_EQ(viewport()->cursor().shape(), Qt::PointingHandCursor);  // content with a link
+  QTest::mouseMove(viewport(), padding(1));
+  EXPECT_EQ(view_->hoveredIndex(), -1);
+  EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseMove(viewport(), inner(2));
+  EXPECT_EQ(view_->hoveredIndex(), 2);
+  EXPECT_EQ(viewport()->cursor().shape(), Qt::PointingHandCursor);  // beside the text
+  const QPoint plainText =
+      view_->visualRect(2).topLeft() + view_->rowLayout(2).contentRect().center().toPoint();
+  QTest::mouseMove(viewport(), plainText);
+  EXPECT_EQ(view_->hoveredIndex(), 2);
+  EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);  // over text without a link
+  // A new clip at the top: the highlight stays on row 2, now another clip.
+  model_.setClips({text("zeroth"), text("first"), text("second https://example.org"),
+                   text("third"), text("fourth")});
+  EXPECT_EQ(view_->hoveredIndex(), 2);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(viewport(), &leave);
+  EXPECT_EQ(view_->hoveredIndex(), -1);
+}
+
+TEST_F(ClipListViewTest, TapsDoubleTapsAndTheRightButton) {
+  QSignalSpy taps(view_, &ClipListView::rowTapped);
+  QSignalSpy doubles(view_, &ClipListView::rowDoubleTapped);
+  QSignalSpy copies(view_, &ClipListView::copyPressed);
+  QSignalSpy links(view_, &ClipListView::linkPressed);
+  QSignalSpy menus(view_, &ClipListView::contextMenuRequested);
+
+  // A single tap is acted on once the double-click interval has passed.
+  QTest::mouseClick(viewport(), Qt::LeftButton, {}, padding(0));
+  EXPECT_EQ(taps.count(), 0);
+  ASSERT_TRUE(taps.wait());
+  EXPECT_EQ(taps.takeFirst().at(0).toInt(), 0);
+
+  // A double tap opens instead, and no tap follows.
+  QTest::mouseClick(viewport(), Qt::LeftButton, {}, inner(2));
+  QTest::mouseDClick(viewport(), Qt::LeftButton, {}, inner(2));
+  ASSERT_EQ(doubles.count(), 1);
+  EXPECT_EQ(doubles.at(0).at(0).toInt(), 2);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  EXPECT_EQ(taps.count(), 0);
+
+  // The copy button and the link take their taps at once, not the row's.
+  const QRect row1 = view_->visualRect(1);
+  QTest::mouseClick(viewport(), Qt::LeftButton, {},
+                    row1.topLeft() + view_->rowLayout(1).endSlotRect().center().toPoint());
+  QTest::mouseClick(viewport(), Qt::LeftButton, {},
+                    row1.topLeft() + view_->rowLayout(1).contentRect().center().toPoint());
+  EXPECT_EQ(copies.count(), 1);
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links.at(0).at(1).toString(), "https://example.org");
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  EXPECT_EQ(taps.count(), 0);
+
+  QTest::mousePress(viewport(), Qt::RightButton, {}, padding(3));
+  ASSERT_EQ(menus.count(), 1);
+  EXPECT_EQ(menus.at(0).at(1).toInt(), 3);
+  EXPECT_EQ(menus.at(0).at(0).toPoint(), viewport()->mapToGlobal(padding(3)));
+}
+
+TEST_F(ClipListViewTest, DoneMarkStaysAtItsRowUntilItsTimeIsUp) {
+  view_->setDoneMarkDuration(200);
+  QSignalSpy expired(view_, &ClipListView::doneMarkExpired);
+  view_->setCopiedIndex(2);
+  EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
+  EXPECT_FALSE(view_->rowLayout(1).showsDoneMark());
+  viewport()->repaint();
+  // A new clip arrives meanwhile: the mark stays on row 2.
+  model_.setClips({text("zeroth"), text("first"), text("second"), text("third")});
+  EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
+  ASSERT_TRUE(expired.wait());
+  EXPECT_EQ(view_->copiedIndex(), -1);
+  EXPECT_FALSE(view_->rowLayout(2).showsDoneMark());
+}
+
+TEST_F(ClipListViewTest, ScrollsPageByPageToTheEndAndBack) {
+  QList<Clip> many;
+  for (int i = 0; i < 2000; ++i)
+    many.append(text(QStringLiteral("clip %1").arg(i), {.tags = i % 3 ? "" : "tag"}));
+  model_.setClips(many);
+  for (int page = 0; page < 1000 && view_->topRow() < 1990; ++page)
+    QTest::keyClick(view_, Qt::Key_PageDown);
+  // The last row ends exactly at the bottom of the view.
+  EXPECT_EQ(view_->visualRect(1999).bottom(), viewport()->height() - 1);
+  QTest::keyClick(view_, Qt::Key_PageDown);
+  EXPECT_EQ(view_->visualRect(1999).bottom(), viewport()->height() - 1);
+  QTest::keyClick(view_, Qt::Key_Home);
+  EXPECT_EQ(view_->topRow(), 0);
+  EXPECT_EQ(view_->visualRect(0).top(), 0);
+}
+
+}  // namespace
+}  // namespace quillet
