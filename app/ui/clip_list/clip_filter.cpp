@@ -58,18 +58,29 @@ void ClipFilter::remove(qsizetype index, qsizetype count) {
   entries_.erase(entries_.begin() + index, entries_.begin() + index + count);
 }
 
+QByteArray ClipFilter::needleFor(const QString& searchText) {
+  return encodeUtf8(searchText.toLower());
+}
+
+bool ClipFilter::entryPasses(const Entry& entry, const QByteArray& needle,
+                             std::optional<qint64> folderId) {
+  if (folderId && entry.folderId != folderId) return false;
+  return needle.isEmpty() || contains(entry.haystack, needle);
+}
+
 std::vector<int> ClipFilter::apply(const QString& searchText,
                                    std::optional<qint64> folderId) const {
-  const QByteArray needle = encodeUtf8(searchText.toLower());
+  const QByteArray needle = needleFor(searchText);
   std::vector<int> shown;
   shown.reserve(entries_.size());
-  for (int i = 0; i < int(entries_.size()); ++i) {
-    const Entry& entry = entries_[size_t(i)];
-    if (folderId && entry.folderId != folderId) continue;
-    if (!needle.isEmpty() && !contains(entry.haystack, needle)) continue;
-    shown.push_back(i);
-  }
+  for (int i = 0; i < int(entries_.size()); ++i)
+    if (entryPasses(entries_[size_t(i)], needle, folderId)) shown.push_back(i);
   return shown;
+}
+
+bool ClipFilter::passes(qsizetype index, const QString& searchText,
+                        std::optional<qint64> folderId) const {
+  return entryPasses(entries_[size_t(index)], needleFor(searchText), folderId);
 }
 
 bool ClipFilter::matches(const Clip& clip, const QString& searchText,

@@ -46,10 +46,11 @@ class ClipFilter {
 
   // The indexes of the clips that pass, in list order.
   std::vector<int> apply(const QString& searchText, std::optional<qint64> folderId) const;
+  // Whether the clip at `index` passes.
+  bool passes(qsizetype index, const QString& searchText, std::optional<qint64> folderId) const;
 
   // The one-clip form of apply(), for checks and callers without an index.
-  static bool matches(const Clip& clip, const QString& searchText,
-                      std::optional<qint64> folderId);
+  static bool matches(const Clip& clip, const QString& searchText, std::optional<qint64> folderId);
 
  private:
   struct Entry {
@@ -59,6 +60,9 @@ class ClipFilter {
     std::optional<qint64> folderId;
   };
   static Entry entryFor(const Clip& clip);
+  static QByteArray needleFor(const QString& searchText);
+  static bool entryPasses(const Entry& entry, const QByteArray& needle,
+                          std::optional<qint64> folderId);
 
   std::vector<Entry> entries_;
 };

@@ -92,7 +92,9 @@ void ClipListArea::showValue() {
   refresh();
 }
 
-QWidget* ClipListArea::currentWidget() const { return stack_->currentWidget(); }
+QWidget* ClipListArea::currentWidget() const {
+  return stack_->currentWidget();
+}
 
 void ClipListArea::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

@@ -1,6 +1,7 @@
 #include "app/ui/clip_list/clip_list_model.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace quillet {
 namespace {
@@ -10,15 +11,88 @@ constexpr qsizetype kAccessibleTextBytes = 200;
 
 }  // namespace
 
-ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
+ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {
+}
 
-void ClipListModel::setClips(QList<Clip> clips) {
+void ClipListModel::resetTo(Snapshot snapshot) {
   beginResetModel();
-  clips_ = std::move(clips);
-  filter_.reset(clips_.cbegin(), clips_.cend());
-  measured_.assign(size_t(clips_.size()), Measured{});
+  snapshot_ = std::move(snapshot);
+  struct Iterator {
+    const Snapshot* list;
+    qsizetype index;
+    const Clip& operator*() const { return list->at(index); }
+    Iterator& operator++() { return ++index, *this; }
+    bool operator!=(const Iterator& other) const { return index != other.index; }
+  };
+  filter_.reset(Iterator{&snapshot_, 0}, Iterator{&snapshot_, snapshot_.size});
+  measured_.assign(size_t(snapshot_.size), Measured{});
   shown_ = filter_.apply(searchText_, folderId_);
   endResetModel();
+}
+
+// Applies the steps to the filter entries and the rows, one row removal or
+// insertion per step. The clips a step inserts are read from the new list at
+// the places they end up at, which a first pass over the steps finds.
+void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
+  // First pass: where each inserted clip ends up (-1: a later step removed
+  // it again). Inserted clips are numbered in the order of the steps.
+  std::vector<qsizetype> origin(size_t(snapshot_.size));
+  std::iota(origin.begin(), origin.end(), 0);
+  qsizetype insertedCount = 0;
+  for (const Step& step : steps) {
+    if (step.index < 0 || step.count < 0 || step.index > qsizetype(origin.size()) ||
+        (!step.inserted && step.index + step.count > qsizetype(origin.size()))) {
+      // Steps that do not fit the list shown: start again from the whole list.
+      return resetTo(std::move(snapshot));
+    }
+    if (step.inserted) {
+      std::vector<qsizetype> markers(size_t(step.count));
+      for (qsizetype& marker : markers) marker = -1 - insertedCount++;
+      origin.insert(origin.begin() + step.index, markers.begin(), markers.end());
+    } else {
+      origin.erase(origin.begin() + step.index, origin.begin() + step.index + step.count);
+    }
+  }
+  if (qsizetype(origin.size()) != snapshot.size) return resetTo(std::move(snapshot));
+  std::vector<qsizetype> finalIndex(size_t(insertedCount), -1);
+  for (qsizetype i = 0; i < qsizetype(origin.size()); ++i)
+    if (origin[size_t(i)] < 0) finalIndex[size_t(-1 - origin[size_t(i)])] = i;
+
+  // Second pass: the entries, the measured heights and the rows.
+  qsizetype inserted = 0;
+  for (const Step& step : steps) {
+    const auto first = std::lower_bound(shown_.begin(), shown_.end(), int(step.index));
+    if (step.inserted) {
+      std::vector<Clip> clips;
+      for (qsizetype k = 0; k < step.count; ++k) {
+        const qsizetype at = finalIndex[size_t(inserted++)];
+        clips.push_back(at >= 0 ? snapshot.at(at) : Clip());
+      }
+      filter_.insert(step.index, clips.cbegin(), clips.cend());
+      measured_.insert(measured_.begin() + step.index, size_t(step.count), Measured{});
+      const int row = int(first - shown_.begin());
+      for (auto it = first; it != shown_.end(); ++it) *it += int(step.count);
+      std::vector<int> passing;
+      for (qsizetype k = 0; k < step.count; ++k)
+        if (filter_.passes(step.index + k, searchText_, folderId_))
+          passing.push_back(int(step.index + k));
+      if (passing.empty()) continue;
+      beginInsertRows({}, row, row + int(passing.size()) - 1);
+      shown_.insert(shown_.begin() + row, passing.begin(), passing.end());
+      endInsertRows();
+    } else {
+      const auto last = std::lower_bound(first, shown_.end(), int(step.index + step.count));
+      const int row = int(first - shown_.begin());
+      const int removedRows = int(last - first);
+      if (removedRows > 0) beginRemoveRows({}, row, row + removedRows - 1);
+      filter_.remove(step.index, step.count);
+      measured_.erase(measured_.begin() + step.index, measured_.begin() + step.index + step.count);
+      const auto kept = shown_.erase(first, last);
+      for (auto it = kept; it != shown_.end(); ++it) *it -= int(step.count);
+      if (removedRows > 0) endRemoveRows();
+    }
+  }
+  snapshot_ = std::move(snapshot);
 }
 
 void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> folderId) {

@@ -1,11 +1,16 @@
 // ClipListModel: the rows of the clip list, a model over the latest value of
 // the live clip list.
 //
-// It holds the latest list and shows the clips that pass ClipFilter
-// (clip_filter.h) for the current search text and folder, in list order. Rows
-// are positions in that filtered list. Every change of the list or of the
-// filter resets the model (the filtered rows can change anywhere); the list
-// view keeps its scroll position and the measured heights of the rows.
+// It keeps the latest list (a snapshot it shares, not a copy) and shows the
+// clips that pass ClipFilter (clip_filter.h) for the current search text and
+// folder, in list order. Rows are positions in that filtered list.
+//
+// A list that says how it came from the one before (isIncremental() and
+// changes(), as the store's snapshots do) is followed step by step: each
+// removed or inserted clip that passes the filter becomes a row removal or
+// insertion, so a new clip costs one filter entry and one inserted row, not
+// a pass over the whole history. Any other list, and every change of the
+// filter, resets the model.
 //
 // Beside each clip the model keeps the height the view measured for its row
 // at one width, so a clip that moves (a new clip above it, a search) is not
@@ -16,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,21 +36,23 @@ class ClipListModel : public QAbstractListModel {
  public:
   explicit ClipListModel(QObject* parent = nullptr);
 
-  // A new value of the live list.
-  void setClips(QList<Clip> clips);
-  const QList<Clip>& clips() const { return clips_; }
+  // A new value of the live list: any list of clips with size() and at(), and
+  // optionally isIncremental() and changes() (see the top of this file).
+  template <typename List>
+  void setClips(const List& list);
 
+  qsizetype clipCount() const { return snapshot_.size; }
   void setFilter(const QString& searchText, std::optional<qint64> folderId);
   const QString& searchText() const { return searchText_; }
   std::optional<qint64> folderId() const { return folderId_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   // Qt::DisplayRole: the title, else the start of the content (for
-  // accessibility); Qt::ToolTipRole: nothing.
+  // accessibility).
   QVariant data(const QModelIndex& index, int role) const override;
 
   // The clip of `row`; 0 <= row < rowCount().
-  const Clip& clipAt(int row) const { return clips_[shown_[size_t(row)]]; }
+  const Clip& clipAt(int row) const { return snapshot_.at(shown_[size_t(row)]); }
 
   // The height measured for `row` at `width`, or none.
   std::optional<int> measuredHeight(int row, int width) const;
@@ -53,18 +61,64 @@ class ClipListModel : public QAbstractListModel {
   void forgetMeasuredHeights();
 
  private:
+  // The list shown, kept alive by `keep`, read through `clip`.
+  struct Snapshot {
+    std::shared_ptr<const void> keep;
+    const Clip& (*clip)(const void* list, qsizetype index) = nullptr;
+    qsizetype size = 0;
+    const Clip& at(qsizetype index) const { return clip(keep.get(), index); }
+  };
+  // One step of how a list came from the one before.
+  struct Step {
+    bool inserted;
+    qsizetype index;
+    qsizetype count;
+  };
   struct Measured {
     int width = -1;
     int height = 0;
   };
-  void refilter();
 
-  QList<Clip> clips_;
+  template <typename List>
+  static Snapshot snapshotOf(const List& list);
+  void resetTo(Snapshot snapshot);
+  void follow(Snapshot snapshot, const std::vector<Step>& steps);
+
+  Snapshot snapshot_;
   ClipFilter filter_;
   std::vector<Measured> measured_;
   QString searchText_;
   std::optional<qint64> folderId_;
-  std::vector<int> shown_;
+  std::vector<int> shown_;  // list indexes of the rows, ascending
 };
+
+template <typename List>
+ClipListModel::Snapshot ClipListModel::snapshotOf(const List& list) {
+  Snapshot snapshot;
+  snapshot.keep = std::make_shared<const List>(list);
+  snapshot.clip = [](const void* held, qsizetype index) -> const Clip& {
+    return static_cast<const List*>(held)->at(index);
+  };
+  snapshot.size = qsizetype(list.size());
+  return snapshot;
+}
+
+template <typename List>
+void ClipListModel::setClips(const List& list) {
+  if constexpr (requires {
+                  list.isIncremental();
+                  list.changes();
+                }) {
+    if (list.isIncremental()) {
+      std::vector<Step> steps;
+      for (const auto& change : list.changes())
+        steps.push_back({change.kind == std::decay_t<decltype(change)>::Kind::kInserted,
+                         qsizetype(change.index), qsizetype(change.count)});
+      follow(snapshotOf(list), steps);
+      return;
+    }
+  }
+  resetTo(snapshotOf(list));
+}
 
 }  // namespace quillet

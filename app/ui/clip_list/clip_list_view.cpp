@@ -88,15 +88,17 @@ void ClipListView::setCopiedIndex(int index) {
   viewport()->update();
 }
 
-void ClipListView::invalidateLayouts() { layouts_.clear(); }
+void ClipListView::invalidateLayouts() {
+  layouts_.clear();
+}
 
 const ClipRowLayout& ClipListView::rowLayout(int row) const {
   auto found = layouts_.constFind(row);
   if (found != layouts_.constEnd()) return **found;
   const int width = viewport()->width();
   const ClipRowContext context{style_, *dates_, imageLabel_, layoutDirection()};
-  auto layout = std::make_shared<const ClipRowLayout>(model_->clipAt(row), width,
-                                                      row == copied_, context);
+  auto layout =
+      std::make_shared<const ClipRowLayout>(model_->clipAt(row), width, row == copied_, context);
   if (row != copied_) model_->setMeasuredHeight(row, width, layout->height());
   // Keep the layouts of a few pages of rows, not of everything ever scrolled.
   if (layouts_.size() > 256) layouts_.clear();
@@ -111,7 +113,8 @@ int ClipListView::rowHeight(int row) const {
   return rowLayout(row).height();
 }
 
-QRect ClipListView::visualRect(int row) const {
+QRect ClipListView::visualRect(int row) {
+  ensureRange();
   if (row < topRow_) return {};
   int y = -topOffset_;
   const int bottom = viewport()->height();
@@ -123,9 +126,12 @@ QRect ClipListView::visualRect(int row) const {
   return {};
 }
 
-int ClipListView::rowAt(QPoint point) const { return hitAt(point).row; }
+int ClipListView::rowAt(QPoint point) {
+  return hitAt(point).row;
+}
 
-ClipListView::Hit ClipListView::hitAt(QPoint point) const {
+ClipListView::Hit ClipListView::hitAt(QPoint point) {
+  ensureRange();
   int y = -topOffset_;
   for (int r = topRow_; r < model_->rowCount() && y <= point.y(); ++r) {
     const int height = rowHeight(r);
@@ -135,10 +141,16 @@ ClipListView::Hit ClipListView::hitAt(QPoint point) const {
   return {};
 }
 
+// The model may change in several steps in a row (a removal and an
+// insertion): the rows are measured again only when they are next needed.
 void ClipListView::modelChanged() {
   invalidateLayouts();
-  updateScrollRange();
+  rangeDirty_ = true;
   viewport()->update();
+}
+
+void ClipListView::ensureRange() {
+  if (rangeDirty_) updateScrollRange();
 }
 
 void ClipListView::updateStyle() {
@@ -163,6 +175,7 @@ void ClipListView::resizeEvent(QResizeEvent* event) {
 // The end position: the last rows filling the viewport exactly, measured
 // from the bottom up (a page of rows, never the whole list).
 void ClipListView::updateScrollRange() {
+  rangeDirty_ = false;
   const int rows = model_->rowCount();
   const int viewportHeight = viewport()->height();
   int covered = 0;
@@ -208,6 +221,7 @@ void ClipListView::setPosition(int row, int offset) {
 
 void ClipListView::scrollContentsBy(int, int) {
   if (settingScrollBar_) return;
+  ensureRange();
   // The scroll bar was moved by the user: its value names a row and a part
   // of it.
   const int value = verticalScrollBar()->value();
@@ -217,6 +231,7 @@ void ClipListView::scrollContentsBy(int, int) {
 }
 
 void ClipListView::scrollByPixels(int pixels) {
+  ensureRange();
   int row = topRow_;
   int offset = topOffset_ + pixels;
   const int rows = model_->rowCount();
@@ -231,9 +246,13 @@ void ClipListView::scrollByPixels(int pixels) {
   setPosition(row, offset);
 }
 
-void ClipListView::scrollToTop() { setPosition(0, 0); }
+void ClipListView::scrollToTop() {
+  ensureRange();
+  setPosition(0, 0);
+}
 
 void ClipListView::paintEvent(QPaintEvent*) {
+  ensureRange();
   QPainter painter(viewport());
   const int width = viewport()->width();
   const int bottom = viewport()->height();
@@ -263,10 +282,9 @@ void ClipListView::updateDoneMark(bool inView) {
   }
   if (doneMark_) return;
   const int index = copied_;
-  auto* animation = new LottieAnimation(QStringLiteral(":/lottie/done.json"),
-                                        QSize(ClipRowLayout::kDoneMarkSize,
-                                              ClipRowLayout::kDoneMarkSize),
-                                        this, devicePixelRatioF());
+  auto* animation = new LottieAnimation(
+      QStringLiteral(":/lottie/done.json"),
+      QSize(ClipRowLayout::kDoneMarkSize, ClipRowLayout::kDoneMarkSize), this, devicePixelRatioF());
   doneMark_ = animation;
   connect(animation, &LottieAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
   connect(animation, &LottieAnimation::loaded, this, [this, index] {
@@ -368,13 +386,27 @@ void ClipListView::wheelEvent(QWheelEvent* event) {
 void ClipListView::keyPressEvent(QKeyEvent* event) {
   const int page = std::max(1, viewport()->height());
   switch (event->key()) {
-    case Qt::Key_PageDown: scrollByPixels(page); break;
-    case Qt::Key_PageUp: scrollByPixels(-page); break;
-    case Qt::Key_Down: scrollByPixels(kWheelLinePixels * 2); break;
-    case Qt::Key_Up: scrollByPixels(-kWheelLinePixels * 2); break;
-    case Qt::Key_Home: scrollToTop(); break;
-    case Qt::Key_End: setPosition(endRow_, endOffset_); break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    case Qt::Key_PageDown:
+      scrollByPixels(page);
+      break;
+    case Qt::Key_PageUp:
+      scrollByPixels(-page);
+      break;
+    case Qt::Key_Down:
+      scrollByPixels(kWheelLinePixels * 2);
+      break;
+    case Qt::Key_Up:
+      scrollByPixels(-kWheelLinePixels * 2);
+      break;
+    case Qt::Key_Home:
+      scrollToTop();
+      break;
+    case Qt::Key_End:
+      ensureRange(), setPosition(endRow_, endOffset_);
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
   }
   event->accept();
 }

@@ -70,9 +70,9 @@ class ClipListView : public QAbstractScrollArea {
   // The layout of `row` at the view's width, as painted.
   const ClipRowLayout& rowLayout(int row) const;
   // The row's rectangle in the viewport (null when not in view).
-  QRect visualRect(int row) const;
+  QRect visualRect(int row);
   // The row under a viewport point, or -1 (a divider, or below the rows).
-  int rowAt(QPoint point) const;
+  int rowAt(QPoint point);
   // The first row in view, and the pixels of it scrolled out above.
   int topRow() const { return topRow_; }
   int topOffset() const { return topOffset_; }
@@ -109,11 +109,13 @@ class ClipListView : public QAbstractScrollArea {
     int row = -1;
     ClipRowLayout::Part part = ClipRowLayout::Part::kOutside;
   };
-  Hit hitAt(QPoint point) const;
+  Hit hitAt(QPoint point);
   int rowHeight(int row) const;
   void modelChanged();
   void updateStyle();
   void updateScrollRange();
+  // The model changed since the range was measured: measure it now.
+  void ensureRange();
   int scrollValue(int row, int offset) const;
   void setPosition(int row, int offset);
   void updatePointer(QPoint point);
@@ -133,6 +135,7 @@ class ClipListView : public QAbstractScrollArea {
   int endRow_ = 0;  // the position that shows the last row at the bottom
   int endOffset_ = 0;
   bool settingScrollBar_ = false;
+  bool rangeDirty_ = false;
 
   int hovered_ = -1;
   int hoverRow_ = -1;  // the row whose inner area the pointer is in

@@ -110,8 +110,8 @@ ClipRowLayout::ClipRowLayout(const Clip& clip, int width, bool showsDoneMark,
     move(pin_);
     move(thumbnail_);
   }
-  endSlot_ = QRectF(width - kSidePadding - slot, kVerticalPadding + (innerHeight - slot) / 2,
-                    slot, slot);
+  endSlot_ =
+      QRectF(width - kSidePadding - slot, kVerticalPadding + (innerHeight - slot) / 2, slot, slot);
   if (direction_ == Qt::RightToLeft) mirror();
 }
 
@@ -132,8 +132,8 @@ qreal ClipRowLayout::layoutText(const Clip& clip, qreal x, qreal width,
   const qsizetype maxCharacters = qsizetype(width) * kContentLines + 16;
   const DisplayText shown = displayText(utf8, maxCharacters, kContentLines + 1);
   // The link is looked for in the same start the row shows.
-  link_ = UrlHelper::extractUrl(QString::fromUtf8(utf8.first(std::min<qsizetype>(
-      utf8.size(), maxCharacters * 4))));
+  link_ = UrlHelper::extractUrl(
+      QString::fromUtf8(utf8.first(std::min<qsizetype>(utf8.size(), maxCharacters * 4))));
   QFont font = style.text;
   font.setUnderline(link_.has_value());
   const QFontMetricsF metrics(font);
@@ -172,7 +172,8 @@ qreal ClipRowLayout::layoutText(const Clip& clip, qreal x, qreal width,
                : metrics.elidedText(last + kEllipsis + kEllipsis, Qt::ElideRight, width);
   }
   qreal widest = 0;
-  for (const TextPiece& line : content_) widest = std::max(widest, metrics.horizontalAdvance(line.text));
+  for (const TextPiece& line : content_)
+    widest = std::max(widest, metrics.horizontalAdvance(line.text));
   contentRect_ = QRectF(x, top, std::min(widest, width), y - top);
 
   y += kDateGap;
@@ -215,8 +216,7 @@ qreal ClipRowLayout::layoutImage(const Clip& clip, qreal x, qreal width,
   qreal y = kVerticalPadding + std::max<qreal>(0, (kThumbnailSize - columnHeight) / 2);
 
   const std::optional<QString> title = clip.title();
-  const QString titleText =
-      title && !title->isEmpty() ? singleLine(*title) : context.imageLabel;
+  const QString titleText = title && !title->isEmpty() ? singleLine(*title) : context.imageLabel;
   title_ = TextPiece{elided(titleText, style.title, columnWidth),
                      QRectF(columnX, y, columnWidth, titleMetrics.height())};
   y += titleMetrics.height() + kImageLineGap;
@@ -311,10 +311,10 @@ void ClipRowLayout::paint(QPainter* painter, const Clip& clip, const ClipRowStyl
   }
   painter->setFont(style.small);
   painter->setPen(style.mutedColour);
-  if (!size_.rect.isNull())
-    painter->drawText(size_.rect, align | Qt::TextSingleLine, size_.text);
+  if (!size_.rect.isNull()) painter->drawText(size_.rect, align | Qt::TextSingleLine, size_.text);
   painter->drawText(date_.rect, align | Qt::TextSingleLine, date_.text);
-  if (!pin_.isNull()) paintIcon(painter, pin_, Icon::filled(QStringLiteral("thumbtack")), style.iconColour);
+  if (!pin_.isNull())
+    paintIcon(painter, pin_, Icon::filled(QStringLiteral("thumbtack")), style.iconColour);
   if (!chips_.empty()) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setFont(style.chip);

@@ -10,10 +10,10 @@ class QWidget;
 namespace quillet {
 
 struct ClipRowStyle {
-  QFont text;       // content
-  QFont title;      // semibold
-  QFont small;      // date and image size, 12 px
-  QFont chip;       // tags, 10 px
+  QFont text;   // content
+  QFont title;  // semibold
+  QFont small;  // date and image size, 12 px
+  QFont chip;   // tags, 10 px
   QColor textColour;
   QColor mutedColour;
   QColor iconColour;

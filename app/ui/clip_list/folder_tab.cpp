@@ -37,7 +37,9 @@ FolderTab::FolderTab(Folder folder, bool selected, QWidget* parent)
   });
 }
 
-QFont FolderTab::tabFont() const { return Theme::of(this).font(font(), kTextPixelSize); }
+QFont FolderTab::tabFont() const {
+  return Theme::of(this).font(font(), kTextPixelSize);
+}
 
 QSize FolderTab::sizeHint() const {
   const qreal textWidth = QFontMetricsF(tabFont()).horizontalAdvance(text());

@@ -47,10 +47,10 @@ class PageArrow : public QAbstractButton {
     const bool pointsRight = forward_ == (layoutDirection() == Qt::LeftToRight);
     const QRectF square(QPointF((width() - kChevronSize) / 2.0, (height() - kChevronSize) / 2.0),
                         QSizeF(kChevronSize, kChevronSize));
-    paintIcon(&painter, square,
-              Icon::outline(pointsRight ? QStringLiteral("chevronRight")
-                                        : QStringLiteral("chevronLeft")),
-              theme.icons.colour.value_or(theme.onSurface));
+    paintIcon(
+        &painter, square,
+        Icon::outline(pointsRight ? QStringLiteral("chevronRight") : QStringLiteral("chevronLeft")),
+        theme.icons.colour.value_or(theme.onSurface));
   }
 
  private:
@@ -95,8 +95,8 @@ void FolderTabStripState::scrollByPage(bool forward) {
   // A step taken while the last one is still moving starts from where the
   // row is now.
   if (animation_) animation_->stop();
-  const int target = std::clamp(bar->value() + (forward ? step : -step), bar->minimum(),
-                                bar->maximum());
+  const int target =
+      std::clamp(bar->value() + (forward ? step : -step), bar->minimum(), bar->maximum());
   auto* animation = new QPropertyAnimation(bar, "value", this);
   animation->setDuration(kPageAnimationMs);
   animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -111,8 +111,8 @@ bool FolderTabStripState::handleWheel(QWheelEvent* event) {
   if (!device || device->type() != QInputDevice::DeviceType::Mouse) return false;
   // Positive: towards the end (wheel down, or right).
   QPoint pixels = -event->pixelDelta();
-  if (pixels.isNull()) pixels = -event->angleDelta() * QApplication::wheelScrollLines() *
-                                kWheelLinePixels / 120;
+  if (pixels.isNull())
+    pixels = -event->angleDelta() * QApplication::wheelScrollLines() * kWheelLinePixels / 120;
   int delta = pixels.x() != 0 ? pixels.x() : pixels.y();
   if (area_->layoutDirection() == Qt::RightToLeft) delta = -delta;
   QScrollBar* bar = scrollController();
@@ -176,7 +176,9 @@ QSize FolderTabStrip::sizeHint() const {
   return {row_->sizeHint().width(), height};
 }
 
-QSize FolderTabStrip::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize FolderTabStrip::minimumSizeHint() const {
+  return {0, sizeHint().height()};
+}
 
 void FolderTabStrip::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -24,8 +24,8 @@
 #pragma once
 
 #include <QList>
-#include <QPropertyAnimation>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 class QScrollArea;

@@ -56,8 +56,7 @@ QWidget* ClipListPageState::buildFolderTabs(QWidget* parent) {
         selectedFolderId = id;
         Q_EMIT changed();
       });
-      connect(tab, &FolderTab::longPressed, this,
-              [this, folder] { showFolderOptions(folder); });
+      connect(tab, &FolderTab::longPressed, this, [this, folder] { showFolderOptions(folder); });
       tabs.append(tab);
     }
     strip->setTabs(tabs);

@@ -19,12 +19,76 @@ Clip text(const QString& content, Clip::Fields fields = {}) {
   return Clip(fields);
 }
 
+// A live list value that says how it came from the one before, as the
+// store's snapshots do.
+struct SteppedList {
+  struct Change {
+    enum class Kind { kRemoved, kInserted };
+    Kind kind;
+    qsizetype index;
+    qsizetype count;
+  };
+  QList<Clip> clips;
+  std::vector<Change> steps;
+  bool incremental = true;
+
+  qsizetype size() const { return clips.size(); }
+  const Clip& at(qsizetype index) const { return clips.at(index); }
+  bool isIncremental() const { return incremental; }
+  const std::vector<Change>& changes() const { return steps; }
+};
+
+QStringList rows(const ClipListModel& model) {
+  QStringList contents;
+  for (int row = 0; row < model.rowCount(); ++row) contents.append(*model.clipAt(row).content());
+  return contents;
+}
+
+TEST(ClipListModel, FollowsTheStepsOfEachValueWithRowInsertsAndRemoves) {
+  using Kind = SteppedList::Change::Kind;
+  const Clip a = text("a", {.folderId = 1}), b = text("b", {.folderId = 2}),
+             c = text("c", {.folderId = 1}), n = text("n", {.folderId = 1}),
+             other = text("o", {.folderId = 2});
+  ClipListModel model;
+  model.setFilter("", 1);
+  model.setClips(SteppedList{{a, b, c}, {}, false});
+  EXPECT_EQ(rows(model), (QStringList{"a", "c"}));
+  model.setMeasuredHeight(0, 400, 77);  // a's row
+
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+  model.setClips(SteppedList{{n, a, b, c}, {{Kind::kInserted, 0, 1}}});
+  EXPECT_EQ(rows(model), (QStringList{"n", "a", "c"}));
+  ASSERT_EQ(inserts.count(), 1);
+  EXPECT_EQ(inserts.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(model.measuredHeight(1, 400), 77);  // a moved down, still measured
+
+  // c moves to the top: a removal and an insertion.
+  model.setClips(SteppedList{{c, n, a, b}, {{Kind::kRemoved, 3, 1}, {Kind::kInserted, 0, 1}}});
+  EXPECT_EQ(rows(model), (QStringList{"c", "n", "a"}));
+  ASSERT_EQ(removes.count(), 1);
+  EXPECT_EQ(removes.at(0).at(1).toInt(), 2);
+  EXPECT_EQ(inserts.count(), 2);
+
+  // A clip of another folder: no row.
+  model.setClips(SteppedList{{other, c, n, a, b}, {{Kind::kInserted, 0, 1}}});
+  EXPECT_EQ(rows(model), (QStringList{"c", "n", "a"}));
+  EXPECT_EQ(inserts.count(), 2);
+  EXPECT_EQ(resets.count(), 0);
+
+  // Steps that do not fit what is shown: the whole list is taken.
+  model.setClips(SteppedList{{a, b}, {{Kind::kRemoved, 7, 1}}});
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(rows(model), (QStringList{"a"}));
+}
+
 class ClipListViewTest : public testing::Test {
  protected:
   ClipListViewTest() : area_(&model_) {
     area_.resize(420, 600);
-    model_.setClips({text("first"), text("second https://example.org"), text("third"),
-                     text("fourth")});
+    model_.setClips(QList<Clip>{text("first"), text("second https://example.org"), text("third"),
+                                text("fourth")});
     area_.showValue();
     area_.show();
     view_ = area_.view();
@@ -77,8 +141,8 @@ TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
   EXPECT_EQ(view_->hoveredIndex(), 2);
   EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);  // over text without a link
   // A new clip at the top: the highlight stays on row 2, now another clip.
-  model_.setClips({text("zeroth"), text("first"), text("second https://example.org"),
-                   text("third"), text("fourth")});
+  model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second https://example.org"),
+                              text("third"), text("fourth")});
   EXPECT_EQ(view_->hoveredIndex(), 2);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(viewport(), &leave);
@@ -132,7 +196,7 @@ TEST_F(ClipListViewTest, DoneMarkStaysAtItsRowUntilItsTimeIsUp) {
   EXPECT_FALSE(view_->rowLayout(1).showsDoneMark());
   viewport()->repaint();
   // A new clip arrives meanwhile: the mark stays on row 2.
-  model_.setClips({text("zeroth"), text("first"), text("second"), text("third")});
+  model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second"), text("third")});
   EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
   ASSERT_TRUE(expired.wait());
   EXPECT_EQ(view_->copiedIndex(), -1);

@@ -34,18 +34,18 @@ TEST(ClipFilter, MatchesContentTitleAndTagsAsPlainLowerCasedSubstrings) {
     bool shown;
   } cases[] = {
       {note, "", true},
-      {note, "NOON", true},          // capitals find lower case
-      {note, "agenda", true},        // title
-      {note, "work, urg", true},     // tags text, separator included
-      {note, "work,urg", false},     // no splitting or trimming
-      {note, "at noon ", false},     // no trimming of the search either
-      {note, "m*g", false},          // no patterns
-      {picture, "image", false},     // an image's content is never searched
+      {note, "NOON", true},       // capitals find lower case
+      {note, "agenda", true},     // title
+      {note, "work, urg", true},  // tags text, separator included
+      {note, "work,urg", false},  // no splitting or trimming
+      {note, "at noon ", false},  // no trimming of the search either
+      {note, "m*g", false},       // no patterns
+      {picture, "image", false},  // an image's content is never searched
       {picture, "4f2a", false},
       {picture, "HOLI", true},
       {picture, "cats,dogs", true},  // two tags with the comma between them
       {bare, "plain", true},
-      {bare, "null", false},         // a missing title or tags matches nothing
+      {bare, "null", false},  // a missing title or tags matches nothing
       {text("Straße ÄÖÜ"), "äöü", true},
       {text("tab\there"), "\t", true},
   };
@@ -82,14 +82,12 @@ TEST(ClipTags, SplitsAtCommasTrimsAndDropsEmptyPieces) {
     std::optional<QString> text;
     QStringList tags;
   } cases[] = {
-      {std::nullopt, {}},
-      {"", {}},
-      {" , ,, ", {}},
-      {", , word ,,", {"word"}},
+      {std::nullopt, {}},           {"", {}}, {" , ,, ", {}}, {", , word ,,", {"word"}},
       {"b, a ,b", {"b", "a", "b"}},  // order and duplicates kept
       {"one;two", {"one;two"}},      // "," is the only separator
   };
-  for (const Case& c : cases) EXPECT_EQ(parseTags(c.text), c.tags) << c.text.value_or("null").toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(parseTags(c.text), c.tags) << c.text.value_or("null").toStdString();
 }
 
 // Timestamps are read in local time; the test runs with TZ=UTC.
@@ -158,7 +156,7 @@ TEST_F(ClipRowLayoutTest, LongAndUnusualTextsShowAtMostThreeLines) {
   const QString noSpaces(200'000, u'x');
   const QString lines = "one\ntwo\r\nthree\rfour\nfive";
   const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
-  const QString rightToLeft = QStringLiteral("שלום עולם ") .repeated(200);
+  const QString rightToLeft = QStringLiteral("שלום עולם ").repeated(200);
   const QString emoji = QStringLiteral("😀").repeated(5000);
   for (const QString& content : {tenMegabytes, noSpaces, lines, rightToLeft, emoji}) {
     const QStringList shown = layout(text(content)).contentLines();

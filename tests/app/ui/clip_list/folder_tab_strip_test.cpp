@@ -94,10 +94,9 @@ TEST_F(FolderTabStripTest, MouseWheelScrollsSidewaysAndIgnoresOtherDevices) {
   // At the start, a further turn up does nothing and is not taken.
   EXPECT_FALSE(wheel(&strip_, {0, 120}, QPointingDevice::primaryPointingDevice()));
 
-  QPointingDevice touchpad("touchpad", 4711, QInputDevice::DeviceType::TouchPad,
-                           QPointingDevice::PointerType::Finger,
-                           QInputDevice::Capability::Position | QInputDevice::Capability::Scroll,
-                           2, 0);
+  QPointingDevice touchpad(
+      "touchpad", 4711, QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 2, 0);
   EXPECT_FALSE(wheel(tab, {0, -120}, &touchpad));
   EXPECT_EQ(bar()->value(), 0);
 
