@@ -175,8 +175,9 @@ quillet::Task<TransactionResult> DatabaseClient::transaction(
     if (etag.isEmpty()) throw invalidResponse(QStringLiteral("The database sent no ETag"));
     const TransactionDecision decision = handler(current);
     if (decision.isAbort()) co_return TransactionResult{false, DataSnapshot(key, current)};
-    const QueryItems query{{QStringLiteral("print"), QStringLiteral("silent")}};
-    reply = co_await call("PUT", path, query, toJson(decision.value()), {{"if-match", etag}});
+    // Not silent: a refusal must carry the current value and its tag, and a
+    // silent reply has no body.
+    reply = co_await call("PUT", path, {}, toJson(decision.value()), {{"if-match", etag}});
     if (reply.isSuccess()) co_return TransactionResult{true, DataSnapshot(key, decision.value())};
     if (reply.status != 412) throw databaseError(reply);
     // Somebody else wrote first: the refusal carries the newer value and tag.

@@ -190,10 +190,12 @@ void DatabaseHandler::write(Json stored) {
   Database::Outcome outcome =
       s_.database.set(path_, std::move(stored), req_.has_header("if-match") ? &ifMatch : nullptr);
   if (!outcome.written) {
-    // The caller's idea of the value is stale: give it the current one.
+    // The caller's idea of the value is stale: give it the current one,
+    // unless it asked for a silent reply, which never has a body.
     res_.set_header("ETag", outcome.current.etag);
     res_.status = 412;
-    res_.set_content(dumpJson(outcome.current.value), "application/json; charset=utf-8");
+    if (req_.get_param_value("print") != "silent")
+      res_.set_content(dumpJson(outcome.current.value), "application/json; charset=utf-8");
     return;
   }
   reply(200, outcome.current.value, &outcome.current.etag);
