@@ -1,7 +1,6 @@
 #include "app/database/app_database.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -20,8 +19,9 @@ std::shared_ptr<Database>& openedDatabase() {
   return database;
 }
 
-bool holdsDatabase(const QString& folder) {
-  return QFileInfo(Database::filePath(folder, AppDatabase::kInstanceName)).isFile();
+// A file of that name that another program left is passed over, untouched.
+Task<bool> holdsDatabase(const QString& folder) {
+  return Database::holdsOwnFile(folder, AppDatabase::kInstanceName, appSchema());
 }
 
 void makeFolder(const QString& folder) {
@@ -41,8 +41,8 @@ Task<QString> AppDatabase::windowsDatabaseDirectory() {
   const QString first = localAppData.isEmpty()
                             ? applicationSupportDirectory() + QStringLiteral("/Database")
                             : localAppData + QStringLiteral("/Quillet/Database");
-  if (holdsDatabase(first)) co_return first;
-  if (const auto documents = documentsDirectory(); documents && holdsDatabase(*documents))
+  if (co_await holdsDatabase(first)) co_return first;
+  if (const auto documents = documentsDirectory(); documents && co_await holdsDatabase(*documents))
     co_return *documents;
   makeFolder(first);
   co_return first;

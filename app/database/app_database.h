@@ -25,7 +25,9 @@ class AppDatabase {
   // when LOCALAPPDATA is set and not empty, else the application-support
   // folder's "Database" folder. An existing database there is used; else one
   // in the documents folder is used where it is (never moved or copied);
-  // else the first folder is made, with every missing parent. Fails with a
+  // else the first folder is made, with every missing parent. Only our own
+  // files count (Database::holdsOwnFile): a "default.sqlite" of another
+  // program is passed over and never opened for writing. Fails with a
   // DatabaseError when that folder cannot be made.
   static Task<QString> windowsDatabaseDirectory();
 

@@ -47,10 +47,14 @@ CREATE TABLE Folder (
 CREATE INDEX "order" ON Folder ("order");
 )sql";
 
+// "QLLT": marks a database file as Quillet's.
+constexpr qint32 kApplicationId = 0x514c4c54;
+
 }  // namespace
 
 const Schema& appSchema() {
-  static const Schema schema{{kVersion1}, {QStringLiteral("Clip"), QStringLiteral("Folder")}};
+  static const Schema schema{
+      {kVersion1}, {QStringLiteral("Clip"), QStringLiteral("Folder")}, kApplicationId};
   return schema;
 }
 

@@ -59,11 +59,39 @@ QString failureReason(const std::exception_ptr& error) {
   }
 }
 
+qint32 applicationId(SqlConnection& connection) {
+  return qint32(connection.queryValue("PRAGMA application_id").toLongLong());
+}
+
+bool hasTables(SqlConnection& connection, const QStringList& tables) {
+  for (const QString& table : tables) {
+    auto exists =
+        connection.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    const QByteArray name = table.toUtf8();
+    exists.bindText(1, name);
+    if (!exists.step()) return false;
+  }
+  return true;
+}
+
+// Ours: marked with our application id, or unmarked (made before files were
+// marked) at a version we know and with our tables.
+bool isOwn(SqlConnection& connection, const Schema& schema) {
+  const qint32 id = applicationId(connection);
+  if (id != 0) return id == schema.applicationId;
+  const qint64 version = connection.queryValue("PRAGMA user_version").toLongLong();
+  return version >= 1 && version <= qint64(schema.steps.size()) &&
+         hasTables(connection, schema.tables);
+}
+
 // Refuses a file that is not ours, was made by a newer version or is
 // damaged. It only reads: a refused file is left exactly as it was.
 void inspect(SqlConnection& connection, const Schema& schema) {
   const QString& path = connection.path();
   // Reading the header is where a file that is not a database is found out.
+  const qint32 id = applicationId(connection);
+  if (id != 0 && id != schema.applicationId)
+    failOpening(path, QStringLiteral("it belongs to another program (application id %1)").arg(id));
   const qint64 version = connection.queryValue("PRAGMA user_version").toLongLong();
   const qint64 newest = qint64(schema.steps.size());
   if (version > newest)
@@ -92,13 +120,15 @@ void migrate(SqlConnection& connection, const Schema& schema) {
           QByteArray("PRAGMA user_version = " + QByteArray::number(newest)).constData());
     }
     for (const QString& table : schema.tables) {
-      auto exists =
-          connection.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
-      const QByteArray name = table.toUtf8();
-      exists.bindText(1, name);
-      if (!exists.step())
+      if (!hasTables(connection, {table}))
         failOpening(connection.path(),
                     damaged(QStringLiteral("the table %1 is missing").arg(table)));
+    }
+    // New files, and ours from before files were marked, get the mark.
+    if (schema.applicationId != 0 && applicationId(connection) != schema.applicationId) {
+      connection.exec(QByteArray("PRAGMA application_id = " +
+                                 QByteArray::number(schema.applicationId))
+                          .constData());
     }
     connection.exec("COMMIT");
   } catch (...) {
@@ -125,6 +155,20 @@ void prepareWriter(SqlConnection& connection, const Schema& schema) {
 
 QString Database::filePath(const QString& folder, const QString& name) {
   return QDir(folder).filePath(name + QStringLiteral(".sqlite"));
+}
+
+Task<bool> Database::holdsOwnFile(QString folder, QString name, Schema schema) {
+  const QString path = filePath(folder, name);
+  if (!QFileInfo(path).isFile()) co_return false;
+  auto inspector = std::make_unique<SqlThread>();
+  try {
+    co_await inspector->open(path, SqlConnection::Access::Inspect);
+    co_return co_await inspector->run(
+        [schema = std::move(schema)](SqlConnection& connection) { return isOwn(connection, schema); });
+  } catch (const DatabaseError&) {
+    // Unreadable, locked, or not a database at all: not one of ours.
+  }
+  co_return false;
 }
 
 Database::FileClaim::FileClaim(const QString& path) : key_(canonicalKey(path)) {

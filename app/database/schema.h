@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Schema {
   std::vector<const char*> steps;
   // The tables a file of the newest version has; opening checks for them.
   QStringList tables;
+  // SQLite's application_id of our files, set when a file is made (and on
+  // the first opening of a file made before files were marked), so that a
+  // file of another program is told apart without guessing. 0: unmarked.
+  qint32 applicationId = 0;
 };
 
 }  // namespace quillet

@@ -1,5 +1,7 @@
 #include "app/database/sql_connection.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,9 +34,18 @@ SqlConnection::SqlConnection(const QString& path, Access access) : path_(path) {
   // per-connection mutex would only cost time. A reading connection is still
   // opened for writing (without creating the file): in WAL mode it has to
   // write to the shared-memory index; query_only keeps it from changing data.
-  const int flags = SQLITE_OPEN_READWRITE | (access == Access::ReadWrite ? SQLITE_OPEN_CREATE : 0) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  const int code = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  QByteArray name = path.toUtf8();
+  if (access == Access::Inspect) {
+    // Immutable: no lock, no journal rolled back, no -wal or -shm file made
+    // beside the file (a read-only connection to a file in WAL mode would
+    // make both). What only a -wal file holds is not seen.
+    flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+  } else {
+    flags |= SQLITE_OPEN_READWRITE | (access == Access::ReadWrite ? SQLITE_OPEN_CREATE : 0);
+  }
+  const int code = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const QString reason = DatabaseError::sqliteReason(db_, code);
     sqlite3_close_v2(db_);
@@ -44,7 +55,7 @@ SqlConnection::SqlConnection(const QString& path, Access access) : path_(path) {
   // Another connection of the database may hold a lock for a moment (a
   // checkpoint, another process that opened the same file).
   sqlite3_busy_timeout(db_, 5000);
-  if (access == Access::ReadOnly) exec("PRAGMA query_only = ON");
+  if (access != Access::ReadWrite) exec("PRAGMA query_only = ON");
 }
 
 SqlConnection::~SqlConnection() {

@@ -26,11 +26,15 @@ using TableSet = QSet<QString>;
 
 class SqlConnection {
  public:
-  enum class Access { ReadWrite, ReadOnly };
+  enum class Access { ReadWrite, ReadOnly, Inspect };
 
   // Opens the file; ReadWrite creates it when it is missing, ReadOnly needs
-  // it to exist and refuses to change data. Fails with a DatabaseError
-  // "Unable to open the database <path>: <reason>".
+  // it to exist and refuses to change data. Inspect is for files that may
+  // belong to another program: the file is opened read-only and as
+  // immutable, so that nothing in or beside it changes (no journal is rolled
+  // back, no -wal or -shm file is made; what only a -wal file holds is not
+  // seen). Fails with a
+  // DatabaseError "Unable to open the database <path>: <reason>".
   SqlConnection(const QString& path, Access access);
   ~SqlConnection();
   SqlConnection(const SqlConnection&) = delete;

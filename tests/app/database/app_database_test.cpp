@@ -2,8 +2,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/database/app_database.h"
@@ -35,6 +38,35 @@ class AppDatabaseTest : public ::testing::Test {
 
   test::TempHome home;
 };
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs SQL on a file past the app's code, as another program would.
+void runSql(const QString& path, const char* sql) {
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &connection), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(connection, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(connection);
+}
+
+qint64 applicationIdOf(const QString& path) {
+  sqlite3* connection = nullptr;
+  qint64 id = -1;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "PRAGMA application_id", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      id = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(connection);
+  return id;
+}
 
 struct FolderCase {
   const char* name;
@@ -110,6 +142,73 @@ TEST_F(AppDatabaseTest, OpensTheDatabaseWhereItWasFoundAndKeepsIt) {
   // A second opening is refused, and the first stays.
   EXPECT_THROW(waitFor(AppDatabase::getDatabase()), DatabaseError);
   EXPECT_EQ(AppDatabase::database(), database);
+}
+
+// A "default.sqlite" that another program left in the documents folder is
+// passed over: the app makes its own folder and never writes to the stranger.
+TEST_F(AppDatabaseTest, PassesOverAnotherProgramsFileInTheDocumentsFolder) {
+  struct Stranger {
+    const char* name;
+    std::function<void(const QString& path)> make;
+  };
+  const std::vector<Stranger> strangers = {
+      {"another program's tables",
+       [](const QString& path) {
+         runSql(path, "PRAGMA user_version = 1; CREATE TABLE Recipes (id INTEGER PRIMARY KEY)");
+       }},
+      {"our tables under another program's mark",
+       [](const QString& path) {
+         runSql(path,
+                "PRAGMA user_version = 1; PRAGMA application_id = 7;"
+                "CREATE TABLE Clip (id INTEGER PRIMARY KEY); CREATE TABLE Folder (id INTEGER)");
+       }},
+      {"another program's file in WAL mode",
+       [](const QString& path) {
+         runSql(path, "PRAGMA journal_mode = WAL; CREATE TABLE Notes (text TEXT)");
+       }},
+      {"not a database",
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("my notes\n");
+       }},
+      {"an empty file",
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       }},
+  };
+  for (const Stranger& stranger : strangers) {
+    SCOPED_TRACE(stranger.name);
+    test::TempHome fresh;
+    const QString documents = fresh.path() + QStringLiteral("/Documents");
+    const QString support =
+        fresh.dataHome() + QStringLiteral("/com.vessant.orrel/quillet_desk/Database");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString path = documents + QStringLiteral("/default.sqlite");
+    stranger.make(path);
+    const QByteArray before = fileBytes(path);
+    const QStringList filesBefore = QDir(documents).entryList(QDir::Files);
+
+    EXPECT_EQ(waitFor(AppDatabase::windowsDatabaseDirectory()), support);
+    EXPECT_EQ(fileBytes(path), before) << "the stranger's file was changed";
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files), filesBefore);
+  }
+}
+
+TEST_F(AppDatabaseTest, MarksItsFilesAndTakesItsUnmarkedFilesOfEarlierBuilds) {
+  const QString path = documents() + QStringLiteral("/default.sqlite");
+  placeDatabase(documents(), QStringLiteral("kept"));
+  EXPECT_EQ(applicationIdOf(path), appSchema().applicationId);
+  EXPECT_NE(appSchema().applicationId, 0);
+
+  // As an earlier build left it: our tables and version, no mark.
+  runSql(path, "PRAGMA application_id = 0");
+  ASSERT_EQ(applicationIdOf(path), 0);
+  auto database = waitFor(AppDatabase::getDatabase());
+  EXPECT_EQ(database->path(), path);
+  EXPECT_TRUE(waitFor(ClipReop(database).getByContent(QStringLiteral("kept"))));
+  EXPECT_EQ(applicationIdOf(path), appSchema().applicationId);
 }
 
 }  // namespace

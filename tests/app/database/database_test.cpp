@@ -171,6 +171,19 @@ TEST_F(DatabaseTest, RefusesFilesThatAreNotItsOwnOrAreDamaged) {
          sqlite3_close(other);
        },
        "another program"},
+      {"our tables under another program's mark",
+       [](const QString& path) {
+         sqlite3* other = nullptr;
+         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(other,
+                                "PRAGMA user_version = 1; PRAGMA application_id = 7;"
+                                "CREATE TABLE Note (id INTEGER PRIMARY KEY, text TEXT);"
+                                "CREATE TABLE Other (id INTEGER PRIMARY KEY);",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(other);
+       },
+       "another program"},
       {"folder in the file's place", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
        "unable to open"},
   };
