@@ -261,6 +261,33 @@ Task<void> ClipDao::clear() {
   });
 }
 
+Task<std::optional<Clip>> ClipDao::mergeCloudKeys(Clip uploaded) {
+  co_return co_await database_->writeTxn(
+      [uploaded](WriteTransaction& transaction) -> Task<std::optional<Clip>> {
+        co_return co_await transaction.run(
+            [uploaded](SqlConnection& connection) -> std::optional<Clip> {
+              std::optional<Clip> current;
+              {
+                auto select = connection.prepare(kSelectByContent);
+                select.bindText(1, uploaded.contentUtf8())
+                    .bindInt(2, contentKey(uploaded.contentUtf8()));
+                if (select.step()) current = readClip(select);
+              }
+              // Deleted while its images went up, or another image now: the
+              // keys are not this record's.
+              if (!current || current->imageId() != uploaded.imageId()) return std::nullopt;
+              Clip merged = current->copyWith({
+                  .imageStorageKey = uploaded.imageStorageKey(),
+                  .imageThumbnailStorageKey = uploaded.imageThumbnailStorageKey(),
+                  .imageByteSize = uploaded.imageByteSize(),
+                  .imageThumbnailByteSize = uploaded.imageThumbnailByteSize(),
+              });
+              putThroughContentIndex(connection, merged);
+              return merged;
+            });
+      });
+}
+
 Task<std::optional<Clip>> ClipDao::getByContent(QString text) {
   co_return co_await database_->read([content = encodeUtf8(text)](SqlConnection& connection) {
     auto select = connection.prepare(kSelectByContent);

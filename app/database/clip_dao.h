@@ -61,6 +61,11 @@ class ClipDao {
   // Deletes every clip, listed or not, in one unguarded write; nothing goes
   // to the cloud.
   Task<void> clear();
+  // After an image upload: puts the cloud keys and byte sizes of `uploaded`
+  // into the stored clip with its content, as that clip is now, and gives the
+  // clip as stored. One unguarded write that calls no hook. Writes nothing
+  // and gives nullopt when that clip is gone or holds another image now.
+  Task<std::optional<Clip>> mergeCloudKeys(Clip uploaded);
   // The stored clip whose content equals the text exactly, or nullopt.
   Task<std::optional<Clip>> getByContent(QString text);
   // The live list: the clips of state 0, pinned first, then newest first

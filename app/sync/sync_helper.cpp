@@ -179,14 +179,17 @@ Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
     if (!stillCurrent(uid)) co_return std::nullopt;
     // ensureUploaded gives the clip unchanged unless it uploaded; then the
     // copy carries the new keys and sizes, which the local record gets before
-    // the node is written, so that the node's echo matches it.
-    if (!(uploaded == clip)) {
-      std::shared_ptr<Database> database = AppDatabase::database();
-      if (!database) throw StateError(QStringLiteral("The local database is not open"));
-      ClipDao dao(std::move(database));
-      co_await dao.update(uploaded, {.updateFromRemote = true});
-    }
-    co_return uploaded;
+    // the node is written, so that the node's echo matches it. Only the keys
+    // and sizes: the record may have changed during the upload (moved to the
+    // recycle bin, deleted), and the node carries it as it is now.
+    if (uploaded == clip) co_return uploaded;
+    std::shared_ptr<Database> database = AppDatabase::database();
+    if (!database) throw StateError(QStringLiteral("The local database is not open"));
+    std::optional<Clip> current = co_await ClipDao(std::move(database)).mergeCloudKeys(uploaded);
+    if (!current)
+      appLogger().debug(QStringLiteral("Image clip not synced: it was removed while its images "
+                                       "were uploaded"));
+    co_return current;
   } catch (...) {
     appLogger().error(QStringLiteral("Image upload failed; metadata will not be synced: ") +
                       errorWithTrace(std::current_exception()));

@@ -92,11 +92,12 @@ class SyncHelper {
   static Task<void> deleteUserData(std::function<void()> onDone);
 
   // A text clip as it is. An image clip with its images uploaded: the clip
-  // itself when it already has both storage keys, else a copy with the keys
-  // and byte sizes, which has also been written back to the local record
-  // (through the content index, unguarded, without hooks). Nullopt when the
-  // upload or the write-back failed (logged), nobody is signed in, or sync
-  // stopped being on for the user meanwhile.
+  // itself when it already has both storage keys, else the local record as
+  // it is after the upload, with the keys and byte sizes merged into it
+  // (ClipDao::mergeCloudKeys: unguarded, without hooks). Nullopt when the
+  // upload or the write-back failed (logged), the record was deleted or took
+  // another image meanwhile, nobody is signed in, or sync stopped being on
+  // for the user meanwhile.
   static Task<std::optional<Clip>> prepareImageForCloud(Clip clip);
 
   // Sets the clip's node to clip.toMap(), then the legacy node to the same

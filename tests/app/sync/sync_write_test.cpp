@@ -204,6 +204,57 @@ TEST_F(SyncWriteTest, AnImageIsUploadedAndItsKeysWrittenBackBeforeTheNode) {
   EXPECT_TRUE(objectExists(imageKey(uid_, QStringLiteral("_thumb.webp")), token));
 }
 
+// The record may change while its images go up: the keys and sizes are
+// merged into the record as it is then, and the node carries that; a clip
+// deleted meanwhile stays deleted, here and in the cloud.
+TEST_F(SyncWriteTest, TheKeysGoIntoTheRecordAsItIsAfterTheUpload) {
+  struct Change {
+    const char* name;
+    std::optional<Clip::Changes> changes;  // none: the clip is deleted
+  };
+  const std::vector<Change> cases = {
+      {"moved to the recycle bin", Clip::Changes{.state = 1}},
+      {"pinned and retitled", Clip::Changes{.priority = 1, .title = QStringLiteral("mine")}},
+      {"deleted", std::nullopt},
+  };
+  for (const Change& change : cases) {
+    SCOPED_TRACE(change.name);
+    const QString id = generateMd5(QString::fromUtf8(change.name));
+    cacheImage(id);
+    const Clip clip = imageClip(id, 100);
+    waitFor(clipRepo().insert(clip, {.insertFromRemote = true}));
+
+    // The full-size image's upload is held at the server while the record
+    // changes.
+    emulator_->stall(QStringLiteral("/v0/b/"), QStringLiteral("POST"));
+    Task<void> insert = SyncHelper::insert(clip);
+    ASSERT_TRUE(waitUntil([&] { return emulator_->stalledRequests() == 1; }));
+    if (change.changes)
+      waitFor(clipRepo().update(clip.copyWith(*change.changes), {.updateFromRemote = true}));
+    else
+      waitFor(clipRepo().remove(clip, {.deleteFromRemote = true}));
+    emulator_->releaseStalls();
+    waitFor(std::move(insert));
+
+    const std::optional<Clip> local = localClip(QStringLiteral("image:") + id);
+    if (!change.changes) {
+      EXPECT_FALSE(local) << "the deleted clip came back";
+      EXPECT_EQ(cloudClip(id), QJsonValue(QJsonValue::Null));
+      continue;
+    }
+    const QString images = QStringLiteral("users/") + uid_ + QStringLiteral("/images/") + id;
+    const Clip expected = clip.copyWith(*change.changes)
+                              .copyWith({.imageStorageKey = images + QStringLiteral(".webp"),
+                                         .imageThumbnailStorageKey =
+                                             images + QStringLiteral("_thumb.webp"),
+                                         .imageByteSize = 16 + id.size(),
+                                         .imageThumbnailByteSize = 10 + id.size()});
+    EXPECT_EQ(local, expected);
+    EXPECT_EQ(cloudClip(id), nodeJson(expected));
+  }
+  EXPECT_TRUE(log_->lines(LogLevel::kError).isEmpty());
+}
+
 TEST_F(SyncWriteTest, AnImageWhoseThumbnailIsNotCachedIsNotWritten) {
   cacheImage(kImageId, false);
   const Clip clip = imageClip(kImageId, 100);
