@@ -31,6 +31,8 @@ Theme sharedDefaults() {
   theme.dialog.barrier = kBarrier;
   theme.dialog.shadow = rgb(0x000000, 60);
   theme.dialog.border = Qt::transparent;
+  theme.placeholder = rgb(0xEEEEEE);
+  theme.placeholderIcon = kGrey;
   return theme;
 }
 

@@ -118,6 +118,9 @@ struct Theme {
 
   QColor divider;
   qreal dividerThickness = 1;
+  // A picture that is not there (yet): the square's fill and its icon.
+  QColor placeholder;
+  QColor placeholderIcon;
   QColor progressIndicator;
 
   SwitchColours switches;

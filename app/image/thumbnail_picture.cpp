@@ -1,0 +1,101 @@
+#include "app/image/thumbnail_picture.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <exception>
+#include <utility>
+
+#include "app/image/picture_decoding.h"
+#include "app/ui/support/icon_set.h"
+#include "app/ui/support/theme.h"
+#include "core/awaitables.h"
+
+namespace quillet {
+
+namespace {
+
+// A load's result with its failure caught, so that the scoped coroutine
+// below needs no catch-all of its own (which would stop its unwinding).
+struct LoadOutcome {
+  std::optional<QByteArray> bytes;
+  bool failed = false;
+};
+
+Task<LoadOutcome> settle(Task<std::optional<QByteArray>> load) {
+  try {
+    co_return LoadOutcome{co_await std::move(load), false};
+  } catch (...) {
+    co_return LoadOutcome{std::nullopt, true};
+  }
+}
+
+}  // namespace
+
+ThumbnailPicture::ThumbnailPicture(ImageLoad load, qreal size, QObject* parent)
+    : QObject(parent), load_(std::move(load)), size_(size) {}
+
+ThumbnailPicture::ImageFields ThumbnailPicture::imageFieldsOf(const Clip& clip) {
+  return {clip.imageId(), clip.imageThumbnailStorageKey(), clip.imageThumbnailByteSize()};
+}
+
+void ThumbnailPicture::setClip(const Clip& clip) {
+  clip_ = clip;
+  const ImageFields fields = imageFieldsOf(clip);
+  if (loadedFields_ == fields) return;
+  loadedFields_ = fields;
+  loading_ = true;
+  run(++generation_, clip);
+}
+
+ScopedTask ThumbnailPicture::run(quint64 generation, Clip clip) {
+  const LoadOutcome outcome = co_await settle(load_(std::move(clip)));
+  if (generation != generation_) co_return;
+  if (outcome.failed) {
+    show(State::kFailed, {});
+    co_return;
+  }
+  if (!outcome.bytes) {
+    show(State::kPlaceholder, {});
+    co_return;
+  }
+  const qreal side = size_;
+  const qreal ratio = devicePixelRatio_;
+  QImage picture = co_await runInBackground([bytes = *outcome.bytes, side, ratio] {
+    return decodeCoverPicture(bytes, side, kCornerRadius, ratio);
+  });
+  if (generation != generation_) co_return;
+  if (picture.isNull())
+    show(State::kFailed, {});
+  else
+    show(State::kPicture, std::move(picture));
+}
+
+void ThumbnailPicture::show(State state, QImage picture) {
+  loading_ = false;
+  state_ = state;
+  picture_ = std::move(picture);
+  Q_EMIT changed();
+}
+
+void ThumbnailPicture::paint(QPainter* painter, const QPointF& topLeft, const Theme& theme,
+                             qreal iconSize) const {
+  const QRectF square(topLeft, QSizeF(size_, size_));
+  if (state_ == State::kPicture) {
+    painter->drawImage(square, picture_);
+    return;
+  }
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  QPainterPath corners;
+  corners.addRoundedRect(square, kCornerRadius, kCornerRadius);
+  painter->fillPath(corners, theme.placeholder);
+  painter->restore();
+  const Icon icon = Icon::outline(state_ == State::kFailed ? QStringLiteral("imageMinus")
+                                                           : QStringLiteral("image"));
+  const QRectF iconSquare(square.center() - QPointF(iconSize, iconSize) / 2,
+                          QSizeF(iconSize, iconSize));
+  paintIcon(painter, iconSquare, icon, theme.placeholderIcon);
+}
+
+}  // namespace quillet
