@@ -62,18 +62,21 @@ FittedFile fitBmpWhileDecoding(const QByteArray& bmp, int maxSide) {
 
   const bool bottomUp = signedHeight > 0;
   const int height = bottomUp ? signedHeight : -signedHeight;
-  const QSize fitted = fittedSize(QSize(width, height), maxSide);
-  if (fitted == QSize(width, height)) return {};
-
   const qint64 pixelsAt = readAt<quint32>(bmp, kPixelsOffsetAt);
   const qint64 stride = strideOf(width, bitCount);
   const qint64 headerPart =
       kFileHeader + qint64(infoSize) +
       tableBytes(infoSize, bitCount, compression, readAt<quint32>(bmp, kColoursUsedAt));
-  // Pixels that overlap the colour table, or rows that are missing, are left
-  // to the ordinary reader's judgement.
-  if (pixelsAt < headerPart || pixelsAt > bmp.size() || (bmp.size() - pixelsAt) / stride < height)
-    return {};
+  // Pixels that overlap the colour table are left to the ordinary reader's
+  // judgement.
+  if (pixelsAt < headerPart) return {};
+  // A file that declares more rows than it holds is damaged: the ordinary
+  // reader would make up the missing rows.
+  if (pixelsAt > bmp.size() || (bmp.size() - pixelsAt) / stride < height)
+    return {FittedFile::Outcome::Undecodable, {}};
+
+  const QSize fitted = fittedSize(QSize(width, height), maxSide);
+  if (fitted == QSize(width, height)) return {};
 
   const qint64 fittedStride = strideOf(fitted.width(), bitCount);
   const qint64 total = pixelsAt + fittedStride * fitted.height();

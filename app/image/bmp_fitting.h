@@ -14,8 +14,9 @@
 
 namespace quillet {
 
-// For bytes that begin with "BM". A file of another layout (run-length
-// encoded rows, an OS/2 header, rows missing) comes back Unchanged.
+// For bytes that begin with "BM". A file of this layout whose declared rows
+// are not all there is Undecodable, whatever its size; a file of another
+// layout (run-length encoded rows, an OS/2 header) comes back Unchanged.
 FittedFile fitBmpWhileDecoding(const QByteArray& bmp, int maxSide);
 
 }  // namespace quillet

@@ -25,7 +25,8 @@ struct FittedFile {
   enum class Outcome {
     Unchanged,    // not a file read this way, or it fits: decode the bytes as they are
     Rewritten,    // decode `bytes` instead: the fitted file
-    Undecodable,  // the file is damaged (a PNG that the PNG reader refuses)
+    Undecodable,  // the file is damaged (a PNG that the PNG reader refuses, a BMP
+                  // with rows missing)
   };
   Outcome outcome = Outcome::Unchanged;
   QByteArray bytes;

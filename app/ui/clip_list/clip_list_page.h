@@ -16,8 +16,6 @@ class ClipListPageState;
 class Database;
 
 class ClipListPage : public QWidget {
-  Q_OBJECT
-
  public:
   explicit ClipListPage(std::shared_ptr<Database> database, QWidget* parent = nullptr);
   ~ClipListPage() override;

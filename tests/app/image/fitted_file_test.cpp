@@ -183,8 +183,6 @@ TEST(FitWhileDecoding, TransparencyOnlyInPixelsThatFittingLeavesOutIsKept) {
 TEST(FitWhileDecoding, LeavesFilesThatFitOrAreNotReadThisWay) {
   QByteArray runLength = test::bmpFile({.width = 40, .height = 4, .bitCount = 8}, 1);
   qToLittleEndian(quint32(1), runLength.data() + 30);  // BI_RLE8
-  QByteArray rowsMissing = test::bmpFile({.width = 40, .height = 4, .bitCount = 24}, 1);
-  rowsMissing.chop(1);
   const struct {
     const char* name;
     QByteArray bytes;
@@ -193,12 +191,24 @@ TEST(FitWhileDecoding, LeavesFilesThatFitOrAreNotReadThisWay) {
       {"BMP that fits", test::bmpFile({.width = 16, .height = 3}, 1)},
       {"JPEG", test::encodeAs(test::patternImage(40, 30), "JPEG")},
       {"run-length encoded BMP", runLength},
-      {"BMP with a row missing", rowsMissing},
       {"text", "BM but no bitmap"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fitWhileDecoding(c.bytes, kMaxSide).outcome, Outcome::Unchanged);
+  }
+}
+
+TEST(FitWhileDecoding, ABmpWithRowsMissingIsUndecodable) {
+  // Qt's reader would fill in the missing rows; small and large files alike.
+  for (const int width : {8, 5000}) {
+    SCOPED_TRACE(width);
+    QByteArray oneByteShort = test::bmpFile({.width = width, .height = 4, .bitCount = 24}, 1);
+    oneByteShort.chop(1);
+    QByteArray claimsMore = test::bmpFile({.width = width, .height = 4, .bitCount = 24}, 1);
+    qToLittleEndian(qint32(4000), claimsMore.data() + 22);
+    for (const QByteArray& bmp : {oneByteShort, claimsMore})
+      EXPECT_EQ(fitWhileDecoding(bmp, kMaxSide).outcome, Outcome::Undecodable);
   }
 }
 

@@ -1,0 +1,234 @@
+// The clip list state's folder selection, preferences channel, search field,
+// context menu and main menu, driven through the store and the widgets.
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include "app/repository/clip_reop.h"
+#include "app/repository/folder_repo.h"
+#include "app/ui/support/alert_dialog.h"
+#include "app/ui/support/text_button.h"
+#include "app/util/preferences.h"
+#include "core/wait.h"
+#include "tests/app/ui/clip_list/clip_list_fixture.h"
+
+namespace quillet::test {
+namespace {
+
+class ClipListScreenTest : public ClipListTest {
+ protected:
+  void SetUp() override {
+    ClipListTest::SetUp();
+    page.resize(400, 600);
+    state->setPage(&page);
+  }
+
+  bool waitForFolders(qsizetype count) {
+    return waitUntil([&] { return state->folders.size() == count; });
+  }
+
+  Clip storeClip(Clip clip) {
+    ClipReop repo(database);
+    waitFor(repo.insert(clip));
+    return clip;
+  }
+
+  QWidget page;
+};
+
+TEST_F(ClipListScreenTest, FolderSelectionFollowsTheFolderList) {
+  FolderRepo folders(database);
+  EXPECT_EQ(state->selectedFolderId, std::nullopt);
+
+  // The first folder by order is chosen when folders arrive.
+  waitFor(folders.insert(Folder(20, QStringLiteral("later"), 2), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(1));
+  EXPECT_EQ(state->selectedFolderId, 20);
+  // A folder that comes before it keeps the selection where it is.
+  waitFor(folders.insert(Folder(10, QStringLiteral("first"), 1), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(2));
+  EXPECT_EQ(state->selectedFolderId, 20);
+
+  // The selected folder gone: the first of the list, not a neighbour.
+  waitFor(folders.insert(Folder(30, QStringLiteral("third"), 3), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(3));
+  waitFor(folders.remove(20, [] { return true; }));
+  ASSERT_TRUE(waitForFolders(2));
+  EXPECT_EQ(state->selectedFolderId, 10);
+
+  // New clips go into the selected folder.
+  copyInAnotherProgram(QStringLiteral("filed"));
+  ASSERT_TRUE(waitForListed(1));
+  EXPECT_EQ(listed().first().folderId(), 10);
+
+  // The last folder gone: nothing selected.
+  waitFor(folders.remove(10, [] { return true; }));
+  waitFor(folders.remove(30, [] { return true; }));
+  ASSERT_TRUE(waitForFolders(0));
+  EXPECT_EQ(state->selectedFolderId, std::nullopt);
+}
+
+TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
+  Preferences::instance().setBool(prefkeyOpenDetailOnItemTap, true);
+  const codec::MethodReply reply = host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
+  EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
+  EXPECT_TRUE(state->openDetailOnTap);
+
+  Preferences::instance().setBool(prefkeyOpenDetailOnItemTap, false);
+  host->call("com.vessant.orrel.quillet.macos", "somethingElse");
+  EXPECT_TRUE(state->openDetailOnTap);
+
+  // Gone with the screen: the channel is not answered by it any more.
+  state->dispose();
+  host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
+  EXPECT_TRUE(state->openDetailOnTap);
+}
+
+TEST_F(ClipListScreenTest, EmptyingTheSearchFieldKeepsTheLastFilter) {
+  QWidget* bar = state->buildSearchBar(&page);
+  EXPECT_EQ(bar->height(), 50);
+  auto* field = bar->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->placeholderText(), QStringLiteral("Instant search..."));
+  EXPECT_EQ(state->searchText, QString());
+
+  QTest::keyClicks(field, QStringLiteral("ab"));
+  EXPECT_EQ(state->searchText, QStringLiteral("ab"));
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  EXPECT_EQ(field->text(), QString());
+  EXPECT_EQ(state->searchText, QStringLiteral("a"));
+
+  QTest::keyClicks(field, QStringLiteral("Hello"));
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  EXPECT_EQ(state->searchText, QStringLiteral("Hello"));
+  QTest::keyClicks(field, QStringLiteral("x"));
+  EXPECT_EQ(state->searchText, QStringLiteral("x"));
+}
+
+// The context menu's items for a clip, by object name, in order.
+QStringList menuItems(QWidget& page) {
+  auto* menu = page.findChild<QMenu*>(QStringLiteral("clipContextMenu"));
+  QStringList names;
+  if (!menu) return names;
+  for (QAction* action : menu->actions()) names << action->objectName();
+  return names;
+}
+
+void choose(QWidget& page, const QString& item) {
+  auto* menu = page.findChild<QMenu*>(QStringLiteral("clipContextMenu"));
+  ASSERT_NE(menu, nullptr);
+  QAction* action = menu->findChild<QAction*>(item);
+  ASSERT_NE(action, nullptr) << item.toStdString();
+  action->trigger();
+  menu->close();
+  // The menu deletes itself on close.
+  ASSERT_TRUE(waitUntil([&] { return page.findChild<QMenu*>() == nullptr; }));
+}
+
+TEST_F(ClipListScreenTest, ContextMenuItemsDependOnTheClip) {
+  const Clip withLink({.content = QStringLiteral("see https://example.org/a now"), .priority = 1});
+  const Clip image({.content = QStringLiteral("image:ab"), .payloadType = Clip::kPayloadImage});
+  const Clip plain({.content = QStringLiteral("no link here")});
+
+  state->showContextMenu(QPoint(10, 10), plain, 0);
+  EXPECT_EQ(menuItems(page), (QStringList{"copyAction", "togglePinAction", "editAction",
+                                          "deleteAction"}));
+  choose(page, QStringLiteral("deleteAction"));  // not stored: nothing to drop
+
+  FolderRepo folders(database);
+  waitFor(folders.insert(Folder(1, QStringLiteral("Work"), 1), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(1));
+
+  state->showContextMenu(QPoint(10, 10), withLink, 0);
+  EXPECT_EQ(menuItems(page), (QStringList{"copyAction", "togglePinAction", "openLinkAction",
+                                          "editAction", "moveToFolderAction", "deleteAction"}));
+  auto* pin = page.findChild<QMenu*>()->findChild<QAction*>(QStringLiteral("togglePinAction"));
+  EXPECT_EQ(pin->text(), QStringLiteral("Unpin"));
+  choose(page, QStringLiteral("openLinkAction"));
+  ASSERT_TRUE(waitUntil([&] { return launchedUrls.size() == 1; }));
+  EXPECT_EQ(launchedUrls.front(), "https://example.org/a");
+
+  state->showContextMenu(QPoint(10, 10), image, 0);
+  EXPECT_EQ(menuItems(page),
+            (QStringList{"copyAction", "togglePinAction", "moveToFolderAction", "deleteAction"}));
+  choose(page, QStringLiteral("copyAction"));
+}
+
+TEST_F(ClipListScreenTest, ContextMenuPinsUnpinsMovesAndDeletes) {
+  FolderRepo folders(database);
+  waitFor(folders.insert(Folder(7, QStringLiteral("Seven"), 1), [] { return true; }));
+  waitFor(folders.insert(Folder(8, QStringLiteral("Eight"), 2), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(2));
+  storeClip(Clip({.content = QStringLiteral("note"), .priority = 10, .state = 0, .folderId = 7}));
+  ASSERT_TRUE(waitForListed(1));
+
+  const auto current = [&] { return listed().first(); };
+  state->showContextMenu(QPoint(5, 5), current(), 0);
+  choose(page, QStringLiteral("togglePinAction"));
+  ASSERT_TRUE(waitUntil([&] { return current().priority() == 1; }));
+  state->showContextMenu(QPoint(5, 5), current(), 0);
+  choose(page, QStringLiteral("togglePinAction"));
+  ASSERT_TRUE(waitUntil([&] { return current().priority() == 10; }));
+
+  // Move: the clip's own folder carries the check; a tap on another moves it.
+  state->showContextMenu(QPoint(5, 5), current(), 0);
+  choose(page, QStringLiteral("moveToFolderAction"));
+  AlertDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return (dialog = page.findChild<AlertDialog*>(QStringLiteral("moveToFolderDialog"))) != nullptr;
+  }));
+  auto* list = dialog->findChild<QListWidget*>(QStringLiteral("folderList"));
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_NE(list->itemWidget(list->item(0))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
+            nullptr);
+  EXPECT_EQ(list->itemWidget(list->item(1))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
+            nullptr);
+  Q_EMIT list->itemClicked(list->item(1));
+  ASSERT_TRUE(waitUntil([&] { return current().folderId() == 8; }));
+
+  state->showContextMenu(QPoint(5, 5), current(), 0);
+  choose(page, QStringLiteral("deleteAction"));
+  ASSERT_TRUE(waitForListed(0));
+  ClipReop repo(database);
+  const std::optional<Clip> recycled = waitFor(repo.getByContent(QStringLiteral("note")));
+  ASSERT_TRUE(recycled.has_value());
+  EXPECT_EQ(recycled->state(), 1);
+}
+
+TEST_F(ClipListScreenTest, ClearAllDeletesListedAndRecycledClipsOnlyWhenConfirmed) {
+  storeClip(Clip({.content = QStringLiteral("listed"), .state = 0}));
+  storeClip(Clip({.content = QStringLiteral("recycled"), .state = 1}));
+  ASSERT_TRUE(waitForListed(1));
+  const auto press = [&](const QString& button) {
+    state->clearAll();
+    auto* dialog = page.findChild<AlertDialog*>(QStringLiteral("clearAllDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Clear all?"));
+    auto* target = dialog->findChild<TextButton*>(button);
+    ASSERT_NE(target, nullptr);
+    target->click();
+    // Closed dialogs delete themselves later.
+    ASSERT_TRUE(waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return page.findChild<AlertDialog*>() == nullptr;
+    }));
+  };
+
+  press(QStringLiteral("cancelButton"));
+  ClipReop repo(database);
+  EXPECT_TRUE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+  EXPECT_EQ(listed().size(), 1);
+
+  press(QStringLiteral("confirmButton"));
+  ASSERT_TRUE(waitForListed(0));
+  EXPECT_FALSE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+}
+
+}  // namespace
+}  // namespace quillet::test
