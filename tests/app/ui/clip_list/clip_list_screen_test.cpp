@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/ui/support/alert_dialog.h"
+#include "app/ui/support/navigator.h"
 #include "app/ui/support/text_button.h"
 #include "app/util/preferences.h"
 #include "core/wait.h"
@@ -228,6 +230,45 @@ TEST_F(ClipListScreenTest, ClearAllDeletesListedAndRecycledClipsOnlyWhenConfirme
   press(QStringLiteral("confirmButton"));
   ASSERT_TRUE(waitForListed(0));
   EXPECT_FALSE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+}
+
+// An engine that only records the exit request.
+class ExitRecordingEngine : public engine::EngineContext {
+ public:
+  codec::BinaryMessenger& messenger() override { return *appMessenger(); }
+  void setRootWidget(QWidget*) override {}
+  std::vector<std::string> preferredLocales() const override { return {"en"}; }
+  std::vector<std::string> arguments() const override { return {}; }
+  void requestAppExit(int exitCode) override { exitCodes.push_back(exitCode); }
+  std::vector<int> exitCodes;
+};
+
+TEST_F(ClipListScreenTest, MainMenuOpensTheSettingsAndQuits) {
+  ExitRecordingEngine engine;
+  bindEngine(&engine);
+  const struct Unbind {
+    ~Unbind() { bindEngine(nullptr); }
+  } unbind;
+  RouteTable routes;
+  routes.add(QStringLiteral("/"), [this] { return state->buildSearchBar(nullptr); });
+  routes.add(QStringLiteral("setting"), [] { return new QWidget; });
+  Navigator navigator(std::move(routes));
+  navigator.start(QStringLiteral("/"));
+  state->setPage(navigator.currentPage());
+
+  auto* menu = navigator.findChild<QMenu*>(QStringLiteral("mainMenu"));
+  ASSERT_NE(menu, nullptr);
+  QStringList labels;
+  for (QAction* action : menu->actions()) labels << action->text();
+  EXPECT_EQ(labels, (QStringList{"Setting", "Clear", "Quit"}));
+
+  menu->findChild<QAction*>(QStringLiteral("settingAction"))->trigger();
+  ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 2; }));
+  EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("setting"));
+
+  menu->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();
+  ASSERT_TRUE(waitUntil([&] { return !engine.exitCodes.empty(); }));
+  EXPECT_EQ(engine.exitCodes, std::vector<int>{0});
 }
 
 }  // namespace
