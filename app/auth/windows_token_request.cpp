@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/auth/host_exports.h"
-#include "app/auth/own_thread.h"
+#include "core/own_thread.h"
 
 namespace quillet {
 

@@ -8,7 +8,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
-#include "app/auth/own_thread.h"
+#include "core/own_thread.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "core/wait.h"
 #include "app/l10n/system_localizations.h"

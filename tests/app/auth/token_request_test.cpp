@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-#include "app/auth/own_thread.h"
+#include "core/own_thread.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "app/auth/windows_token_request.h"
 #include "core/wait.h"

@@ -1,4 +1,4 @@
-#include "app/auth/own_thread.h"
+#include "core/own_thread.h"
 
 namespace quillet {
 
