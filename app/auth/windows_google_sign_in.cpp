@@ -5,13 +5,13 @@
 #include "app/auth/form_encoding.h"
 #include "app/auth/host_exports.h"
 #include "app/auth/loopback_server.h"
-#include "core/own_thread.h"
 #include "app/auth/pkce.h"
-#include "core/time_limit.h"
 #include "app/auth/windows_token_request.h"
-#include "core/completer.h"
 #include "app/l10n/system_localizations.h"
 #include "app/plugins/url_launcher.h"
+#include "core/completer.h"
+#include "core/own_thread.h"
+#include "core/time_limit.h"
 
 namespace quillet {
 
@@ -99,7 +99,8 @@ Task<QByteArray> receiveRedirect(std::unique_ptr<LoopbackServer> server, QUrl ad
   co_return target;
 }
 
-// Steps 12 to 15: the token request and its reply.
+// Exchanges the code through the host's export and reads the reply: the
+// credential, or the sign-in error the reply (or its absence) stands for.
 Task<cloud::GoogleCredential> exchangeCode(FormFields form, std::chrono::milliseconds limit) {
   WindowsTokenResponse response;
   try {

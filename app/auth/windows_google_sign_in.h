@@ -15,9 +15,9 @@
 #include <functional>
 
 #include "app/auth/windows_google_sign_in_exception.h"
-#include "core/task.h"
 #include "cloud/auth.h"
 #include "cloud/deployment_settings.h"
+#include "core/task.h"
 
 namespace quillet {
 

@@ -15,9 +15,9 @@
 #include <signal.h>
 
 #include "app/auth/windows_google_sign_in.h"
-#include "core/wait.h"
 #include "app/platform/engine_binding.h"
 #include "cloud/app.h"
+#include "core/wait.h"
 #include "engine/plugin_registrar.h"
 #include "plugins/url_launcher/linux/url_launcher_plugin.h"
 #include "tests/app/auth/fake_browser.h"

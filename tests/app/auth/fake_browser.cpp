@@ -10,8 +10,8 @@
 
 #include "app/auth/windows_google_sign_in_exception.h"
 #include "core/awaitables.h"
-#include "core/network_reply.h"
 #include "core/completer.h"
+#include "core/network_reply.h"
 #include "core/wait.h"
 #include "tests/support/cloud_emulator.h"
 

@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "app/auth/form_encoding.h"
-#include "core/task.h"
 #include "cloud/auth.h"
+#include "core/task.h"
 #include "tests/app/platform/fake_host.h"
 #include "tests/support/temp_env.h"
 

@@ -8,12 +8,12 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
-#include "core/own_thread.h"
 #include "app/auth/windows_google_sign_in.h"
-#include "core/wait.h"
 #include "app/l10n/system_localizations.h"
 #include "app/util/logger.h"
 #include "cloud/app.h"
+#include "core/own_thread.h"
+#include "core/wait.h"
 #include "tests/app/auth/fake_browser.h"
 #include "tests/support/cloud_emulator.h"
 
@@ -307,7 +307,8 @@ TEST_F(SignInTest, ListenerAnswersBadRequestsAndKeepsWaiting) {
     const HttpPage page = waitFor(rawHttp(port, c.request));
     EXPECT_EQ(page.status, 400) << c.what;
     if (!c.request.startsWith("HEAD"))
-      EXPECT_EQ(QString::fromUtf8(page.body), systemLocalizations().googleBrowserInvalid()) << c.what;
+      EXPECT_EQ(QString::fromUtf8(page.body), systemLocalizations().googleBrowserInvalid())
+          << c.what;
     EXPECT_EQ(page.headers.value("cache-control"), "no-store") << c.what;
   }
   EXPECT_FALSE(signIn.isReady());

@@ -13,9 +13,9 @@
 #include <functional>
 #include <mutex>
 
-#include "core/own_thread.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "app/auth/windows_token_request.h"
+#include "core/own_thread.h"
 #include "core/wait.h"
 #include "tests/app/auth/fake_browser.h"
 #include "tests/support/temp_env.h"
