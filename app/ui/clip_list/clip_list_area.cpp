@@ -52,7 +52,7 @@ QWidget* centred(QWidget* child, QWidget* parent) {
 
 }  // namespace
 
-ClipListArea::ClipListArea(ClipListModel* model, QWidget* parent)
+ClipListArea::ClipListArea(ClipListModel* model, QWidget* parent, ClipRowDelegate* delegate)
     : QWidget(parent), model_(model), stack_(new QStackedLayout(this)) {
   message_ = new QLabel(this);
   message_->setAlignment(Qt::AlignCenter);
@@ -63,7 +63,7 @@ ClipListArea::ClipListArea(ClipListModel* model, QWidget* parent)
   illustration_ = new Illustration(nullptr);
   illustrationPage_ = centred(illustration_, this);
   stack_->addWidget(illustrationPage_);
-  view_ = new ClipListView(model_, this);
+  view_ = new ClipListView(model_, this, delegate);
   stack_->addWidget(view_);
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListArea::refresh);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListArea::refresh);

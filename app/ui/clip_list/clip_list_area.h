@@ -19,6 +19,7 @@ class QStackedLayout;
 namespace quillet {
 
 class ClipListModel;
+class ClipRowDelegate;
 class ClipListView;
 class Spinner;
 
@@ -28,7 +29,9 @@ class ClipListArea : public QWidget {
  public:
   enum class State { kNoList, kWaiting, kError, kValue };
 
-  explicit ClipListArea(ClipListModel* model, QWidget* parent = nullptr);
+  // The rows are drawn through `delegate` (the view's own when none).
+  explicit ClipListArea(ClipListModel* model, QWidget* parent = nullptr,
+                        ClipRowDelegate* delegate = nullptr);
 
   void showNoList();
   void showWaiting();

@@ -123,7 +123,7 @@ std::optional<int> ClipListModel::measuredHeight(int row, int width) const {
   return measured.height;
 }
 
-void ClipListModel::setMeasuredHeight(int row, int width, int height) {
+void ClipListModel::setMeasuredHeight(int row, int width, int height) const {
   measured_[size_t(shown_[size_t(row)])] = {width, height};
 }
 

@@ -56,7 +56,7 @@ class ClipListModel : public QAbstractListModel {
 
   // The height measured for `row` at `width`, or none.
   std::optional<int> measuredHeight(int row, int width) const;
-  void setMeasuredHeight(int row, int width, int height);
+  void setMeasuredHeight(int row, int width, int height) const;
   // Forgets every measured height (the fonts or the locale changed).
   void forgetMeasuredHeights();
 
@@ -86,7 +86,8 @@ class ClipListModel : public QAbstractListModel {
 
   Snapshot snapshot_;
   ClipFilter filter_;
-  std::vector<Measured> measured_;
+  // What the view measured: a cache beside the clips.
+  mutable std::vector<Measured> measured_;
   QString searchText_;
   std::optional<qint64> folderId_;
   std::vector<int> shown_;  // list indexes of the rows, ascending

@@ -8,16 +8,21 @@
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_row_delegate.h"
 #include "app/ui/clip_list/clip_tags.h"
+#include "app/ui/clip_list/clip_thumbnails.h"
 #include "core/errors.h"
 
 namespace quillet {
 
 QWidget* ClipListPageState::buildClipList(QWidget* parent) {
   auto* model = new ClipListModel();
-  auto* area = new ClipListArea(model, parent);
+  auto* delegate = static_cast<ClipRowDelegate*>(buildClipItem(nullptr));
+  auto* area = new ClipListArea(model, parent, delegate);
   model->setParent(area);
+  delegate->setParent(area);
   ClipListView* view = area->view();
+  view->setThumbnailPainter(std::make_unique<ClipThumbnails>(thumbnailLoad(), view));
 
   // The filter and the two row indexes, at every redraw of the screen.
   auto redraw = [this, area, model, view] {
@@ -73,6 +78,10 @@ QWidget* ClipListPageState::buildClipList(QWidget* parent) {
             showContextMenu(position, clipAt(row), row);
           });
   return area;
+}
+
+QAbstractItemDelegate* ClipListPageState::buildClipItem(QObject* parent) {
+  return new ClipRowDelegate(parent);
 }
 
 bool ClipListPageState::matchesFilter(const Clip& clip) const {

@@ -13,8 +13,8 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/system_localizations.h"
-#include "app/ui/clip_list/clip_date_format.h"
 #include "app/ui/clip_list/clip_list_model.h"
+#include "app/ui/clip_list/clip_row_delegate.h"
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
 #include "app/ui/support/lottie_animation.h"
 
@@ -30,13 +30,10 @@ using Part = ClipRowLayout::Part;
 
 }  // namespace
 
-ClipListView::ClipListView(ClipListModel* model, QWidget* parent)
+ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegate* delegate)
     : QAbstractScrollArea(parent),
       model_(model),
-      dates_(std::make_unique<ClipDateFormat>(resolveSystemLocale().toTag())),
-      imageLabel_(systemLocalizations().imageLabel()),
-      placeholders_(std::make_unique<ClipThumbnailPainter>()),
-      thumbnails_(placeholders_.get()) {
+      delegate_(delegate ? delegate : new ClipRowDelegate(this)) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
@@ -47,7 +44,7 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent)
     const int row = std::exchange(pendingTapRow_, -1);
     if (row >= 0 && row < model_->rowCount()) Q_EMIT rowTapped(row);
   });
-  placeholders_->setRepaint([this] { viewport()->update(); });
+  delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
   updateStyle();
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::modelChanged);
@@ -58,17 +55,14 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent)
 
 ClipListView::~ClipListView() = default;
 
-void ClipListView::setThumbnailPainter(ClipThumbnailPainter* painter) {
-  thumbnails_ = painter ? painter : placeholders_.get();
-  thumbnails_->setRepaint([this] { viewport()->update(); });
+void ClipListView::setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> painter) {
+  delegate_->setThumbnailPainter(std::move(painter));
+  delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
   viewport()->update();
 }
 
 void ClipListView::setLocale(const QString& localeTag, const QString& imageLabel) {
-  if (localeTag == dates_->localeTag() && imageLabel == imageLabel_) return;
-  dates_ = std::make_unique<ClipDateFormat>(localeTag);
-  imageLabel_ = imageLabel;
-  model_->forgetMeasuredHeights();
+  delegate_->setLocale(localeTag, imageLabel, *model_);
   modelChanged();
 }
 
@@ -83,34 +77,17 @@ void ClipListView::setCopiedIndex(int index) {
   copied_ = index;
   // A new appearance of the mark is a new animation with its own timer.
   delete doneMark_;
-  invalidateLayouts();
+  delegate_->setDoneMark(copied_, QImage());
   updateScrollRange();
   viewport()->update();
 }
 
-void ClipListView::invalidateLayouts() {
-  layouts_.clear();
+const ClipRowLayout& ClipListView::rowLayout(int row) {
+  return delegate_->rowLayout(*model_, row, viewport()->width());
 }
 
-const ClipRowLayout& ClipListView::rowLayout(int row) const {
-  auto found = layouts_.constFind(row);
-  if (found != layouts_.constEnd()) return **found;
-  const int width = viewport()->width();
-  const ClipRowContext context{style_, *dates_, imageLabel_, layoutDirection()};
-  auto layout =
-      std::make_shared<const ClipRowLayout>(model_->clipAt(row), width, row == copied_, context);
-  if (row != copied_) model_->setMeasuredHeight(row, width, layout->height());
-  // Keep the layouts of a few pages of rows, not of everything ever scrolled.
-  if (layouts_.size() > 256) layouts_.clear();
-  return **layouts_.insert(row, std::move(layout));
-}
-
-int ClipListView::rowHeight(int row) const {
-  if (row != copied_) {
-    if (const std::optional<int> height = model_->measuredHeight(row, viewport()->width()))
-      return *height;
-  }
-  return rowLayout(row).height();
+int ClipListView::rowHeight(int row) {
+  return delegate_->rowHeight(*model_, row, viewport()->width());
 }
 
 QRect ClipListView::visualRect(int row) {
@@ -144,7 +121,7 @@ ClipListView::Hit ClipListView::hitAt(QPoint point) {
 // The model may change in several steps in a row (a removal and an
 // insertion): the rows are measured again only when they are next needed.
 void ClipListView::modelChanged() {
-  invalidateLayouts();
+  delegate_->forgetLayouts();
   rangeDirty_ = true;
   viewport()->update();
 }
@@ -154,8 +131,7 @@ void ClipListView::ensureRange() {
 }
 
 void ClipListView::updateStyle() {
-  style_ = ClipRowStyle::of(this);
-  model_->forgetMeasuredHeights();
+  delegate_->setStyle(this, *model_);
   modelChanged();
 }
 
@@ -168,7 +144,6 @@ void ClipListView::changeEvent(QEvent* event) {
 
 void ClipListView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  invalidateLayouts();
   updateScrollRange();
 }
 
@@ -199,7 +174,7 @@ void ClipListView::updateScrollRange() {
   setPosition(topRow_, topOffset_);
 }
 
-int ClipListView::scrollValue(int row, int offset) const {
+int ClipListView::scrollValue(int row, int offset) {
   if (row >= model_->rowCount()) return 0;
   const int height = std::max(1, rowHeight(row) + 1);
   return row * kRowUnits + offset * kRowUnits / height;
@@ -258,20 +233,23 @@ void ClipListView::paintEvent(QPaintEvent*) {
   const int bottom = viewport()->height();
   bool doneMarkInView = false;
   int y = -topOffset_;
+  delegate_->setDoneMark(copied_, doneMark_ ? doneMark_->currentFrame() : QImage());
+  const ClipRowStyle& style = delegate_->style();
+  QStyleOptionViewItem option;
+  option.initFrom(viewport());
   for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
-    const ClipRowLayout& layout = rowLayout(r);
+    const int height = rowHeight(r);
     if (r == copied_) doneMarkInView = true;
-    painter.save();
-    painter.translate(0, y);
-    const QImage frame = r == copied_ && doneMark_ ? doneMark_->currentFrame() : QImage();
-    layout.paint(&painter, model_->clipAt(r), style_, r == hovered_, frame, *thumbnails_);
-    painter.restore();
-    y += layout.height();
+    option.rect = QRect(0, y, width, height);
+    option.state.setFlag(QStyle::State_MouseOver, r == hovered_);
+    delegate_->paint(&painter, option, model_->index(r));
+    y += height;
     if (r + 1 < model_->rowCount()) {
-      painter.fillRect(QRectF(0, y, width, style_.dividerThickness), style_.divider);
+      painter.fillRect(QRectF(0, y, width, style.dividerThickness), style.divider);
       y += 1;
     }
   }
+  delegate_->thumbnailPainter()->frameDone();
   updateDoneMark(doneMarkInView);
 }
 

@@ -6,7 +6,7 @@
 // when it first comes near the view, and its height is kept in the model
 // beside its clip; the list is never laid out as a whole. The scroll position
 // is a row and a pixel offset into it; the scroll bar shows it in units of
-// rows.
+// rows. The rows are laid out and painted by a ClipRowDelegate.
 //
 // Hover and the done mark belong to row positions, not to clips: a new clip
 // at the top leaves them where they are. The view holds the two indexes as
@@ -28,19 +28,17 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 #include "app/ui/clip_list/clip_row_layout.h"
-#include "app/ui/clip_list/clip_row_style.h"
 
 namespace quillet {
 
-class ClipDateFormat;
 class ClipListModel;
+class ClipRowDelegate;
 class ClipThumbnailPainter;
 class LottieAnimation;
 
@@ -48,14 +46,17 @@ class ClipListView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  explicit ClipListView(ClipListModel* model, QWidget* parent = nullptr);
+  // Draws the rows through `delegate`, or through a ClipRowDelegate of its
+  // own when none is given.
+  explicit ClipListView(ClipListModel* model, QWidget* parent = nullptr,
+                        ClipRowDelegate* delegate = nullptr);
   ~ClipListView() override;
 
   ClipListModel* model() const { return model_; }
+  ClipRowDelegate* delegate() const { return delegate_; }
 
-  // The thumbnails of image rows; the view keeps a placeholder painter until
-  // one is given. Not owned.
-  void setThumbnailPainter(ClipThumbnailPainter* painter);
+  // The thumbnails of image rows; placeholders until a painter is given.
+  void setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> painter);
   // The locale tag of the dates ("en", "zh-Hant") and the label of images
   // without a title or size.
   void setLocale(const QString& localeTag, const QString& imageLabel);
@@ -68,7 +69,7 @@ class ClipListView : public QAbstractScrollArea {
   void setDoneMarkDuration(int milliseconds) { doneMarkDuration_ = milliseconds; }
 
   // The layout of `row` at the view's width, as painted.
-  const ClipRowLayout& rowLayout(int row) const;
+  const ClipRowLayout& rowLayout(int row);
   // The row's rectangle in the viewport (null when not in view).
   QRect visualRect(int row);
   // The row under a viewport point, or -1 (a divider, or below the rows).
@@ -110,25 +111,19 @@ class ClipListView : public QAbstractScrollArea {
     ClipRowLayout::Part part = ClipRowLayout::Part::kOutside;
   };
   Hit hitAt(QPoint point);
-  int rowHeight(int row) const;
+  int rowHeight(int row);
   void modelChanged();
   void updateStyle();
   void updateScrollRange();
   // The model changed since the range was measured: measure it now.
   void ensureRange();
-  int scrollValue(int row, int offset) const;
   void setPosition(int row, int offset);
   void updatePointer(QPoint point);
   void updateDoneMark(bool inView);
-  void invalidateLayouts();
+  int scrollValue(int row, int offset);
 
   ClipListModel* model_;
-  ClipRowStyle style_;
-  std::unique_ptr<ClipDateFormat> dates_;
-  QString imageLabel_;
-  std::unique_ptr<ClipThumbnailPainter> placeholders_;
-  ClipThumbnailPainter* thumbnails_;
-  mutable QHash<int, std::shared_ptr<const ClipRowLayout>> layouts_;
+  ClipRowDelegate* delegate_;
 
   int topRow_ = 0;
   int topOffset_ = 0;

@@ -26,6 +26,7 @@ ClipRowStyle ClipRowStyle::of(const QWidget* widget) {
   style.placeholderIcon = QColor(0x9E, 0x9E, 0x9E);
   style.divider = theme.divider;
   style.dividerThickness = theme.dividerThickness;
+  style.direction = widget->layoutDirection();
   return style;
 }
 

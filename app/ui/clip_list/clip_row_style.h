@@ -23,6 +23,7 @@ struct ClipRowStyle {
   QColor placeholderIcon;
   QColor divider;
   qreal dividerThickness = 1;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
 
   static ClipRowStyle of(const QWidget* widget);
 };

@@ -25,6 +25,8 @@ class ClipThumbnailPainter {
 
   virtual void paint(QPainter* painter, const QRectF& square, const Clip& clip,
                      const ClipRowStyle& style);
+  // The view has painted every row in view: what was not painted has left it.
+  virtual void frameDone() {}
 
   void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
 

@@ -10,6 +10,7 @@
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_thumbnails.h"
 
 namespace quillet {
 namespace {
@@ -217,6 +218,39 @@ TEST_F(ClipListViewTest, ScrollsPageByPageToTheEndAndBack) {
   QTest::keyClick(view_, Qt::Key_Home);
   EXPECT_EQ(view_->topRow(), 0);
   EXPECT_EQ(view_->visualRect(0).top(), 0);
+}
+
+int thumbnailLoads = 0;
+
+TEST_F(ClipListViewTest, ThumbnailsLoadWhenARowComesIntoViewAndNotForATitleChange) {
+  ImageLoad load = [](Clip) -> Task<std::optional<QByteArray>> {
+    ++thumbnailLoads;
+    co_return std::nullopt;
+  };
+  view_->setThumbnailPainter(std::make_unique<ClipThumbnails>(load, view_));
+  auto image = [](const QString& title) {
+    return Clip(
+        {.content = "image:7", .title = title, .payloadType = Clip::kPayloadImage, .imageId = "7"});
+  };
+  QList<Clip> clips{image("one")};
+  for (int i = 0; i < 40; ++i) clips.append(text(QStringLiteral("clip %1").arg(i)));
+  model_.setClips(clips);
+  thumbnailLoads = 0;
+  viewport()->repaint();
+  viewport()->repaint();
+  ASSERT_TRUE(QTest::qWaitFor([] { return thumbnailLoads == 1; }));
+
+  clips[0] = image("renamed");
+  model_.setClips(clips);
+  viewport()->repaint();
+  QTest::qWait(50);
+  EXPECT_EQ(thumbnailLoads, 1);
+
+  QTest::keyClick(view_, Qt::Key_End);
+  viewport()->repaint();
+  QTest::keyClick(view_, Qt::Key_Home);
+  viewport()->repaint();
+  EXPECT_TRUE(QTest::qWaitFor([] { return thumbnailLoads == 2; }));
 }
 
 }  // namespace
