@@ -37,4 +37,12 @@ ImageLoad originalLoad(ImageServiceFactory makeService) {
   return loadThrough(std::move(makeService), Variant::kOriginal);
 }
 
+Task<ImageLoadOutcome> settle(Task<std::optional<QByteArray>> load) {
+  try {
+    co_return ImageLoadOutcome{co_await std::move(load), false};
+  } catch (...) {
+    co_return ImageLoadOutcome{std::nullopt, true};
+  }
+}
+
 }  // namespace quillet

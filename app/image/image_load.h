@@ -32,4 +32,12 @@ using ImageServiceFactory = std::function<ImageClipSyncService()>;
 ImageLoad thumbnailLoad(ImageServiceFactory makeService = {});
 ImageLoad originalLoad(ImageServiceFactory makeService = {});
 
+// How a load ended, its failure caught: for a scoped coroutine (scoped_task.h),
+// which must not catch everything itself.
+struct ImageLoadOutcome {
+  std::optional<QByteArray> bytes;
+  bool failed = false;
+};
+Task<ImageLoadOutcome> settle(Task<std::optional<QByteArray>> load);
+
 }  // namespace quillet

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <exception>
 #include <utility>
 
 #include "app/image/picture_decoding.h"
@@ -12,25 +11,6 @@
 #include "core/awaitables.h"
 
 namespace quillet {
-
-namespace {
-
-// A load's result with its failure caught, so that the scoped coroutine
-// below needs no catch-all of its own (which would stop its unwinding).
-struct LoadOutcome {
-  std::optional<QByteArray> bytes;
-  bool failed = false;
-};
-
-Task<LoadOutcome> settle(Task<std::optional<QByteArray>> load) {
-  try {
-    co_return LoadOutcome{co_await std::move(load), false};
-  } catch (...) {
-    co_return LoadOutcome{std::nullopt, true};
-  }
-}
-
-}  // namespace
 
 ThumbnailPicture::ThumbnailPicture(ImageLoad load, qreal size, QObject* parent)
     : QObject(parent), load_(std::move(load)), size_(size) {}
@@ -49,7 +29,7 @@ void ThumbnailPicture::setClip(const Clip& clip) {
 }
 
 ScopedTask ThumbnailPicture::run(quint64 generation, Clip clip) {
-  const LoadOutcome outcome = co_await settle(load_(std::move(clip)));
+  const ImageLoadOutcome outcome = co_await settle(load_(std::move(clip)));
   if (generation != generation_) co_return;
   if (outcome.failed) {
     show(State::kFailed, {});

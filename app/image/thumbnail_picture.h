@@ -11,10 +11,10 @@
 //   kFailed       the load failed or its bytes do not decode: the square with
 //                 the outline "imageMinus" icon.
 //
-//   // in the delegate, one per clip it shows (keyed by the row's clip):
+//   // one per clip a painter shows (the clip list's: ClipThumbnails):
 //   auto* picture = new ThumbnailPicture(thumbnailLoad(), 72, this);
 //   connect(picture, &ThumbnailPicture::changed, view->viewport(), qOverload<>(&QWidget::update));
-//   // in paint():
+//   // when painting the row:
 //   picture->setClip(clip);      // cheap when the image fields are the same
 //   picture->paint(painter, thumbnailRect.topLeft(), Theme::of(view));
 //
