@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QStyle>
 #include <QHBoxLayout>
 #include <QUrl>
 
@@ -17,6 +16,7 @@
 #include "app/plugins/text_clipboard.h"
 #include "app/plugins/url_launcher.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
+#include "app/ui/clip_list/popup_menu_style.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/icon_set.h"
@@ -28,7 +28,6 @@ namespace quillet {
 
 namespace {
 
-constexpr int kMenuItemHeight = 48;
 
 QString optionName(std::optional<MenuOption> option) {
   if (!option) return QStringLiteral("null");
@@ -93,9 +92,7 @@ void ClipListPageState::showContextMenu(const QPoint& globalPosition, Clip clip,
   auto* menu = new QMenu(page_);
   menu->setObjectName(QStringLiteral("clipContextMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 16px; }")
-                          .arg(kMenuItemHeight - 2 * menu->style()->pixelMetric(
-                                                     QStyle::PM_MenuVMargin, nullptr, menu)));
+  stylePopupMenu(menu);
   const auto add = [menu](MenuOption option, const QString& label, const QIcon& icon = {}) {
     QAction* action = menu->addAction(icon, label);
     action->setObjectName(optionObjectName(option));
@@ -106,7 +103,7 @@ void ClipListPageState::showContextMenu(const QPoint& globalPosition, Clip clip,
   const qreal dpr = page_ ? page_->devicePixelRatioF() : qApp->devicePixelRatio();
   const QIcon thumbtack(iconPixmap(pinned ? Icon::filled(QStringLiteral("thumbtack"))
                                           : Icon::outline(QStringLiteral("thumbtack")),
-                                   18, Qt::black, dpr));
+                                   kPopupMenuIconSize, Qt::black, dpr));
   add(MenuOption::copy, t.copy());
   add(MenuOption::togglePin, pinned ? t.unpin() : t.pin(), thumbtack);
   if (link) add(MenuOption::openLink, t.openLink());
@@ -165,7 +162,7 @@ void ClipListPageState::showMoveToFolderDialog(Clip clip) {
   for (const Folder& folder : folders) {
     auto* item = new QListWidgetItem(list);
     item->setData(Qt::UserRole, folder.id());
-    item->setSizeHint(QSize(0, kMenuItemHeight));
+    item->setSizeHint(QSize(0, kPopupMenuItemHeight));
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);

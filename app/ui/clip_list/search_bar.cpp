@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QToolButton>
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/system_localizations.h"
 #include "app/platform/engine_binding.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
+#include "app/ui/clip_list/popup_menu_style.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/icon_set.h"
 #include "app/ui/support/navigator.h"
@@ -22,7 +22,6 @@ namespace quillet {
 namespace {
 
 constexpr int kSearchBarHeight = 50;
-constexpr int kMenuItemHeight = 48;
 const QColor kSearchFill(0xEE, 0xEE, 0xEF);
 
 QIcon outlineIcon(const QString& name, qreal size, const QColor& colour, const QWidget* widget) {
@@ -73,12 +72,10 @@ QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
   menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
   auto* menu = new QMenu(menuButton);
   menu->setObjectName(QStringLiteral("mainMenu"));
-  menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 16px; }")
-                          .arg(kMenuItemHeight - 2 * menu->style()->pixelMetric(
-                                                     QStyle::PM_MenuVMargin, nullptr, menu)));
+  stylePopupMenu(menu);
   const auto add = [&](MenuAction action, const QString& icon, const QString& label,
                        const QString& objectName) {
-    QAction* item = menu->addAction(outlineIcon(icon, 18, Qt::black, bar), label);
+    QAction* item = menu->addAction(outlineIcon(icon, kPopupMenuIconSize, Qt::black, bar), label);
     item->setObjectName(objectName);
     QObject::connect(item, &QAction::triggered, this, [this, action] {
       // Queued: the menu has closed before a dialog opens or the page goes.
