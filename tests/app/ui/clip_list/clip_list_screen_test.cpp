@@ -11,6 +11,7 @@
 #include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
+#include "app/image/image_preview_dialog.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/text_button.h"
@@ -230,6 +231,36 @@ TEST_F(ClipListScreenTest, ClearAllDeletesListedAndRecycledClipsOnlyWhenConfirme
   press(QStringLiteral("confirmButton"));
   ASSERT_TRUE(waitForListed(0));
   EXPECT_FALSE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+}
+
+TEST_F(ClipListScreenTest, TapCopiesOrOpensByTheItemClickSetting) {
+  RouteTable routes;
+  routes.add(QStringLiteral("/"), [] { return new QWidget; });
+  Navigator navigator(std::move(routes));
+  navigator.start(QStringLiteral("/"));
+  state->setPage(navigator.currentPage());
+  QList<Clip> edited;
+  state->clipPageFactory = [&](Clip clip) {
+    edited << clip;
+    return new QWidget;
+  };
+  const Clip text({.content = QStringLiteral("tapped")});
+  const Clip image({.content = QStringLiteral("image:ab"), .payloadType = Clip::kPayloadImage});
+
+  state->handleClipTap(text, 3);
+  ASSERT_TRUE(waitUntil([&] { return state->copiedIndex == 3; }));
+  EXPECT_EQ(writtenTexts, std::vector<QString>{QStringLiteral("tapped")});
+  EXPECT_EQ(navigator.depth(), 1);
+
+  state->openDetailOnTap = true;
+  state->handleClipTap(text, 0);
+  EXPECT_EQ(navigator.depth(), 2);
+  EXPECT_EQ(edited, QList<Clip>{text});
+  state->handleClipTap(image, 1);
+  EXPECT_NE(navigator.findChild<ImagePreviewDialog*>(), nullptr);
+  EXPECT_EQ(edited.size(), 1);
+  EXPECT_EQ(writtenTexts.size(), 1u);
+  EXPECT_EQ(state->copiedIndex, 3);
 }
 
 // An engine that only records the exit request.
