@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "app/platform/engine_binding.h"
-#include "app/startup/initialize_app.h"
+#include "app/ui/startup/entry_points.h"
 #include "engine/app_interface.h"
 
 extern "C" Q_DECL_EXPORT void QuilletAppMain(quillet::engine::EngineContext* context) {

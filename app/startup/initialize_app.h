@@ -1,9 +1,19 @@
-// The start-up of the app code: the entry points and the start-up sequence.
+// The start-up sequence of the app code (the entry points that run it are in
+// app/ui/startup/entry_points.h).
 #pragma once
 
 #include "core/task.h"
 
+namespace cloud {
+class App;
+}
+
 namespace quillet {
+
+// Step 1 of both entry points: the default cloud app from the deployment
+// settings (with none, the app starts and every cloud call says "not
+// configured").
+Task<cloud::App*> initializeCloudApp();
 
 // Prepares everything before any clip is shown, strictly one step after the
 // other: (1) initialises the default cloud app with the deployment's cloud
@@ -14,15 +24,5 @@ namespace quillet {
 // steps after it do not run. Nothing is retried or logged here: the start-up
 // screen shows the failure.
 Task<void> initializeApp();
-
-// The entry point: installs the start-up screen, which runs initializeApp()
-// once, as the root of the user interface, and returns at once. The engine
-// context must be bound (the module's entry function does that).
-void main();
-
-// The entry point of a separate settings-only application (never started by
-// the host): initialises the cloud app, restores the cloud-sync switch, then
-// installs the settings application. No database, no hot keys.
-Task<void> settingsMain();
 
 }  // namespace quillet

@@ -17,38 +17,50 @@
 
 #include <QObject>
 
+#include "app/l10n/app_locale.h"
 #include "app/ui/support/theme.h"
 
 class QWidget;
 
 namespace quillet {
 
+class AppLocalizations;
+
 class UiScope : public QObject {
   Q_OBJECT
 
  public:
   // Attaches a new scope to `root`, which owns it. A root has one scope.
-  static UiScope* install(QWidget* root, Theme theme);
+  static UiScope* install(QWidget* root, Theme theme, AppLocale locale);
 
   // The scope of the nearest root around `widget` (the widget itself
   // included), or nullptr.
   static UiScope* of(const QWidget* widget);
 
-  const Theme& theme() const { return theme_; }
+  // The catalogue of the scope around `widget`, or English outside any.
+  static const AppLocalizations& localizationsOf(const QWidget* widget);
 
-  // Emits changed() when the theme differs from the current one, after it
-  // has been applied to the root (palette and font).
+  const Theme& theme() const { return theme_; }
+  const AppLocale& locale() const { return locale_; }
+  const AppLocalizations& localizations() const { return *localizations_; }
+
+  // Each emits changed() once when anything differs from the current values,
+  // after a new theme has been applied to the root (palette and font). A new
+  // locale comes with its theme, whose fonts depend on it.
   void setTheme(Theme theme);
+  void setLocale(AppLocale locale, Theme theme);
 
  Q_SIGNALS:
   // The theme or the locale changed: screens rebuild their texts and repaint.
   void changed();
 
  private:
-  UiScope(QWidget* root, Theme theme);
+  UiScope(QWidget* root, Theme theme, AppLocale locale);
 
   QWidget* root_;
   Theme theme_;
+  AppLocale locale_;
+  const AppLocalizations* localizations_;
 };
 
 }  // namespace quillet

@@ -13,8 +13,10 @@
 #include "app/database/app_database.h"
 #include "app/platform/engine_binding.h"
 #include "app/startup/initialize_app.h"
-#include "app/startup/root_views.h"
 #include "app/sync/cloud_sync_switch.h"
+#include "app/ui/root/quillet_app.h"
+#include "app/ui/startup/entry_points.h"
+#include "app/ui/startup/windows_startup.h"
 #include "app/util/preferences.h"
 #include "cloud/app.h"
 #include "core/wait.h"
@@ -112,11 +114,16 @@ TEST_F(InitializeAppTest, AFailedHotKeyStepStopsBeforeTheDatabase) {
 
 TEST_F(InitializeAppTest, MainInstallsTheStartupScreenWhichRunsTheSequenceOnce) {
   main();
-  auto* screen = qobject_cast<StartupScreen*>(context_.root());
+  auto* screen = qobject_cast<WindowsStartup*>(context_.root());
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->hasFinished(); }));
-  EXPECT_EQ(screen->failure(), std::nullopt);
-  EXPECT_EQ(calls.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return screen->status() != WindowsStartup::Status::kRunning; }));
+  EXPECT_EQ(screen->status(), WindowsStartup::Status::kSucceeded);
+  ASSERT_NE(screen->app(), nullptr);
+  // The earlier run's hot keys go before the app registers its own.
+  auto* app = qobject_cast<QuilletApp*>(screen->app());
+  ASSERT_NE(app, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !app->isRegisteringHotKey(); }));
+  EXPECT_EQ(calls, (std::vector<QString>{"unregisterAll", "register"}));
   // The switch is stored off in the background; the test ends after that.
   EXPECT_TRUE(waitUntil([] {
     Preferences::instance().reload();
@@ -127,15 +134,17 @@ TEST_F(InitializeAppTest, MainInstallsTheStartupScreenWhichRunsTheSequenceOnce) 
 TEST_F(InitializeAppTest, TheStartupScreenShowsTheFailure) {
   writeSettings(R"({"firebase": {"apiKey": 7}})");
   main();
-  auto* screen = qobject_cast<StartupScreen*>(context_.root());
+  auto* screen = qobject_cast<WindowsStartup*>(context_.root());
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->hasFinished(); }));
-  ASSERT_TRUE(screen->failure().has_value());
-  EXPECT_TRUE(screen->failure()->contains(QStringLiteral("\"apiKey\" must be a text")));
-  const QString shown = screen->findChild<QLabel*>()->text();
-  EXPECT_TRUE(
-      shown.startsWith(QStringLiteral("Quillet could not start. Close and reopen the app.\n\n")));
-  EXPECT_TRUE(shown.endsWith(*screen->failure()));
+  ASSERT_TRUE(waitUntil([&] { return screen->status() != WindowsStartup::Status::kRunning; }));
+  ASSERT_EQ(screen->status(), WindowsStartup::Status::kFailed);
+  EXPECT_TRUE(screen->failure().contains(QStringLiteral("\"apiKey\" must be a text")));
+  QStringList shown;
+  for (const QLabel* label : screen->findChildren<QLabel*>())
+    if (label->isVisibleTo(screen)) shown.append(label->text());
+  EXPECT_EQ(shown, QStringList{QStringLiteral(
+                       "Quillet could not start. Close and reopen the app.\n\n") +
+                   screen->failure()});
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(DoDovuView, FallsBackToTheIconThemeThenToBlackAt24) {
   QWidget root;
   Theme theme = Theme::quilletApp();
   theme.icons = {18.0, QColor(Qt::darkGray)};
-  UiScope::install(&root, theme);
+  UiScope::install(&root, theme, AppLocale{"en", {}, {}});
   auto* section = new QWidget(&root);
   setIconTheme(section, {std::nullopt, QColor(Qt::red)});
   auto* inside = new DoDovuView(Icon::outline("user"), std::nullopt, std::nullopt, section);

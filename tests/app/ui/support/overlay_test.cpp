@@ -22,7 +22,7 @@ class OverlayTest : public testing::Test {
     root = new QWidget(&window);
     root->setGeometry(0, 0, 360, 700);
     markOverlayHost(root);
-    UiScope::install(root, Theme::quilletApp());
+    UiScope::install(root, Theme::quilletApp(), AppLocale{"en", {}, {}});
     page = new QLineEdit(root);
     window.show();
     window.activateWindow();

@@ -1,0 +1,72 @@
+// WindowsStartup: the screen the app shows while it starts.
+//
+// The entry point installs it as the root of the user interface. It starts
+// the start-up operation (initializeApp) once, when it is made, and never
+// again, however often it rebuilds (a change of the system's language
+// rebuilds it). While the operation runs it shows, in the user's language,
+// a progress indicator and "Starting Quillet…"; when the operation fails, the
+// failure text (selectable, each line centred) and nothing else: there is no
+// retry, the user closes and reopens the app. When the operation succeeds it
+// makes the root application (QuilletApp) and shows that in its place; its
+// own start-up page is dropped.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "core/task.h"
+#include "app/ui/support/scoped_task.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace quillet {
+
+class RootApplication;
+class Spinner;
+
+class WindowsStartup : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Operation = std::function<Task<void>()>;
+  using AppFactory = std::function<QWidget*()>;
+
+  enum class Status { kRunning, kFailed, kSucceeded };
+
+  // The app's start-up screen: initializeApp, then QuilletApp.
+  explicit WindowsStartup(QWidget* parent = nullptr);
+  // The same with another operation and root application (tests).
+  WindowsStartup(Operation operation, AppFactory makeApp, QWidget* parent = nullptr);
+
+  Status status() const { return status_; }
+  // The failure's text (without the fixed sentence), once failed.
+  const QString& failure() const { return failure_; }
+  // The root application, once the operation has succeeded.
+  QWidget* app() const { return app_; }
+
+  // Builds the start-up page's texts again (what a change of language does).
+  void rebuild();
+
+ Q_SIGNALS:
+  // The operation has ended, with success or failure.
+  void finished();
+
+ private:
+  ScopedTask run(Task<void> operation);
+
+  QStackedLayout* stack_;
+  RootApplication* startupApp_;
+  QWidget* progress_;
+  Spinner* spinner_;
+  QLabel* starting_;
+  QLabel* failureLabel_;
+  AppFactory makeApp_;
+  QWidget* app_ = nullptr;
+  Status status_ = Status::kRunning;
+  QString failure_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,121 @@
+#include <QPointer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include "core/wait.h"
+#include "app/ui/root/quillet_app.h"
+#include "app/ui/support/desktop_fonts.h"
+#include "app/ui/support/ui_scope.h"
+#include "app/util/logger.h"
+#include "engine/codec/method_channel.h"
+#include "tests/app/platform/fake_host.h"
+#include "tests/app/ui/fake_engine.h"
+
+namespace quillet {
+namespace {
+
+using codec::MethodCall;
+using codec::MethodResult;
+
+// A QuilletApp over its real routes, with a fake hot-key plug-in that records
+// its calls (and refuses them when told to).
+class QuilletAppTest : public testing::Test {
+ protected:
+  QuilletAppTest() {
+    host.handle("quillet/hot_key", [this](const MethodCall& call,
+                                          std::unique_ptr<MethodResult> result) {
+      calls.push_back(call);
+      if (refuse)
+        result->error("hot_key_unavailable", std::string("Another program holds Alt+C"));
+      else
+        result->success();
+    });
+  }
+
+  ~QuilletAppTest() override {
+    // No registration may be left waiting on the fake plug-in as it goes.
+    for (const auto& app : apps) waitUntil([&] { return !app->isRegisteringHotKey(); });
+  }
+
+  QuilletApp* makeApp() {
+    apps.push_back(std::make_unique<QuilletApp>(quilletRoutes()));
+    QuilletApp* app = apps.back().get();
+    app->resize(360, 700);
+    app->show();
+    return app;
+  }
+
+  test::FakeEngine engine{{"zh-Hant-TW", "en-US"}};
+  test::FakeHost host;
+  std::vector<MethodCall> calls;
+  bool refuse = false;
+  std::vector<std::unique_ptr<QuilletApp>> apps;
+};
+
+TEST_F(QuilletAppTest, SettingIsPushedOverTheListAndBackKeepsTheList) {
+  QuilletApp* app = makeApp();
+  Navigator* navigator = app->navigator();
+  EXPECT_EQ(navigator->routeNames(), QStringList{"/"});
+  QPointer<QWidget> list = navigator->currentPage();
+  ASSERT_TRUE(navigator->pushNamed("setting"));
+  EXPECT_NE(navigator->currentPage(), list.data());
+  ASSERT_TRUE(navigator->pop());
+  EXPECT_EQ(navigator->currentPage(), list.data());
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(navigator->pushNamed("clip_list"));
+}
+
+TEST_F(QuilletAppTest, ThemeIsBlackOnWhiteWithTheLocalesFonts) {
+  QuilletApp* app = makeApp();
+  const UiScope* scope = UiScope::of(app->navigator()->currentPage());
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->locale(), (AppLocale{"zh", "Hant", {}}));
+  EXPECT_EQ(scope->theme(), withDesktopFonts(scope->locale(), Theme::quilletApp()));
+  EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0xF9, 0xF9, 0xF9));
+  EXPECT_EQ(app->palette().color(QPalette::Highlight), QColor(0, 0, 0, 30));
+  EXPECT_TRUE(app->font().families().contains("Noto Sans CJK TC"));
+  EXPECT_EQ(scope->theme().divider, QColor(0xE1, 0xE3, 0xE6));
+}
+
+TEST_F(QuilletAppTest, HotKeyAltCIsRegisteredAndOnlyLogsItsPresses) {
+  LogCapture log;
+  QuilletApp* app = makeApp();
+  ASSERT_TRUE(waitUntil([&] { return calls.size() == 1; }));
+  EXPECT_EQ(calls[0].method, "register");
+  const HotKey& hotKey = app->hotKey();
+  EXPECT_EQ(calls[0].arguments, hotKey.toMap());
+  const QUuid identifier = QUuid::fromString(hotKey.identifier);
+  EXPECT_EQ(identifier.version(), QUuid::Random);
+  EXPECT_EQ(identifier.variant(), QUuid::DCE);
+  EXPECT_EQ(hotKey.keyCode, int(Qt::Key_C));
+  EXPECT_EQ(hotKey.modifiers, QStringList{"alt"});
+  EXPECT_EQ(hotKey.scope, "system");
+  // A new identifier at every start.
+  EXPECT_NE(makeApp()->hotKey().identifier, hotKey.identifier);
+
+  const codec::Value ours(codec::Map{{codec::Value("identifier"),
+                                      codec::Value(hotKey.identifier.toStdString())}});
+  host.call("quillet/hot_key/events", "onKeyDown", ours);
+  host.call("quillet/hot_key/events", "onKeyUp", ours);
+  const QString map = QString::fromStdString(codec::toDisplayString(hotKey.toMap()));
+  EXPECT_EQ(log.lines(LogLevel::kDebug),
+            (QStringList{"onKeyDown+" + map, "onKeyUp+" + map}));
+  EXPECT_TRUE(app->isVisible());
+  EXPECT_EQ(app->navigator()->routeNames(), QStringList{"/"});
+}
+
+TEST_F(QuilletAppTest, ARefusedHotKeyIsNotReported) {
+  refuse = true;
+  LogCapture log;
+  setUnhandledErrorHandler([](std::exception_ptr) { FAIL() << "the refusal escaped"; });
+  QuilletApp* app = makeApp();
+  ASSERT_TRUE(waitUntil([&] { return !app->isRegisteringHotKey(); }));
+  setUnhandledErrorHandler({});
+  EXPECT_TRUE(log.lines(LogLevel::kWarning).isEmpty());
+  EXPECT_TRUE(log.lines(LogLevel::kError).isEmpty());
+  EXPECT_TRUE(app->navigator()->pushNamed("setting"));
+}
+
+}  // namespace
+}  // namespace quillet
