@@ -41,6 +41,7 @@ class AppLocalizations {
 
   // Texts used as they are.
   QString accountDeleted() const;
+  QString accountDeletionFailed() const;
   QString animationEffects() const;
   QString cancel() const;
   QString clearAllBody() const;

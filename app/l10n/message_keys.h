@@ -16,6 +16,7 @@
 // member cannot be named after the C++ keyword.
 #define QUILLET_PLAIN_MESSAGE_KEYS(X) \
   X(accountDeleted)                   \
+  X(accountDeletionFailed)            \
   X(animationEffects)                 \
   X(cancel)                           \
   X(clearAllBody)                     \

@@ -85,15 +85,17 @@ Task<void> writeFolder(Folder folder, bool remove) {
                     id);
 }
 
-Task<void> removeUserBranch(QString uid, std::function<void()> onDone) {
+Task<void> removeUserBranch(QString uid, bool imagesDeleted, std::function<void(bool)> onDone) {
+  bool removed = false;
   try {
     co_await syncpaths::user(uid).remove();
+    removed = true;
     appLogger().debug(QStringLiteral("remote db delete user data successfully"));
   } catch (...) {
     appLogger().debug(QStringLiteral("remote db delete user data failed, cause: ") +
                       describeError(std::current_exception()));
   }
-  if (onDone) onDone();
+  if (onDone) onDone(imagesDeleted && removed);
 }
 
 }  // namespace
@@ -152,16 +154,18 @@ void SyncHelper::deleteFolder(Folder folder) {
   if (shouldSync()) detach(writeFolder(std::move(folder), true));
 }
 
-Task<void> SyncHelper::deleteUserData(std::function<void()> onDone) {
+Task<void> SyncHelper::deleteUserData(std::function<void(bool deleted)> onDone) {
   const std::optional<QString> uid = currentUid();
   if (!uid || uid->isEmpty()) co_return;
+  bool imagesDeleted = false;
   try {
     co_await ImageServices::sync().deleteOwnerContent(*uid);
+    imagesDeleted = true;
   } catch (...) {
     appLogger().error(QStringLiteral("remote image deletion failed: ") +
                       errorWithTrace(std::current_exception()));
   }
-  detach(removeUserBranch(*uid, std::move(onDone)));
+  detach(removeUserBranch(*uid, imagesDeleted, std::move(onDone)));
 }
 
 Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {

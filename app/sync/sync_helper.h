@@ -87,9 +87,12 @@ class SyncHelper {
 
   // For the signed-in user, whether sync is on or not: deletes the user's
   // cloud images, then starts removing users/<uid> and calls onDone once that
-  // removal has ended, however it ended. With nobody signed in it does
-  // nothing and onDone is never called.
-  static Task<void> deleteUserData(std::function<void()> onDone);
+  // removal has ended, however it ended: `deleted` is true when the images
+  // and the node are both gone, false when either step failed (the node is
+  // removed even when the images could not be, so that a later call can
+  // finish the work). With nobody signed in it does nothing and onDone is
+  // never called.
+  static Task<void> deleteUserData(std::function<void(bool deleted)> onDone);
 
   // A text clip as it is. An image clip with its images uploaded: the clip
   // itself when it already has both storage keys, else the local record as

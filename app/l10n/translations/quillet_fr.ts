@@ -8,6 +8,11 @@
         <extracomment>account dialogs: notice after the account was deleted</extracomment>
         <translation>Compte supprimé</translation>
     </message>
+    <message id="accountDeletionFailed">
+        <source>Unable to delete account data. Check your connection and try again.</source>
+        <extracomment>account dialogs: the cloud data could not be deleted; the user stays signed in</extracomment>
+        <translation>Impossible de supprimer les données du compte. Vérifiez votre connexion réseau et réessayez.</translation>
+    </message>
     <message id="animationEffects">
         <source>Animation effects</source>
         <extracomment>settings, General: tray-animation switch</extracomment>

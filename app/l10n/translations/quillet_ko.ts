@@ -8,6 +8,11 @@
         <extracomment>account dialogs: notice after the account was deleted</extracomment>
         <translation>계정이 삭제되었습니다</translation>
     </message>
+    <message id="accountDeletionFailed">
+        <source>Unable to delete account data. Check your connection and try again.</source>
+        <extracomment>account dialogs: the cloud data could not be deleted; the user stays signed in</extracomment>
+        <translation>계정 데이터를 삭제할 수 없습니다. 연결을 확인하고 다시 시도하세요.</translation>
+    </message>
     <message id="animationEffects">
         <source>Animation effects</source>
         <extracomment>settings, General: tray-animation switch</extracomment>

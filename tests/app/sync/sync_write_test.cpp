@@ -377,8 +377,13 @@ TEST_F(DeleteUserDataTest, RemovesImagesAndTheBranchWithSyncOffThenCallsOnDone) 
   putUserData();
   setSync(false);
   int done = 0;
-  waitFor(SyncHelper::deleteUserData([&] { ++done; }));
+  std::optional<bool> deleted;
+  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+    ++done;
+    deleted = outcome;
+  }));
   ASSERT_TRUE(waitUntil([&] { return done > 0; }));
+  EXPECT_EQ(deleted, true);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(cloudNode(userPath()), QJsonValue(QJsonValue::Null));
   EXPECT_FALSE(objectExists(imageKey(uid_, QStringLiteral(".webp")), token()));
@@ -386,13 +391,18 @@ TEST_F(DeleteUserDataTest, RemovesImagesAndTheBranchWithSyncOffThenCallsOnDone) 
   EXPECT_TRUE(log_->lines(LogLevel::kError).isEmpty());
 }
 
-TEST_F(DeleteUserDataTest, GoesOnToTheBranchWhenTheImagesCannotBeDeleted) {
+TEST_F(DeleteUserDataTest, GoesOnToTheBranchWhenTheImagesCannotBeDeletedAndReportsTheFailure) {
   putUserData();
   emulator_->injectFault(QStringLiteral("/v0/b/"), CloudEmulator::Fault::ServerError, 1,
                          QStringLiteral("GET"));
   int done = 0;
-  waitFor(SyncHelper::deleteUserData([&] { ++done; }));
+  std::optional<bool> deleted;
+  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+    ++done;
+    deleted = outcome;
+  }));
   ASSERT_TRUE(waitUntil([&] { return done > 0; }));
+  EXPECT_EQ(deleted, false);
   EXPECT_EQ(cloudNode(userPath()), QJsonValue(QJsonValue::Null));
   EXPECT_TRUE(objectExists(imageKey(uid_, QStringLiteral(".webp")), token()));
   const QStringList errors = log_->lines(LogLevel::kError);
@@ -401,12 +411,17 @@ TEST_F(DeleteUserDataTest, GoesOnToTheBranchWhenTheImagesCannotBeDeleted) {
   EXPECT_TRUE(errors[0].endsWith(u'\n'));
 }
 
-TEST_F(DeleteUserDataTest, CallsOnDoneAlsoWhenTheBranchStays) {
+TEST_F(DeleteUserDataTest, CallsOnDoneWithTheFailureWhenTheBranchStays) {
   putUserData();
   emulator_->denyAccess(userPath());
   int done = 0;
-  waitFor(SyncHelper::deleteUserData([&] { ++done; }));
+  std::optional<bool> deleted;
+  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+    ++done;
+    deleted = outcome;
+  }));
   ASSERT_TRUE(waitUntil([&] { return done > 0; }));
+  EXPECT_EQ(deleted, false);
   EXPECT_EQ(done, 1);
   EXPECT_NE(cloudNode(userPath()), QJsonValue(QJsonValue::Null));
   EXPECT_EQ(logLines(LogLevel::kDebug,
@@ -419,7 +434,7 @@ TEST_F(DeleteUserDataTest, DoesNothingWithNobodySignedIn) {
   putCloudClip(QStringLiteral("k"), textClip(QStringLiteral("x"), 1));
   app()->auth().signOut();
   int done = 0;
-  waitFor(SyncHelper::deleteUserData([&] { ++done; }));
+  waitFor(SyncHelper::deleteUserData([&](bool) { ++done; }));
   EXPECT_EQ(done, 0);
   EXPECT_NE(cloudNode(userPath()), QJsonValue(QJsonValue::Null));
   EXPECT_TRUE(log_->entries().isEmpty());
