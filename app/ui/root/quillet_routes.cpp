@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "app/ui/settings/setting_page.h"
+
 namespace quillet {
 
 namespace {
@@ -19,7 +21,8 @@ RouteTable quilletRoutes() {
   RouteTable routes;
   routes.add(QStringLiteral("/"), emptyPage);
   routes.add(QStringLiteral("clip_list"), emptyPage);
-  routes.add(QStringLiteral("setting"), emptyPage);
+  routes.add(QStringLiteral("setting"),
+             [] { return new SettingPage(SettingsServices::forRunningApp()); });
   return routes;
 }
 

@@ -3,8 +3,8 @@
 #include "app/platform/engine_binding.h"
 #include "app/startup/initialize_app.h"
 #include "app/sync/cloud_sync_switch.h"
+#include "app/ui/root/quillet_settings_app.h"
 #include "app/ui/startup/windows_startup.h"
-#include "app/ui/support/root_application.h"
 #include "core/errors.h"
 
 namespace quillet {
@@ -27,9 +27,7 @@ void main() {
 Task<void> settingsMain() {
   co_await initializeCloudApp();
   co_await restoreCloudSync();
-  // The settings screen is not part of the app yet: its application, with
-  // the settings look and the language set-up, shows an empty page.
-  installRoot(new RootApplication(Theme::quilletSettings()));
+  installRoot(new QuilletSettingsApp(SettingsServices::forRunningApp()));
 }
 
 }  // namespace quillet

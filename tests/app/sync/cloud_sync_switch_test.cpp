@@ -13,44 +13,13 @@
 #include "core/awaitables.h"
 #include "core/errors.h"
 #include "core/wait.h"
+#include "tests/app/fake_auth.h"
 #include "tests/support/temp_env.h"
 
 namespace quillet {
 namespace {
 
-// Stands in for the cloud authentication: tests sign users in and out by hand.
-class FakeAuth : public cloud::Auth {
- public:
-  std::optional<cloud::User> currentUser() const override { return user_; }
-  Stream<std::optional<cloud::User>> userChanges() const override {
-    return Stream<std::optional<cloud::User>>([this](auto onData, auto onError) {
-      Subscription subscription = changes_.stream().listen(onData, onError);
-      onData(user_);
-      return subscription;
-    });
-  }
-  Task<cloud::User> signInWithCredential(cloud::GoogleCredential) override {
-    throw StateError(QStringLiteral("not used"));
-  }
-  Task<cloud::User> linkWithCredential(cloud::GoogleCredential) override {
-    throw StateError(QStringLiteral("not used"));
-  }
-  void signOut() override { setUser(std::nullopt); }
-  Task<QString> idToken(bool) override { throw StateError(QStringLiteral("not used")); }
-
-  void signIn(const QString& uid) { setUser(cloud::User{.uid = uid}); }
-  // Changes the signed-in user without telling the listeners yet, as happens
-  // between a sign-in and the delivery of its change event.
-  void switchQuietly(const QString& uid) { user_ = cloud::User{.uid = uid}; }
-
- private:
-  void setUser(std::optional<cloud::User> user) {
-    user_ = std::move(user);
-    changes_.add(user_);
-  }
-  std::optional<cloud::User> user_;
-  StreamController<std::optional<cloud::User>> changes_;
-};
+using test::FakeAuth;
 
 class CloudSyncSwitchTest : public testing::Test {
  protected:

@@ -1,0 +1,44 @@
+#include "app/ui/settings/item_click_box.h"
+
+#include <QHBoxLayout>
+
+#include "app/l10n/app_localizations.h"
+#include "app/ui/settings/settings_style.h"
+#include "app/ui/support/do_dovu_view.h"
+
+namespace quillet {
+
+ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
+                           std::function<void(bool)> onChanged, QWidget* parent)
+    : QComboBox(parent) {
+  setObjectName(QStringLiteral("itemClickBox"));
+  setFixedWidth(164);
+  setMinimumHeight(40);
+  addItem(t.copyItem(), false);
+  addItem(t.openDetailPage(), true);
+  setCurrentIndex(openDetail ? 1 : 0);
+  setEnabled(bool(onChanged));
+  setStyleSheet(QStringLiteral(
+                    "QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
+                    " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
+                    "QComboBox:disabled { color: %3; }"
+                    "QComboBox::drop-down { border: none; width: 0px; }"
+                    "QComboBox::down-arrow { image: none; width: 0px; }")
+                    .arg(settings_style::kButtonBorder.name(), settings_style::kTitle.name(),
+                         settings_style::kMuted.name()));
+  auto* chevron = new DoDovuView(Icon::outline(QStringLiteral("chevronDown")), 16,
+                                 settings_style::kTileIcon, this);
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 10, 0);
+  layout->addStretch(1);
+  layout->addWidget(chevron, 0, Qt::AlignVCenter);
+  if (onChanged)
+    connect(this, &QComboBox::activated, this, [this, onChanged = std::move(onChanged)](int index) {
+      const QVariant value = itemData(index);
+      // A choice without a value is ignored.
+      if (value.isValid()) onChanged(value.toBool());
+    });
+}
+
+}  // namespace quillet

@@ -1,0 +1,120 @@
+// The styled parts of the account dialogs: the frame, the heading with its
+// icon tile, and the filled buttons of four kinds.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLayout>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "app/ui/support/modal_dialog.h"
+
+class QLabel;
+
+namespace quillet {
+
+enum class MacDialogButtonKind { neutral, primary, destructiveSecondary, destructivePrimary };
+
+// The three colours of a kind; a transparent border means none.
+struct MacDialogButtonColours {
+  QColor background;
+  QColor label;
+  QColor border;
+};
+MacDialogButtonColours macDialogButtonColours(MacDialogButtonKind kind);
+
+// A filled button with the kind's colours and a 0.5-pixel border, corners of
+// radius 7, at least 74 x 40, padded 13 x 10, the label at 13 pixels in
+// medium weight. While pressed, black at 9 % is blended over its background.
+class MacDialogButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  MacDialogButton(const QString& label, std::function<void()> onPressed, MacDialogButtonKind kind,
+                  QWidget* parent = nullptr);
+
+  MacDialogButtonKind kind() const { return kind_; }
+  // The background drawn now (pressed or not).
+  QColor currentBackground() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+
+  MacDialogButtonKind kind_;
+};
+
+// A row aligned to the top: a 48 x 48 tile (radius 12) in the tile colour
+// with the icon (27 pixels) in the icon colour; 16 pixels; then the title
+// (17 pixels, semi-bold, near-black), 6 pixels, and the message (13 pixels,
+// grey).
+class MacDialogHeading : public QWidget {
+  Q_OBJECT
+
+ public:
+  MacDialogHeading(const QString& icon, const QString& title, const QString& message,
+                   const QColor& iconColour, const QColor& tileColour, QWidget* parent = nullptr);
+
+  QLabel* titleLabel() const { return title_; }
+  QLabel* messageLabel() const { return message_; }
+
+ private:
+  QLabel* title_;
+  QLabel* message_;
+};
+
+// Lays its items out in lines aligned to the trailing edge, wrapping to a new
+// line when the width runs out, `spacing` pixels apart in both directions.
+class TrailingWrapLayout : public QLayout {
+ public:
+  explicit TrailingWrapLayout(QWidget* parent, int spacing);
+  ~TrailingWrapLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  int place(const QRect& rect, bool apply) const;
+
+  std::vector<QLayoutItem*> items_;
+  int gap_;
+};
+
+// MacDialogFrame: a modal dialog card on near-white (FBFBFC), radius 12, a
+// 0.5-pixel grey border, a raised shadow (elevation 18, black at 24 %), at
+// least 32 pixels from the window's edges, its content at most 410 wide and
+// padded 24 at the sides, 22 at the top and 20 at the bottom.
+class MacDialogFrame : public ModalDialog {
+  Q_OBJECT
+
+ public:
+  explicit MacDialogFrame(QWidget* anchor);
+
+  // The column of content: the heading, a 24-pixel gap, then the buttons in
+  // a trailing wrapping row, 8 pixels apart.
+  void setColumn(MacDialogHeading* heading, const std::vector<MacDialogButton*>& buttons);
+
+  const std::vector<MacDialogButton*>& buttons() const { return buttons_; }
+  MacDialogHeading* heading() const { return heading_; }
+
+ private:
+  MacDialogHeading* heading_ = nullptr;
+  std::vector<MacDialogButton*> buttons_;
+};
+
+}  // namespace quillet

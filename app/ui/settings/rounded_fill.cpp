@@ -1,0 +1,42 @@
+#include "app/ui/settings/rounded_fill.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "app/ui/support/do_dovu_view.h"
+
+namespace quillet {
+
+RoundedFill::RoundedFill(const QColor& colour, qreal radius, QWidget* parent)
+    : QWidget(parent), colour_(colour), radius_(radius) {}
+
+void RoundedFill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour_);
+  painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}
+
+RoundedFill* makeIconTile(const QString& icon, int side, qreal radius, const QColor& tile,
+                          qreal iconSize, const QColor& iconColour) {
+  auto* box = new RoundedFill(tile, radius);
+  box->setFixedSize(side, side);
+  auto* layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new DoDovuView(Icon::outline(icon), iconSize, iconColour, box), 0,
+                    Qt::AlignCenter);
+  return box;
+}
+
+void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour) {
+  QFont font = widget->font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  widget->setFont(font);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace quillet

@@ -1,0 +1,32 @@
+// Small drawing helpers of the settings screen: a widget that is a rounded
+// rectangle of one colour (the icon tiles, the narrow navigation's strip),
+// and the one way its labels take a size, weight and colour.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace quillet {
+
+class RoundedFill : public QWidget {
+ public:
+  RoundedFill(const QColor& colour, qreal radius, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor colour_;
+  qreal radius_;
+};
+
+// A rounded tile of `side` pixels in `tile` colour with an outline icon of
+// `iconSize` pixels in `iconColour` in its middle.
+RoundedFill* makeIconTile(const QString& icon, int side, qreal radius, const QColor& tile,
+                          qreal iconSize, const QColor& iconColour);
+
+// Sets the widget's text to `pixelSize` pixels in `weight` and `colour`.
+void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour);
+
+}  // namespace quillet

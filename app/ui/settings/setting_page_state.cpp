@@ -1,0 +1,156 @@
+#include "app/ui/settings/setting_page_state.h"
+
+#include <QWidget>
+
+#include "app/l10n/app_localizations.h"
+#include "app/plugins/url_launcher.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/ui/support/snack_bar_host.h"
+#include "app/ui/support/stream_bridge.h"
+#include "app/ui/support/ui_scope.h"
+#include "app/util/preferences.h"
+#include "cloud/app.h"
+#include "cloud/deployment_settings.h"
+#include "core/awaitables.h"
+
+namespace quillet {
+
+namespace {
+
+SettingsServices withDefaults(SettingsServices services) {
+  if (!services.preferences) services.preferences = [] () -> Preferences& {
+    return Preferences::instance();
+  };
+  if (!services.launchUrl) services.launchUrl = &UrlLauncher::launchUrl;
+  if (!services.packageInfo) services.packageInfo = &PackageInfo::fromPlatform;
+  return services;
+}
+
+}  // namespace
+
+SettingsServices SettingsServices::forRunningApp() {
+  // Read once: the deployment settings do not change while the app runs, and
+  // a file that cannot be read has already stopped the start-up.
+  static const QString websiteUrl = [] {
+    try {
+      return cloud::DeploymentSettings::load().websiteUrl;
+    } catch (const std::exception&) {
+      return QString();
+    }
+  }();
+  SettingsServices services;
+  if (cloud::App* app = cloud::App::defaultApp()) services.auth = &app->auth();
+  services.websiteUrl = websiteUrl;
+  return withDefaults(std::move(services));
+}
+
+SettingPageState::SettingPageState(SettingsServices services, QWidget* page)
+    : QObject(page), services_(withDefaults(std::move(services))), page_(page) {
+  if (services_.auth) user_ = services_.auth->currentUser();
+  // The sync switch shows the app-wide state, whoever changes it.
+  watchWhileAlive(this, syncWithCloudState(), [this](bool) { Q_EMIT changed(); });
+}
+
+void SettingPageState::start() {
+  loadPreferences();
+  loadPackageInfo();
+  observeLogin();
+}
+
+const AppLocalizations& SettingPageState::localizations() const {
+  return UiScope::localizationsOf(page_);
+}
+
+void SettingPageState::selectSection(SettingsSection section) {
+  if (section == selectedSection_) return;
+  selectedSection_ = section;
+  Q_EMIT changed();
+}
+
+std::chrono::milliseconds SettingPageState::snackBarDuration() const {
+  return signingIn_ ? kSnackBarWhileSigningIn : kSnackBar;
+}
+
+void SettingPageState::showError(const QString& message) {
+  if (!page_) return;
+  SnackBarHost::of(page_)->showSnackBar(message, snackBarDuration());
+}
+
+QWidget* SettingPageState::buildSection(SettingsSection section) {
+  switch (section) {
+    case SettingsSection::kGeneral: return buildGeneralSection();
+    case SettingsSection::kAccount: return buildAccountSection();
+    case SettingsSection::kSync: return buildSyncSection();
+    case SettingsSection::kAbout: return buildAboutSection();
+  }
+  return nullptr;
+}
+
+ScopedTask SettingPageState::loadPreferences() {
+  Preferences* preferences = nullptr;
+  try {
+    // A turn of the event loop first: the screen is shown with its switches
+    // disabled, and the store is read only after that.
+    co_await delay(std::chrono::milliseconds(0));
+    preferences = &services_.preferences();
+    preferences->reload();
+  } catch (const std::exception&) {
+    // The switches stay disabled with their first values; nothing is shown.
+    co_return;
+  }
+  preferences_ = preferences;
+  soundEffects_ = preferences->getBool(prefkeySoundEffects, prefkeySoundEffectsWhenMissing);
+  animationEffects_ =
+      preferences->getBool(prefkeyAnimationEffects, prefkeyAnimationEffectsWhenMissing);
+  openDetailOnItemTap_ =
+      preferences->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
+  Q_EMIT changed();
+}
+
+ScopedTask SettingPageState::loadPackageInfo() {
+  PackageInfo info;
+  try {
+    info = co_await services_.packageInfo();
+  } catch (const std::exception&) {
+    // The About card keeps its loading text.
+    co_return;
+  }
+  version_ = info.version;
+  buildNumber_ = info.buildNumber;
+  Q_EMIT changed();
+}
+
+void SettingPageState::observeLogin() {
+  if (!services_.auth || userSubscription_) return;
+  // Owned by this state: the subscription ends with the screen.
+  userSubscription_ = listenWhileAlive(this, services_.auth->userChanges(),
+                                       [this](const std::optional<cloud::User>& user) {
+                                         setUser(user);
+                                       });
+}
+
+void SettingPageState::setSigningIn(bool signingIn, std::optional<QString> progressMessage) {
+  signingIn_ = signingIn;
+  progressMessage_ = std::move(progressMessage);
+  Q_EMIT changed();
+}
+
+void SettingPageState::setProgressMessage(std::optional<QString> progressMessage) {
+  progressMessage_ = std::move(progressMessage);
+  Q_EMIT changed();
+}
+
+void SettingPageState::setUser(std::optional<cloud::User> user) {
+  user_ = std::move(user);
+  Q_EMIT changed();
+}
+
+void SettingPageState::setPreference(bool SettingPageState::*flag, const char* key, bool value) {
+  if (!preferences_) return;
+  this->*flag = value;
+  Q_EMIT changed();
+  // A failed write is not noticed: the page keeps the new value.
+  preferences_->setBool(key, value);
+}
+
+}  // namespace quillet

@@ -1,0 +1,177 @@
+// SettingPageState: the state of the settings screen (SettingPage) and the
+// operations its sections run.
+//
+// It owns, in this order: the selected section (General at first); the three
+// preference flags (sound effects on, animation effects on, open detail on
+// item tap off, until the preferences have loaded); the signing-in flag and
+// the progress message of a running Google sign-in or account linking; the
+// version and build number of the program; the preferences handle (null
+// until loadPreferences() has finished: every switch and the item-click list
+// stay disabled until then); the subscription to the user changes of the
+// cloud authentication; and the signed-in cloud user.
+//
+// changed() is the screen's "rebuild": the page builds the selected section
+// again from this state. The state is a child of its page; an asynchronous
+// step that ends after the page has closed finds the state gone and changes
+// nothing (ScopedTask), so no snack bar or dialog appears for a closed screen.
+//
+// Everything runs on the event loop.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/ui/settings/settings_section.h"
+#include "app/ui/support/scoped_task.h"
+#include "app/util/package_info.h"
+#include "cloud/auth.h"
+#include "core/task.h"
+
+class QWidget;
+
+namespace quillet {
+
+class AppLocalizations;
+class Preferences;
+class SubscriptionHolder;
+
+// What the settings screen uses of the running app. The root application
+// fills it from the app's own instances; a test may put fakes in.
+struct SettingsServices {
+  // The authentication of the default cloud app: the user, its changes,
+  // sign-in, linking and sign-out.
+  cloud::Auth* auth = nullptr;
+  // Obtains the preferences store (the shared one when left empty).
+  std::function<Preferences&()> preferences;
+  // Asks the URL launcher plug-in to open an address in the system browser:
+  // true when it did (the plug-in's client when left empty).
+  std::function<Task<bool>(QUrl)> launchUrl;
+  // The product's web-site address (a deployment setting).
+  QString websiteUrl;
+  // The running program's version and build number (the build's when left
+  // empty).
+  std::function<Task<PackageInfo>()> packageInfo;
+
+  // The running app's: the default cloud app's authentication (none before
+  // the cloud app is initialised), the shared preferences, the URL launcher
+  // plug-in and the web-site address of the deployment settings.
+  static SettingsServices forRunningApp();
+};
+
+class SettingPageState : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long the screen's snack bars stay.
+  static constexpr std::chrono::seconds kSnackBarWhileSigningIn{12};
+  static constexpr std::chrono::seconds kSnackBar{4};
+
+  // The state of `page`, which owns it. The user is taken from the
+  // authentication at once; start() runs the asynchronous start-up steps.
+  SettingPageState(SettingsServices services, QWidget* page);
+
+  // Starts loadPreferences(), loadPackageInfo() and observeLogin(), in this
+  // order, without waiting for any of them.
+  void start();
+
+  // --- the page-wide state -------------------------------------------------
+  SettingsSection selectedSection() const { return selectedSection_; }
+  bool soundEffects() const { return soundEffects_; }
+  bool animationEffects() const { return animationEffects_; }
+  bool openDetailOnItemTap() const { return openDetailOnItemTap_; }
+  bool isSigningIn() const { return signingIn_; }
+  const std::optional<QString>& progressMessage() const { return progressMessage_; }
+  const QString& version() const { return version_; }
+  const QString& buildNumber() const { return buildNumber_; }
+  Preferences* preferences() const { return preferences_; }
+  const std::optional<cloud::User>& user() const { return user_; }
+  const SettingsServices& services() const { return services_; }
+  // The page, while it is shown; the parent of dialogs and snack bars.
+  QWidget* page() const { return page_; }
+  // The catalogue of the page's window.
+  const AppLocalizations& localizations() const;
+
+  // --- the frame -----------------------------------------------------------
+  // Makes `section` the selected one and rebuilds; the selected one does
+  // nothing.
+  void selectSection(SettingsSection section);
+  // Reports a failure of the screen in a snack bar: 12 s while a sign-in or
+  // linking runs, else 4 s. Nothing once the screen has closed.
+  void showError(const QString& message);
+  // The duration showError() would choose now.
+  std::chrono::milliseconds snackBarDuration() const;
+  // The content of a section for the frame, built from the state now.
+  QWidget* buildSection(SettingsSection section);
+
+  ScopedTask loadPreferences();
+  ScopedTask loadPackageInfo();
+  void observeLogin();
+
+  // --- General, Sync and About (general_section.cpp, sync_section.cpp,
+  // about_section.cpp) ------------------------------------------------------
+  QWidget* buildGeneralSection();
+  QWidget* buildSyncSection();
+  QWidget* buildAboutSection();
+  // The change action of the sync switch.
+  ScopedTask setCloudSync(bool enabled);
+  // "Sign in?" over the screen; its "Sign In" opens the Account section.
+  void remindSignInDialog();
+  // Opens an address in the system browser; a failure is reported as
+  // "Unable to open <label>.".
+  ScopedTask openExternalLink(QString label, QString address);
+  // The About card's version line: "Loading…" until the package information
+  // has come, else "<version> (<build number>)", or the version alone.
+  QString versionText() const;
+
+  // --- Account (the cloud sign-in and the Google linking) -------------------
+  // The Account card, built from the state at every rebuild.
+  QWidget* buildAccountSection();
+  // The sign-in button's action: the browser flow, then the cloud sign-in.
+  ScopedTask signInWithGoogle();
+  // The browser flow of the desktop sign-in; yields the Google credential.
+  Task<cloud::GoogleCredential> authenticateGoogle();
+  // The proxy set-up (15 s), then the cloud sign-in with the credential
+  // (25 s), guarded by the one process-wide pending cloud sign-in.
+  Task<void> finishGoogleSignIn(cloud::GoogleCredential credential);
+  // Links a Google account to the signed-in user, or switches to the cloud
+  // user that account belongs to; the link action of GoogleAccountLinkSection.
+  ScopedTask linkGoogleAccount();
+  // Opens the manage-account dialog (UserExitDialog) over the screen.
+  void showAccountActions();
+
+  // --- for the sections' operations ------------------------------------------
+  void setSigningIn(bool signingIn, std::optional<QString> progressMessage);
+  void setProgressMessage(std::optional<QString> progressMessage);
+  void setUser(std::optional<cloud::User> user);
+
+ Q_SIGNALS:
+  // Rebuild: the page builds the selected section again.
+  void changed();
+
+ private:
+  // Stores a General flag and writes it to the preferences without waiting.
+  void setPreference(bool SettingPageState::*flag, const char* key, bool value);
+
+  SettingsServices services_;
+  QPointer<QWidget> page_;
+
+  SettingsSection selectedSection_ = SettingsSection::kGeneral;
+  bool soundEffects_ = true;
+  bool animationEffects_ = true;
+  bool openDetailOnItemTap_ = false;
+  bool signingIn_ = false;
+  std::optional<QString> progressMessage_;
+  QString version_;
+  QString buildNumber_;
+  Preferences* preferences_ = nullptr;
+  SubscriptionHolder* userSubscription_ = nullptr;
+  std::optional<cloud::User> user_;
+};
+
+}  // namespace quillet

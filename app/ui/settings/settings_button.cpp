@@ -1,0 +1,74 @@
+#include "app/ui/settings/settings_button.h"
+
+#include <QPainter>
+
+#include "app/ui/settings/settings_style.h"
+
+namespace quillet {
+
+namespace {
+constexpr int kImageBox = 18;
+constexpr int kImageGap = 8;
+constexpr int kPaddingX = 16;
+constexpr int kHeight = 40;
+}  // namespace
+
+SettingsButton::SettingsButton(const QString& label, std::function<void()> onPressed,
+                               QPixmap leadingImage, QWidget* parent)
+    : QAbstractButton(parent), leadingImage_(std::move(leadingImage)) {
+  setText(label);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  setEnabled(bool(onPressed));
+  if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
+}
+
+QFont SettingsButton::labelFont() const {
+  QFont font = this->font();
+  font.setPixelSize(13);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+QSize SettingsButton::sizeHint() const {
+  int width = QFontMetrics(labelFont()).horizontalAdvance(text()) + 2 * kPaddingX;
+  if (!leadingImage_.isNull()) width += kImageBox + kImageGap;
+  return {width, kHeight};
+}
+
+void SettingsButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) painter.setOpacity(0.45);
+  QColor fill = settings_style::kCard;
+  if (isDown())
+    fill = fill.darker(110);
+  else if (underMouse() || hasFocus())
+    fill = fill.darker(104);
+  painter.setPen(QPen(settings_style::kButtonBorder, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+
+  painter.setFont(labelFont());
+  const int textWidth = painter.fontMetrics().horizontalAdvance(text());
+  const int contentWidth =
+      textWidth + (leadingImage_.isNull() ? 0 : kImageBox + kImageGap);
+  int x = std::max(kPaddingX, (width() - contentWidth) / 2);
+  if (!leadingImage_.isNull()) {
+    const QRect box(x, (height() - kImageBox) / 2, kImageBox, kImageBox);
+    const QPixmap image = leadingImage_.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio,
+                                               Qt::SmoothTransformation);
+    const QSizeF drawn = QSizeF(image.size()) / devicePixelRatioF();
+    painter.drawPixmap(QRectF(box.x() + (kImageBox - drawn.width()) / 2,
+                              box.y() + (kImageBox - drawn.height()) / 2, drawn.width(),
+                              drawn.height()),
+                       image, QRectF(image.rect()));
+    x += kImageBox + kImageGap;
+  }
+  painter.setPen(settings_style::kTitle);
+  const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight,
+                                                          width() - x - kPaddingX / 2);
+  painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+}  // namespace quillet

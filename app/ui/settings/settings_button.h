@@ -1,0 +1,33 @@
+// SettingsButton: a flat button with rounded corners, white with a dark
+// label and a one-pixel light-grey border. A leading image, when given, is
+// drawn in an 18 x 18 box followed by 8 pixels; the label (13 pixels,
+// semi-bold) is centred. Without a press action the button is disabled.
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+#include <functional>
+
+namespace quillet {
+
+class SettingsButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  SettingsButton(const QString& label, std::function<void()> onPressed,
+                 QPixmap leadingImage = {}, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+
+  QPixmap leadingImage_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,293 @@
+#include <QComboBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/ui/root/quillet_app.h"
+#include "app/ui/settings/settings_layout.h"
+#include "app/ui/settings/settings_tab.h"
+#include "app/ui/settings/settings_toggle.h"
+#include "app/ui/support/alert_dialog.h"
+#include "app/ui/support/switch.h"
+#include "app/ui/support/text_button.h"
+#include "app/util/preferences.h"
+#include "tests/app/ui/settings/settings_fixture.h"
+
+namespace quillet::test {
+namespace {
+
+using SettingsPageTest = SettingsFixture;
+
+TEST_F(SettingsPageTest, SixHundredPixelsIsWideAndFiveHundredNinetyNineIsNarrow) {
+  struct Case {
+    int width;
+    bool wide;
+  };
+  for (const Case& c : {Case{600, true}, Case{599, false}, Case{900, true}, Case{360, false}}) {
+    SCOPED_TRACE(c.width);
+    open(c.width);
+    SettingsLayout* frame = app->page()->frame();
+    EXPECT_EQ(frame->isWide(), c.wide);
+    EXPECT_EQ(find(QStringLiteral("settingsSidebar")) != nullptr, c.wide);
+    EXPECT_EQ(find(QStringLiteral("settingsTopBar")) != nullptr, !c.wide);
+    EXPECT_EQ(frame->heading()->isVisible(), c.wide);
+    if (c.wide) EXPECT_EQ(frame->navigation()->width(), 172);
+    // The content column never grows past 620 pixels, nor past the window.
+    QCoreApplication::processEvents();
+    EXPECT_LE(frame->content()->width(), std::min(620, c.width));
+    EXPECT_GT(frame->content()->width(), 0);
+  }
+}
+
+TEST_F(SettingsPageTest, TheWindowCrossingSixHundredSwitchesTheNavigation) {
+  open(599);
+  app->resize(600, 640);
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("settingsSidebar")) != nullptr; }));
+  EXPECT_EQ(find(QStringLiteral("settingsTopBar")), nullptr);
+  EXPECT_EQ(app->page()->frame()->heading()->text(), QStringLiteral("General"));
+}
+
+TEST_F(SettingsPageTest, ChoosingTheSelectedTabDoesNotRebuildAndAnotherStartsAtTheTop) {
+  SettingPage* page = open(700);
+  click(find(QStringLiteral("settingsTab_general")));
+  const int builds = page->buildCount();
+  click(find(QStringLiteral("settingsTab_general")));
+  EXPECT_EQ(page->buildCount(), builds);
+
+  // A short window, so that the General section scrolls.
+  app->resize(700, 150);
+  QScrollBar* scroll = page->frame()->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
+  scroll->setValue(scroll->maximum());
+  click(find(QStringLiteral("settingsTab_about")));
+  EXPECT_EQ(state()->selectedSection(), SettingsSection::kAbout);
+  EXPECT_EQ(page->buildCount(), builds + 1);
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_NE(find(QStringLiteral("aboutCard")), nullptr);
+  EXPECT_EQ(find<SettingsTab>(QStringLiteral("settingsTab_about"))->isChecked(), true);
+  EXPECT_EQ(find<SettingsTab>(QStringLiteral("settingsTab_general"))->isChecked(), false);
+}
+
+TEST_F(SettingsPageTest, FirstRouteHasNoBackControlAndOverTheListBackReturnsToIt) {
+  open();
+  EXPECT_EQ(find(QStringLiteral("settingsBack")), nullptr);
+
+  app.reset();
+  QuilletApp window(quilletRoutes());
+  window.resize(360, 640);
+  window.show();
+  QPointer<QWidget> list = window.navigator()->currentPage();
+  ASSERT_TRUE(window.navigator()->pushNamed(QStringLiteral("setting")));
+  auto* page = qobject_cast<SettingPage*>(window.navigator()->currentPage());
+  ASSERT_NE(page, nullptr);
+  auto* back = page->findChild<QAbstractButton*>(QStringLiteral("settingsBack"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
+  back->click();
+  EXPECT_EQ(window.navigator()->routeNames(), QStringList{"/"});
+  EXPECT_EQ(window.navigator()->currentPage(), list.data());
+}
+
+TEST_F(SettingsPageTest, SwitchesAreDisabledUntilThePreferencesHaveLoaded) {
+  ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, false));
+  open(360, /*waitForPreferences=*/false);
+  auto* sound = find<SettingsToggle>(QStringLiteral("soundEffectsRow"));
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FALSE(sound->toggleSwitch()->isEnabled());
+  EXPECT_FALSE(find<QComboBox>(QStringLiteral("itemClickBox"))->isEnabled());
+  // Its first value, and a tap does nothing.
+  EXPECT_TRUE(sound->value());
+  click(sound);
+  EXPECT_TRUE(state()->soundEffects());
+
+  ASSERT_TRUE(waitUntil([&] { return state()->preferences(); }));
+  sound = find<SettingsToggle>(QStringLiteral("soundEffectsRow"));
+  EXPECT_TRUE(sound->toggleSwitch()->isEnabled());
+  EXPECT_FALSE(sound->value());
+  EXPECT_TRUE(find<QComboBox>(QStringLiteral("itemClickBox"))->isEnabled());
+}
+
+TEST_F(SettingsPageTest, GeneralControlsWriteThePreferencesTheIntakeReads) {
+  open();
+  // A tap anywhere on the row toggles, as does the switch itself.
+  click(find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->titleLabel());
+  find<SettingsToggle>(QStringLiteral("animationEffectsRow"))->toggleSwitch()->click();
+  auto* itemClick = find<QComboBox>(QStringLiteral("itemClickBox"));
+  itemClick->setCurrentIndex(1);
+  Q_EMIT itemClick->activated(1);
+
+  Preferences& preferences = Preferences::instance();
+  preferences.reload();
+  EXPECT_EQ(preferences.getBool(prefkeySoundEffects), false);
+  EXPECT_EQ(preferences.getBool(prefkeyAnimationEffects), false);
+  EXPECT_EQ(preferences.getBool(prefkeyOpenDetailOnItemTap), true);
+  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->value());
+  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("animationEffectsRow"))->toggleSwitch()->isChecked());
+  EXPECT_EQ(find<QComboBox>(QStringLiteral("itemClickBox"))->currentIndex(), 1);
+
+  // And back.
+  click(find<SettingsToggle>(QStringLiteral("soundEffectsRow")));
+  preferences.reload();
+  EXPECT_EQ(preferences.getBool(prefkeySoundEffects), true);
+}
+
+TEST_F(SettingsPageTest, SnackBarsStayTwelveSecondsWhileSigningInAndFourOtherwise) {
+  open();
+  state()->showError(QStringLiteral("first"));
+  EXPECT_EQ(snackBarText(), QStringLiteral("first"));
+  EXPECT_EQ(snackBarInterval(), 4000);
+
+  app.reset();
+  open();
+  state()->setSigningIn(true, QStringLiteral("Waiting"));
+  state()->showError(QStringLiteral("while signing in"));
+  EXPECT_EQ(snackBarInterval(), 12000);
+}
+
+TEST_F(SettingsPageTest, SwitchingSyncOnSignedOutRemindsAndLeavesTheSwitchOff) {
+  open();
+  state()->selectSection(SettingsSection::kSync);
+  auto* sync = find<SettingsToggle>(QStringLiteral("syncWithCloudRow"));
+  ASSERT_NE(sync, nullptr);
+  click(sync);
+  auto* dialog = find<AlertDialog>(QStringLiteral("signInReminder"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Sign in?"));
+  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
+
+  // "Cancel" leaves the Sync section as it was.
+  QList<TextButton*> buttons = dialog->findChildren<TextButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  EXPECT_EQ(buttons[0]->text(), QStringLiteral("Cancel"));
+  buttons[0]->click();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(state()->selectedSection(), SettingsSection::kSync);
+
+  // "Sign In" opens the Account section.
+  click(find(QStringLiteral("syncWithCloudRow")));
+  dialog = nullptr;
+  for (auto* shown : app->findChildren<AlertDialog*>(QStringLiteral("signInReminder")))
+    if (shown->isVisible()) dialog = shown;
+  ASSERT_NE(dialog, nullptr);
+  buttons = dialog->findChildren<TextButton*>();
+  EXPECT_EQ(buttons[1]->text(), QStringLiteral("Sign In"));
+  buttons[1]->click();
+  EXPECT_EQ(state()->selectedSection(), SettingsSection::kAccount);
+  EXPECT_NE(find(QStringLiteral("accountCard")), nullptr);
+}
+
+TEST_F(SettingsPageTest, TheSyncAccountRowFollowsSignInAndSignOut) {
+  open();
+  state()->selectSection(SettingsSection::kSync);
+  EXPECT_NE(find(QStringLiteral("syncSignInButton")), nullptr);
+  auth.signIn(cloud::User{
+      .uid = QStringLiteral("u1"),
+      .email = QStringLiteral(" own@example.com "),
+      .providerData = {cloud::UserInfo{.providerId = QStringLiteral("password"),
+                                       .email = QStringLiteral("  ")},
+                       cloud::UserInfo{.providerId = QStringLiteral("google.com"),
+                                       .email = QStringLiteral(" g@example.com ")}}});
+  EXPECT_EQ(find(QStringLiteral("syncSignInButton")), nullptr);
+  auto* row = find(QStringLiteral("syncAccountSection"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->findChildren<QLabel*>().last()->toolTip(), QStringLiteral("g@example.com"));
+
+  auth.signIn(cloud::User{.uid = QStringLiteral("u2")});
+  EXPECT_EQ(find(QStringLiteral("syncAccountSection"))->findChildren<QLabel*>().last()->toolTip(),
+            QStringLiteral("Signed in"));
+  auth.signOut();
+  EXPECT_NE(find(QStringLiteral("syncSignInButton")), nullptr);
+}
+
+TEST_F(SettingsPageTest, AboutShowsTheVersionAndBuildNumber) {
+  struct Case {
+    const char* version;
+    const char* build;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"2.4.1", "57", "Version 2.4.1 (57)"}, Case{"2.4.1", "", "Version 2.4.1"},
+                        Case{"", "", "Version Loading…"}}) {
+    SCOPED_TRACE(c.shown);
+    packageInfo = {QString::fromUtf8(c.version), QString::fromUtf8(c.build)};
+    open();
+    state()->selectSection(SettingsSection::kAbout);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("versionLabel"))->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("websiteAddress"))->text(),
+              QStringLiteral("https://quillet.example/app"));
+  }
+}
+
+TEST_F(SettingsPageTest, TheBuildsOwnVersionIsShownByDefault) {
+  PackageInfo info = waitFor(PackageInfo::fromPlatform());
+  EXPECT_FALSE(info.version.isEmpty());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(info.version).hasMatch());
+}
+
+TEST_F(SettingsPageTest, OpeningTheWebsiteReportsAFailureByItsLabel) {
+  open();
+  state()->selectSection(SettingsSection::kAbout);
+  click(find(QStringLiteral("openWebsiteButton")));
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0], QUrl(QStringLiteral("https://quillet.example/app")));
+  EXPECT_EQ(snackBarText(), QString());
+
+  launchAnswer = false;
+  click(find(QStringLiteral("openWebsiteButton")));
+  ASSERT_TRUE(waitUntil([&] { return !snackBarText().isEmpty(); }));
+  EXPECT_EQ(snackBarText(), QStringLiteral("Unable to open the website."));
+}
+
+TEST_F(SettingsPageTest, AScreenClosedWhileWaitingShowsNothing) {
+  open();
+  state()->selectSection(SettingsSection::kAbout);
+  pendingLaunch = std::make_shared<Completer<bool>>();
+  click(find(QStringLiteral("openWebsiteButton")));
+  ASSERT_EQ(launched.size(), 1u);
+  QPointer<SettingPage> page = app->page();
+  // The window stays; only the screen goes.
+  delete page.data();
+  pendingLaunch->complete(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(snackBarText(), QString());
+}
+
+// The screen's texts in three languages; the product name and the web-site
+// address stay as they are.
+struct LanguageCase {
+  const char* locale;
+  const char* title;
+  const char* general;
+  const char* sound;
+  const char* version;
+};
+
+class SettingsLanguageTest : public SettingsFixture,
+                             public testing::WithParamInterface<LanguageCase> {
+ protected:
+  SettingsLanguageTest() : SettingsFixture({GetParam().locale}) {}
+};
+
+TEST_P(SettingsLanguageTest, TextsComeFromTheWindowsCatalogue) {
+  const LanguageCase& c = GetParam();
+  open(800);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("settingsTitle"))->text(), QString::fromUtf8(c.title));
+  EXPECT_EQ(app->page()->frame()->heading()->text(), QString::fromUtf8(c.general));
+  EXPECT_EQ(find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->titleLabel()->text(),
+            QString::fromUtf8(c.sound));
+  state()->selectSection(SettingsSection::kAbout);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("versionLabel"))->text(), QString::fromUtf8(c.version));
+  EXPECT_EQ(find<QLabel>(QStringLiteral("productName"))->text(), QStringLiteral("Quillet"));
+  EXPECT_EQ(find<QLabel>(QStringLiteral("websiteAddress"))->text(),
+            QStringLiteral("https://quillet.example/app"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SettingsLanguageTest,
+    testing::Values(LanguageCase{"en-US", "Settings", "General", "Sound effects", "Version 2.4.1 (57)"},
+                    LanguageCase{"de-DE", "Einstellungen", "Allgemein", "Soundeffekte",
+                                 "Version 2.4.1 (57)"},
+                    LanguageCase{"ja-JP", "設定", "一般", "効果音", "バージョン 2.4.1 (57)"}),
+    [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
+
+}  // namespace
+}  // namespace quillet::test
