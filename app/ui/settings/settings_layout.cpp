@@ -83,6 +83,8 @@ void SettingsLayout::setContent(SettingsSection section, QWidget* content) {
   }
   content_ = content;
   columnLayout_->insertWidget(2, content);
+  // At once, not in a later turn: the section is never drawn empty.
+  content->show();
   retranslate();
   if (sameSection) {
     column_->adjustSize();
