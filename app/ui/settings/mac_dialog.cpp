@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -60,6 +61,12 @@ QSize MacDialogButton::sizeHint() const {
 QColor MacDialogButton::currentBackground() const {
   const QColor plain = macDialogButtonColours(kind_).background;
   return isDown() ? overlay(plain, Qt::black, 0.09) : plain;
+}
+
+void MacDialogButton::changeEvent(QEvent* event) {
+  // The label's size follows the font the window gives the button.
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  QAbstractButton::changeEvent(event);
 }
 
 void MacDialogButton::paintEvent(QPaintEvent*) {

@@ -45,6 +45,7 @@ class MacDialogButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QFont labelFont() const;

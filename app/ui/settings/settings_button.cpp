@@ -1,5 +1,6 @@
 #include "app/ui/settings/settings_button.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "app/ui/settings/settings_style.h"
@@ -34,6 +35,12 @@ QSize SettingsButton::sizeHint() const {
   int width = QFontMetrics(labelFont()).horizontalAdvance(text()) + 2 * kPaddingX;
   if (!leadingImage_.isNull()) width += kImageBox + kImageGap;
   return {width, kHeight};
+}
+
+void SettingsButton::changeEvent(QEvent* event) {
+  // The label's size follows the font the window gives the button.
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  QAbstractButton::changeEvent(event);
 }
 
 void SettingsButton::paintEvent(QPaintEvent*) {

@@ -23,6 +23,7 @@ class SettingsButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QFont labelFont() const;

@@ -1,5 +1,6 @@
 #include "app/ui/settings/settings_tab.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -78,6 +79,12 @@ QSize SettingsTab::sizeHint() const {
 
 QSize SettingsTab::minimumSizeHint() const {
   return {kIconSize + 2 * 6, sizeHint().height()};
+}
+
+void SettingsTab::changeEvent(QEvent* event) {
+  // The label's size follows the font the window gives the button.
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  QAbstractButton::changeEvent(event);
 }
 
 void SettingsTab::paintEvent(QPaintEvent*) {

@@ -34,6 +34,7 @@ class SettingsTab : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QFont labelFont() const;

@@ -1,0 +1,129 @@
+// Settings benchmark, beside its reference measured in the same run, on the
+// desktop that ./quillet bench starts (a real X display):
+//  - opening the settings screen from the clip list (the navigator's
+//    "setting" route) until its first paint, beside showing the clip list
+//    page again (popping back to it) until its first paint (median, <= 1.5x).
+// Both go through the window's navigator with the app's real pages: the clip
+// list over a local database of 300 clips, the settings screen of the app.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/database/app_schema.h"
+#include "app/database/database.h"
+#include "app/model/clip.h"
+#include "app/platform/engine_binding.h"
+#include "app/repository/clip_reop.h"
+#include "app/ui/clip_list/clip_list_page.h"
+#include "app/ui/settings/setting_page.h"
+#include "app/ui/support/navigator.h"
+#include "app/ui/support/root_application.h"
+#include "app/util/md5.h"
+#include "bench/support/figure.h"
+#include "core/wait.h"
+
+namespace {
+
+using namespace quillet;
+
+// Notes the first paint of any widget inside `page` after arm().
+class FirstPaint : public QObject {
+ public:
+  void arm(QElapsedTimer* clock) {
+    clock_ = clock;
+    painted_ = -1;
+  }
+  void watch(QWidget* page) { page_ = page; }
+  bool painted() const { return painted_ >= 0; }
+  double milliseconds() const { return painted_ / 1e6; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_ < 0 && page_ && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget == page_ || page_->isAncestorOf(widget)) painted_ = clock_->nsecsElapsed();
+    }
+    return false;
+  }
+
+ private:
+  QElapsedTimer* clock_ = nullptr;
+  QWidget* page_ = nullptr;
+  qint64 painted_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  ScopedInProcessMessenger messenger;  // the plug-ins answer "not implemented"
+
+  std::shared_ptr<Database> database =
+      waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema()));
+  ClipReop clips(database);
+  for (int i = 0; i < 300; ++i) {
+    const QString text = QStringLiteral("Clip number %1 with a line of text to show").arg(i);
+    waitFor(clips.insert(Clip({.content = text,
+                               .favourite = false,
+                               .priority = 10,
+                               .state = 0,
+                               .timestamp = 1700000000000 + i,
+                               .contentHash = generateMd5(text)})));
+  }
+
+  RouteTable routes;
+  routes.add(QStringLiteral("/"), [database] { return new ClipListPage(database); });
+  routes.add(QStringLiteral("setting"),
+             [] { return new SettingPage(SettingsServices::forRunningApp()); });
+  RootApplication window(Theme::quilletApp());
+  auto* navigator = new Navigator(std::move(routes), &window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(navigator);
+  navigator->start(QStringLiteral("/"));
+  window.resize(360, 700);
+  window.show();
+  waitUntil([] { return false; }, std::chrono::milliseconds(500));
+
+  FirstPaint firstPaint;
+  application.installEventFilter(&firstPaint);
+  QElapsedTimer clock;
+  std::vector<double> open, back;
+  bool complete = true;
+  for (int round = 0; round < 40 && complete; ++round) {
+    clock.start();
+    firstPaint.arm(&clock);
+    firstPaint.watch(nullptr);
+    navigator->pushNamed(QStringLiteral("setting"));
+    firstPaint.watch(navigator->currentPage());
+    complete = waitUntil([&] { return firstPaint.painted(); }, std::chrono::seconds(10));
+    open.push_back(firstPaint.milliseconds());
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+
+    QWidget* list = nullptr;
+    clock.start();
+    firstPaint.arm(&clock);
+    navigator->pop();
+    list = navigator->currentPage();
+    firstPaint.watch(list);
+    complete = complete && waitUntil([&] { return firstPaint.painted(); }, std::chrono::seconds(10));
+    back.push_back(firstPaint.milliseconds());
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+  }
+  if (!complete) {
+    std::fprintf(stderr, "a page was not painted within 10 s\n");
+    return 1;
+  }
+  const bool met = bench::reportRatio(
+      QStringLiteral("opening the settings screen from the clip list to its first paint"),
+      bench::median(open), bench::median(back), QStringLiteral("ms"), 1.5);
+  return met ? 0 : 1;
+}
