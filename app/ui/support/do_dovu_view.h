@@ -1,4 +1,6 @@
 // DoDovuView: one named icon of the icon set (icon_set.h), in one flat colour.
+// "DoDovuView" is spelled so on purpose: it is the widget's established
+// public name.
 //
 //   new DoDovuView(Icon::outline("copy"), 20, std::nullopt, row);
 //   new DoDovuView(Icon::filled("thumbtack"), 13, Qt::black, dateLine);
