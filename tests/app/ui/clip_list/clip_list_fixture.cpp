@@ -65,7 +65,8 @@ void ClipListTest::SetUp() {
                  result->success();
                });
   host->handle("quillet/clipboard_watcher",
-               [](const codec::MethodCall&, std::unique_ptr<codec::MethodResult> result) {
+               [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+                 watcherCalls.push_back(call.method);
                  result->success();
                });
   host->handle("quillet/text_clipboard",
@@ -99,8 +100,10 @@ void ClipListTest::TearDown() {
   state.reset();
   // Runs still waiting to read the clipboard end at their next check, and
   // the watcher's stop reaches the host, before the host goes.
-  EXPECT_TRUE(waitUntil([&] { return pendingClipboardWaits == 0; }));
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(waitUntil([&] {
+    return pendingClipboardWaits == 0 && !watcherCalls.empty() && watcherCalls.back() == "stop";
+  }));
+  QCoreApplication::processEvents();
   clipboardWait.reset();
   if (HasFailure())
     for (const LogCapture::Entry& entry : log->entries()) std::cerr << entry.line.toStdString() << "\n";

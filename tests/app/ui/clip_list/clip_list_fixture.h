@@ -52,6 +52,7 @@ class ClipListTest : public testing::Test {
   // The names the feedback channel and the URL launcher were asked for.
   std::vector<std::string> feedback;
   std::vector<std::string> launchedUrls;
+  std::vector<std::string> watcherCalls;
   // The texts the text clipboard plug-in was asked to write; it fails while
   // textWriteFails.
   std::vector<QString> writtenTexts;

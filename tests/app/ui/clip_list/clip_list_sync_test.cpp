@@ -1,0 +1,54 @@
+// The clip list state starts and stops the cloud observers with the sync
+// switch, against the local cloud emulator.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/clip_list/clip_list_page_state.h"
+#include "core/wait.h"
+#include "tests/app/platform/fake_host.h"
+#include "tests/app/sync/sync_fixture.h"
+
+namespace quillet::test {
+namespace {
+
+class ClipListSyncTest : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    host_.handle("quillet/clipboard_watcher",
+                 [this](const codec::MethodCall& call,
+                        std::unique_ptr<codec::MethodResult> result) {
+                   watcherCalls_.push_back(call.method);
+                   result->success();
+                 });
+  }
+
+  FakeHost host_;
+  std::vector<std::string> watcherCalls_;
+};
+
+TEST_F(ClipListSyncTest, ObserversFollowTheSyncSwitch) {
+  // Sync on and signed in at the start: the observers start with the screen.
+  ClipListPageState state(database());
+  state.initState();
+  EXPECT_EQ(state.observedSyncUid, uid_);
+  putCloudClip(QStringLiteral("k1"), textClip(QStringLiteral("from the cloud"), 1000));
+  ASSERT_TRUE(waitUntil([&] { return localClip(QStringLiteral("from the cloud")).has_value(); }));
+
+  // Off: nobody is followed. On again: the observers start anew and take in
+  // what the cloud got meanwhile.
+  setSync(false);
+  EXPECT_EQ(state.observedSyncUid, std::nullopt);
+  putCloudClip(QStringLiteral("k2"), textClip(QStringLiteral("while off"), 2000));
+  setSync(true);
+  EXPECT_EQ(state.observedSyncUid, uid_);
+  ASSERT_TRUE(waitUntil([&] { return localClip(QStringLiteral("while off")).has_value(); }));
+  state.dispose();
+  // The watcher's stop is answered before the host goes.
+  ASSERT_TRUE(waitUntil([&] { return watcherCalls_.back() == "stop"; }));
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace quillet::test
