@@ -88,7 +88,7 @@ void MacDialogButton::paintEvent(QPaintEvent*) {
   painter.setFont(labelFont());
   painter.setPen(colours.label);
   painter.drawText(rect().adjusted(13, 10, -13, -10), Qt::AlignCenter,
-                   painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 26));
+                   fittedText(painter.fontMetrics(), text(), width() - 26));
 }
 
 MacDialogHeading::MacDialogHeading(const QString& icon, const QString& title,

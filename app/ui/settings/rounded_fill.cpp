@@ -29,6 +29,12 @@ RoundedFill* makeIconTile(const QString& icon, int side, qreal radius, const QCo
   return box;
 }
 
+QString fittedText(const QFontMetrics& metrics, const QString& text, int width) {
+  // elidedText() cuts a text whose advance equals the width exactly.
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour) {
   QFont font = widget->font();
   font.setPixelSize(pixelSize);

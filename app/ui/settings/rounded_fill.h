@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 namespace quillet {
@@ -25,6 +26,10 @@ class RoundedFill : public QWidget {
 // `iconSize` pixels in `iconColour` in its middle.
 RoundedFill* makeIconTile(const QString& icon, int side, qreal radius, const QColor& tile,
                           qreal iconSize, const QColor& iconColour);
+
+// The text as it fits into `width` pixels: whole when its advance fits (the
+// width a size hint gave it), else cut with an ellipsis.
+QString fittedText(const QFontMetrics& metrics, const QString& text, int width);
 
 // Sets the widget's text to `pixelSize` pixels in `weight` and `colour`.
 void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour);

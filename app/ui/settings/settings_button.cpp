@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "app/ui/settings/rounded_fill.h"
 #include "app/ui/settings/settings_style.h"
 
 namespace quillet {
@@ -73,8 +74,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     x += kImageBox + kImageGap;
   }
   painter.setPen(settings_style::kTitle);
-  const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                          width() - x - kPaddingX / 2);
+  const QString shown = fittedText(painter.fontMetrics(), text(), width() - x - kPaddingX / 2);
   painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
