@@ -38,7 +38,7 @@ class ImagePreviewTest : public testing::Test {
     root = new QWidget(&window);
     root->setGeometry(window.rect());
     markOverlayHost(root);
-    UiScope::install(root, Theme::quilletApp());
+    UiScope::install(root, Theme::quilletApp(), AppLocale{"en", {}, {}});
     window.show();
   }
   ~ImagePreviewTest() override {
