@@ -2,6 +2,8 @@
 
 #include <QCborMap>
 
+#include <utility>
+
 #include "cloud/json.h"
 #include "core/errors.h"
 
@@ -27,8 +29,7 @@ void EventStreamParser::feed(QByteArrayView bytes, std::vector<ServerSentEvent>&
       processLine(bytes.sliced(i, j - i), events);
     } else {
       pending_.append(bytes.sliced(i, j - i));
-      processLine(pending_, events);
-      pending_.clear();
+      processPendingLine(events);
     }
     if (bytes[j] == '\r') {
       if (j + 1 < n) {
@@ -39,6 +40,19 @@ void EventStreamParser::feed(QByteArrayView bytes, std::vector<ServerSentEvent>&
     }
     i = j + 1;
   }
+}
+
+void EventStreamParser::processPendingLine(std::vector<ServerSentEvent>& events) {
+  // The first data line of an event, which is where a large value comes,
+  // becomes the event's data as it is, without a copy.
+  if (!hasData_ && pending_.startsWith("data:")) {
+    pending_.remove(0, pending_.startsWith("data: ") ? 6 : 5);
+    data_ = std::exchange(pending_, QByteArray());
+    hasData_ = true;
+    return;
+  }
+  processLine(pending_, events);
+  pending_.clear();
 }
 
 void EventStreamParser::processLine(QByteArrayView line, std::vector<ServerSentEvent>& events) {
@@ -70,11 +84,11 @@ QStringList splitPath(const QString& path) {
   return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-DatabaseEvent parseDatabaseEvent(const ServerSentEvent& event) {
+DatabaseEvent parseDatabaseEvent(ServerSentEvent event) {
   DatabaseEvent result;
   if (event.type == "put" || event.type == "patch") {
     result.kind = event.type == "put" ? DatabaseEvent::Kind::Put : DatabaseEvent::Kind::Patch;
-    const QCborValue body = parseJson(event.data);
+    const QCborValue body = parseJsonInPlace(std::move(event.data));
     if (!body.isMap())
       throw quillet::FormatError(
           QStringLiteral("A %1 event without an object").arg(QString::fromLatin1(event.type)));

@@ -33,6 +33,7 @@ class EventStreamParser {
 
  private:
   void processLine(QByteArrayView line, std::vector<ServerSentEvent>& events);
+  void processPendingLine(std::vector<ServerSentEvent>& events);
 
   QByteArray pending_;         // an incomplete line
   bool skipLineFeed_ = false;  // a "\r" ended the last line; a "\n" right after belongs to it
@@ -51,8 +52,9 @@ struct DatabaseEvent {
 
 // Reads a put or patch event's {"path": ..., "data": ...}. Throws
 // quillet::FormatError when the data is not such an object (or, for a patch,
-// when "data" is not a map).
-DatabaseEvent parseDatabaseEvent(const ServerSentEvent& event);
+// when "data" is not a map). An event handed over with std::move is read in
+// place and its bytes are freed before the value is made.
+DatabaseEvent parseDatabaseEvent(ServerSentEvent event);
 
 // Splits "/a/b" into {"a", "b"}; "/" and "" give no segments.
 QStringList splitPath(const QString& path);

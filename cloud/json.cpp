@@ -133,6 +133,12 @@ class Parser {
  public:
   Parser(QByteArrayView text, QCborStreamWriter& out)
       : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), out_(out) {}
+  // A text the parser may write over: strings with escapes are decoded in
+  // place instead of into a copy.
+  Parser(QByteArray& text, QCborStreamWriter& out)
+      : Parser(QByteArrayView(text.data(), text.size()), out) {
+    writable_ = true;
+  }
 
   void parseDocument() {
     skipSpace();
@@ -170,8 +176,7 @@ class Parser {
         parseArray(depth);
         return;
       case '"':
-        parseString();
-        out_.appendTextString(scratch_.constData(), scratch_.size());
+        appendText(parseString());
         return;
       case 't':
         if (!consume("true")) fail("unknown word");
@@ -202,8 +207,7 @@ class Parser {
     for (;;) {
       skipSpace();
       if (p_ == end_ || *p_ != '"') fail("a key is missing");
-      parseString();
-      out_.appendTextString(scratch_.constData(), scratch_.size());
+      appendText(parseString());
       skipSpace();
       if (p_ == end_ || *p_ != ':') fail("':' is missing");
       ++p_;
@@ -270,35 +274,67 @@ class Parser {
 
   void appendUtf8(unsigned code) {
     if (code < 0x80) {
-      scratch_.append(static_cast<char>(code));
+      put(static_cast<char>(code));
     } else if (code < 0x800) {
-      scratch_.append(static_cast<char>(0xC0 | (code >> 6)));
-      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+      put(static_cast<char>(0xC0 | (code >> 6)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     } else if (code < 0x10000) {
-      scratch_.append(static_cast<char>(0xE0 | (code >> 12)));
-      scratch_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+      put(static_cast<char>(0xE0 | (code >> 12)));
+      put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     } else {
-      scratch_.append(static_cast<char>(0xF0 | (code >> 18)));
-      scratch_.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      scratch_.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      scratch_.append(static_cast<char>(0x80 | (code & 0x3F)));
+      put(static_cast<char>(0xF0 | (code >> 18)));
+      put(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     }
   }
 
-  // Leaves the string's UTF-8 bytes in scratch_.
-  void parseString() {
+  void appendText(QByteArrayView utf8) { out_.appendTextString(utf8.data(), utf8.size()); }
+
+  // The decoded bytes of a string with escapes go over the input, behind the
+  // read position (an escape is never shorter than what it stands for), or,
+  // when the input may not be written, into scratch_.
+  void put(char c) {
+    if (writable_)
+      *write_++ = c;
+    else
+      scratch_.append(c);
+  }
+  void putRun(const char* from, qsizetype size) {
+    if (!writable_) {
+      scratch_.append(from, size);
+      return;
+    }
+    if (write_ != from) std::memmove(write_, from, static_cast<std::size_t>(size));
+    write_ += size;
+  }
+
+  // Reads a string and gives its UTF-8 bytes: the input itself when the
+  // string has no escape, else its decoded form (put()). Valid until the next
+  // string is read.
+  QByteArrayView parseString() {
     ++p_;
-    scratch_.clear();
+    const char* start = p_;
+    bool escaped = false;
     for (;;) {
       const char* plain = p_;
       while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20)
         ++p_;
-      scratch_.append(plain, p_ - plain);
+      if (escaped) putRun(plain, p_ - plain);
       if (p_ == end_) fail("the string is not closed");
       if (*p_ == '"') {
         ++p_;
-        return;
+        if (!escaped) return QByteArrayView(start, p_ - 1 - start);
+        if (writable_) return QByteArrayView(start, write_ - start);
+        return scratch_;
+      }
+      if (!escaped) {
+        // What came before the first escape is in place already.
+        escaped = true;
+        write_ = const_cast<char*>(p_);
+        scratch_.clear();
+        if (!writable_) scratch_.append(start, p_ - start);
       }
       if (*p_ != '\\') fail("a control character in a string");
       ++p_;
@@ -306,28 +342,28 @@ class Parser {
       const char escape = *p_++;
       switch (escape) {
         case '"':
-          scratch_.append('"');
+          put('"');
           break;
         case '\\':
-          scratch_.append('\\');
+          put('\\');
           break;
         case '/':
-          scratch_.append('/');
+          put('/');
           break;
         case 'b':
-          scratch_.append('\b');
+          put('\b');
           break;
         case 'f':
-          scratch_.append('\f');
+          put('\f');
           break;
         case 'n':
-          scratch_.append('\n');
+          put('\n');
           break;
         case 'r':
-          scratch_.append('\r');
+          put('\r');
           break;
         case 't':
-          scratch_.append('\t');
+          put('\t');
           break;
         case 'u': {
           unsigned code = readHex4();
@@ -402,8 +438,18 @@ class Parser {
   const char* begin_;
   const char* end_;
   QCborStreamWriter& out_;
+  bool writable_ = false;
+  char* write_ = nullptr;  // where put() writes over a writable input
   QByteArray scratch_;
 };
+
+QCborValue decodeCbor(const QByteArray& cbor) {
+  QCborParserError error;
+  QCborValue value = QCborValue::fromCbor(cbor, &error);
+  if (error.error != QCborError::NoError)
+    throw quillet::FormatError(QStringLiteral("Malformed JSON: %1").arg(error.errorString()));
+  return value;
+}
 
 }  // namespace
 
@@ -420,11 +466,22 @@ QCborValue parseJson(QByteArrayView text) {
     QCborStreamWriter writer(&cbor);
     Parser(text, writer).parseDocument();
   }
-  QCborParserError error;
-  QCborValue value = QCborValue::fromCbor(cbor, &error);
-  if (error.error != QCborError::NoError)
-    throw quillet::FormatError(QStringLiteral("Malformed JSON: %1").arg(error.errorString()));
-  return value;
+  return decodeCbor(cbor);
+}
+
+QCborValue parseJsonInPlace(QByteArray&& text) {
+  // Shared with somebody else, the text may not be written over.
+  if (!text.isDetached()) return parseJson(QByteArrayView(text));
+  QByteArray cbor;
+  cbor.reserve(text.size());
+  {
+    QCborStreamWriter writer(&cbor);
+    Parser(text, writer).parseDocument();
+  }
+  // The text goes before the value is made, so that a large one is held
+  // twice at most (text and CBOR, then CBOR and value).
+  text = QByteArray();
+  return decodeCbor(cbor);
 }
 
 }  // namespace cloud

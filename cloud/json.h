@@ -24,5 +24,9 @@ QByteArray toJson(const QCborValue& value);
 // arrays become maps keyed "0", "1", ... as the database stores them. Throws
 // quillet::FormatError naming the offset of the first fault.
 QCborValue parseJson(QByteArrayView text);
+// The same for a text nobody else holds, which it writes over as it goes
+// (where strings have escapes) and frees before it makes the value, so that
+// a large text costs no copy of its own.
+QCborValue parseJsonInPlace(QByteArray&& text);
 
 }  // namespace cloud

@@ -193,8 +193,9 @@ void ListenConnection::readAvailable() {
   std::vector<ServerSentEvent> events;
   try {
     parser_.feed(reply->readAll(), events);
-    for (const ServerSentEvent& event : events)
-      if (!handle(parseDatabaseEvent(event))) return;
+    // Each event's bytes are let go of as it is read, before it is handled.
+    for (ServerSentEvent& event : events)
+      if (!handle(parseDatabaseEvent(std::move(event)))) return;
   } catch (const quillet::FormatError& error) {
     report(invalidResponse(QStringLiteral("The database stream of /%1 sent a bad event: %2")
                                .arg(path_, error.message())));

@@ -177,6 +177,12 @@ void putPlainly(SqlConnection& connection, const Clip& clip) {
   insertRecord(connection, ClipValues(clip));
 }
 
+std::optional<Clip> storedWithContent(SqlConnection& connection, QByteArrayView content) {
+  auto select = connection.prepare(kSelectByContent);
+  select.bindText(1, content).bindInt(2, contentKey(content));
+  return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
+}
+
 bool displayedBefore(const Clip& a, const Clip& b) {
   return ClipPriority::compareForDisplay(a, b) < 0;
 }
@@ -209,7 +215,7 @@ QList<Clip> listedClips(SqlConnection& connection) {
 }  // namespace
 
 Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
-  developerLog(QStringLiteral("dao insert clip: ") + clip.toString());
+  developerLog([&]() -> QString { return QStringLiteral("dao insert clip: ") + clip.toString(); });
   const bool local = !options.insertFromRemote;
   co_await writeWhileCurrent(
       *database_,
@@ -222,7 +228,7 @@ Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
 }
 
 Task<void> ClipDao::update(Clip clip, ClipUpdateOptions options) {
-  developerLog(QStringLiteral("dao update clip: ") + clip.toString());
+  developerLog([&]() -> QString { return QStringLiteral("dao update clip: ") + clip.toString(); });
   const bool local = !options.updateFromRemote;
   co_await writeWhileCurrent(
       *database_,
@@ -266,13 +272,8 @@ Task<std::optional<Clip>> ClipDao::mergeCloudKeys(Clip uploaded) {
       [uploaded](WriteTransaction& transaction) -> Task<std::optional<Clip>> {
         co_return co_await transaction.run(
             [uploaded](SqlConnection& connection) -> std::optional<Clip> {
-              std::optional<Clip> current;
-              {
-                auto select = connection.prepare(kSelectByContent);
-                select.bindText(1, uploaded.contentUtf8())
-                    .bindInt(2, contentKey(uploaded.contentUtf8()));
-                if (select.step()) current = readClip(select);
-              }
+              const std::optional<Clip> current = storedWithContent(
+                  connection, uploaded.contentUtf8().value_or(QByteArrayView("")));
               // Deleted while its images went up, or another image now: the
               // keys are not this record's.
               if (!current || current->imageId() != uploaded.imageId()) return std::nullopt;
@@ -290,9 +291,13 @@ Task<std::optional<Clip>> ClipDao::mergeCloudKeys(Clip uploaded) {
 
 Task<std::optional<Clip>> ClipDao::getByContent(QString text) {
   co_return co_await database_->read([content = encodeUtf8(text)](SqlConnection& connection) {
-    auto select = connection.prepare(kSelectByContent);
-    select.bindText(1, content).bindInt(2, contentKey(QByteArrayView(content)));
-    return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
+    return storedWithContent(connection, content);
+  });
+}
+
+Task<std::optional<Clip>> ClipDao::getByContent(Clip clip) {
+  co_return co_await database_->read([clip = std::move(clip)](SqlConnection& connection) {
+    return storedWithContent(connection, clip.contentUtf8().value_or(QByteArrayView("")));
   });
 }
 

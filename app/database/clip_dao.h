@@ -68,6 +68,9 @@ class ClipDao {
   Task<std::optional<Clip>> mergeCloudKeys(Clip uploaded);
   // The stored clip whose content equals the text exactly, or nullopt.
   Task<std::optional<Clip>> getByContent(QString text);
+  // The same for the content of a clip, looked up by its UTF-8 bytes without
+  // making a text of them (a clip without content looks for the empty text).
+  Task<std::optional<Clip>> getByContent(Clip clip);
   // The live list: the clips of state 0, pinned first, then newest first
   // (ClipPriority::compareForDisplay). Emits at once when listened to and
   // after each committed change of the clips.

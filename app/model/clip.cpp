@@ -1,5 +1,6 @@
 #include "app/model/clip.h"
 
+#include "app/util/logger.h"
 #include "app/util/utf8.h"
 
 #include <QStringBuilder>
@@ -335,6 +336,10 @@ namespace {
 QString describe(const std::optional<QString>& text) {
   return text ? *text : QStringLiteral("null");
 }
+// Texts as log lines show them: a large clip does not make a large line.
+QString describeText(const std::optional<QByteArrayView>& utf8) {
+  return utf8 ? textForLog(*utf8) : QStringLiteral("null");
+}
 QString describe(const std::optional<qint64>& number) {
   return number ? QString::number(*number) : QStringLiteral("null");
 }
@@ -346,12 +351,12 @@ QString describe(const std::optional<bool>& flag) {
 }  // namespace
 
 QString Clip::toString() const {
-  return u"Clip(content: " % describe(content()) % u", payloadType: " %
+  return u"Clip(content: " % describeText(utf8(kContent)) % u", payloadType: " %
          QString::number(payloadType_) % u", imageId: " % describe(imageId()) % u", favourite: " %
          describe(favourite()) % u", priority: " % describe(priority()) % u", state: " %
-         describe(state()) % u", tags: " % describe(tags()) % u", timestamp: " %
+         describe(state()) % u", tags: " % describeText(utf8(kTags)) % u", timestamp: " %
          describe(timestamp()) % u", safeBox: " % describe(std::optional<bool>(safeBox_)) %
-         u", folderId: " % describe(folderId()) % u", title: " % describe(title()) %
+         u", folderId: " % describe(folderId()) % u", title: " % describeText(utf8(kTitle)) %
          u", contentHash: " % describe(contentHash()) % u")";
 }
 

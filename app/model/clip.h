@@ -174,7 +174,8 @@ class Clip {
   // when a value has the wrong kind or a real number cannot be truncated to a
   // 64-bit integer.
   static Clip fromMap(const QCborMap& map);
-  // "Clip(content: ..., payloadType: ..., ...)": one line for diagnostics.
+  // "Clip(content: ..., payloadType: ..., ...)": one line for diagnostics;
+  // long texts are cut (textForLog, app/util/logger.h).
   QString toString() const;
 
   // The size of the thumbnail of an image of width x height pixels: longer side

@@ -83,6 +83,20 @@ std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key) {
   return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
+std::optional<QByteArray> utf8TextOrNull(const QCborMap& map, QLatin1StringView key) {
+  const std::optional<QCborValue> value = presentValue(map, key, &QCborValue::isString, "a text");
+  if (!value) return std::nullopt;
+  // A text's CBOR form is its UTF-8 bytes behind a header of 1 to 9 bytes
+  // (major type 3, definite length); the header is taken off in place.
+  QByteArray bytes = value->toCbor();
+  const auto first = bytes.isEmpty() ? 0u : static_cast<unsigned char>(bytes.at(0));
+  const unsigned info = first & 0x1f;
+  if (first >> 5 != 3 || info > 27) return value->toString().toUtf8();
+  const qsizetype header = info < 24 ? 1 : 1 + (qsizetype(1) << (info - 24));
+  bytes.remove(0, header);
+  return bytes;
+}
+
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key) {
   const std::optional<QCborValue> value = presentValue(map, key, &QCborValue::isBool, "a boolean");
   return value ? std::optional<bool>(value->toBool()) : std::nullopt;

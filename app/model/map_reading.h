@@ -4,6 +4,7 @@
 // reading gives no value instead.
 #pragma once
 
+#include <QByteArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QLatin1StringView>
@@ -18,6 +19,10 @@ namespace quillet::map_reading {
 
 // A text; any other kind throws.
 std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key);
+// The same text as its UTF-8 bytes, without making a QString of it first:
+// for texts that may be large (a clip's content), which as UTF-16 would take
+// twice their size.
+std::optional<QByteArray> utf8TextOrNull(const QCborMap& map, QLatin1StringView key);
 // A boolean; any other kind throws.
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key);
 // An integer; any other kind, a real number with an integral value included,

@@ -40,6 +40,9 @@ class ClipReop {
   Task<std::optional<Clip>> getByContent(QString text) {
     return clipDao_.getByContent(std::move(text));
   }
+  Task<std::optional<Clip>> getByContent(Clip clip) {
+    return clipDao_.getByContent(std::move(clip));
+  }
   Stream<QList<Clip>> clipsStream() { return clipDao_.clipsStream(); }
 
  private:

@@ -58,9 +58,11 @@ Task<void> writeClip(Clip clip, ClipWriteTexts texts) {
     appLogger().debug(QLatin1String(texts.failed) + describeError(std::current_exception()));
     co_return;
   }
-  QString line = QLatin1String(texts.succeeded) + *key;
-  if (texts.withClip) line += QStringLiteral(", clip: ") + prepared->toString();
-  appLogger().debug(line);
+  appLogger().debug([&]() -> QString {
+    QString line = QLatin1String(texts.succeeded) + *key;
+    if (texts.withClip) line += QStringLiteral(", clip: ") + prepared->toString();
+    return line;
+  });
 }
 
 // A folder's node set or removed without anybody waiting; the outcome is only

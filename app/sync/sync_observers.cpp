@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 
+#include "app/database/content_key.h"
 #include "app/model/map_reading.h"
 #include "app/sync/event_turns.h"
 #include "app/sync/sync_helper.h"
@@ -70,8 +71,29 @@ struct Observer {
   }
 };
 
+// The value with its long texts cut, as a log line shows it.
+QCborValue cutForLog(const QCborValue& value) {
+  if (value.isString()) {
+    const QString text = value.toString();
+    return text.size() > 200 ? QCborValue(textForLog(text)) : value;
+  }
+  if (!value.isMap()) return value;
+  QCborMap cut;
+  const QCborMap map = value.toMap();
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    cut.insert(it.key(), cutForLog(it.value()));
+  return cut;
+}
+
 QString jsonText(const QCborValue& value) {
-  return QString::fromUtf8(cloud::toJson(value));
+  return QString::fromUtf8(cloud::toJson(cutForLog(value)));
+}
+
+// A clip's turn (EventTurns) is named by a hash of its content, so that a
+// large clip's text is not held as a key: two texts with one hash only wait
+// for each other.
+QString turnKey(const Clip& clip) {
+  return QString::number(contentKey(clip.contentUtf8().value_or(QByteArrayView(""))).value_or(0));
 }
 
 bool holdsMap(const cloud::DataSnapshot& event) {
@@ -94,18 +116,19 @@ constexpr ClipEventTexts kChangedTexts{
 Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
                            cloud::DataSnapshot event, ClipEventTexts texts) {
   if (!observer.isCurrent()) co_return;
-  appLogger().debug(QLatin1String(texts.event) + jsonText(event.value()));
+  appLogger().debug(
+      [&]() -> QString { return QLatin1String(texts.event) + jsonText(event.value()); });
   if (!holdsMap(event)) co_return;
   try {
     const QCborMap map = event.value().toMap();
-    if (!texts.isAdded) appLogger().debug(QStringLiteral("value: ") + jsonText(map));
+    if (!texts.isAdded)
+      appLogger().debug([&]() -> QString { return QStringLiteral("value: ") + jsonText(map); });
     const Clip clip = Clip::fromMap(map);
-    appLogger().debug(QLatin1String(texts.clip) + clip.toString());
-    const EventTurns::Turn turn = co_await clipTurns().take(clip.content().value_or(QString()));
+    appLogger().debug([&]() -> QString { return QLatin1String(texts.clip) + clip.toString(); });
+    const EventTurns::Turn turn = co_await clipTurns().take(turnKey(clip));
     if (co_await SyncHelper::promoteLegacyImageNode(event, clip, texts.isAdded)) co_return;
     if (!observer.isCurrent()) co_return;
-    const std::optional<Clip> local =
-        co_await repo->getByContent(clip.content().value_or(QString()));
+    const std::optional<Clip> local = co_await repo->getByContent(clip);
     if (!observer.isCurrent()) co_return;
     if (texts.isAdded && !local) {
       co_await repo->insert(clip, {.insertFromRemote = true, .isCurrent = observer.check()});
@@ -125,12 +148,15 @@ Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
 Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
                             cloud::DataSnapshot event) {
   if (!observer.isCurrent()) co_return;
-  appLogger().debug(QStringLiteral("onChildRemoved event: ") + jsonText(event.value()));
+  appLogger().debug([&]() -> QString {
+    return QStringLiteral("onChildRemoved event: ") + jsonText(event.value());
+  });
   if (!holdsMap(event)) co_return;
   try {
     const Clip clip = Clip::fromMap(event.value().toMap());
-    appLogger().debug(QStringLiteral("onChildRemoved: ") + clip.toString());
-    const EventTurns::Turn turn = co_await clipTurns().take(clip.content().value_or(QString()));
+    appLogger().debug(
+        [&]() -> QString { return QStringLiteral("onChildRemoved: ") + clip.toString(); });
+    const EventTurns::Turn turn = co_await clipTurns().take(turnKey(clip));
     const std::optional<QString> key = SyncHelper::clipKey(clip);
     if (key && *key != event.key()) {
       const std::optional<QString> uid = SyncHelper::currentUid();
@@ -160,7 +186,8 @@ Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnap
   try {
     // A removed node gives its last value.
     const Folder folder = Folder::fromMap(event.value().toMap());
-    appLogger().debug(QLatin1String(kFolderTexts[change]) + folder.toString());
+    appLogger().debug(
+        [&]() -> QString { return QLatin1String(kFolderTexts[change]) + folder.toString(); });
     const EventTurns::Turn turn = co_await folderTurns().take(QString::number(folder.id()));
     switch (change) {
       case kAdded:

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -17,6 +19,11 @@ struct LogSink {
   }
   static LogCapture*& capture() {
     static LogCapture* instance = nullptr;
+    return instance;
+  }
+  // Whether capture() is set, read without the lock.
+  static std::atomic<bool>& capturing() {
+    static std::atomic<bool> instance{false};
     return instance;
   }
 
@@ -51,6 +58,45 @@ struct LogSink {
   }
 };
 
+bool Logger::isEnabled() {
+#ifdef QUILLET_RELEASE_BUILD
+  return LogSink::capturing().load(std::memory_order_relaxed);
+#else
+  return true;
+#endif
+}
+
+namespace {
+constexpr qsizetype kWholeUpTo = 200;
+constexpr qsizetype kShown = 100;
+
+QString cutText(QString shown, qsizetype length) {
+  return shown + QStringLiteral("… (%1 characters)").arg(length);
+}
+}  // namespace
+
+QString textForLog(QStringView text) {
+  if (text.size() <= kWholeUpTo) return text.toString();
+  return cutText(text.first(kShown).toString(), text.size());
+}
+
+QString textForLog(QByteArrayView utf8) {
+  if (utf8.size() <= kWholeUpTo) return QString::fromUtf8(utf8);
+  // The length in UTF-16 units, as QString counts: every byte that starts a
+  // sequence is one, a four-byte sequence two.
+  qsizetype length = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++length;
+    if (byte >= 0xF0) ++length;
+  }
+  if (length <= kWholeUpTo) return QString::fromUtf8(utf8);
+  // A character takes at most 4 bytes: the prefix holds what is shown.
+  QString shown = QString::fromUtf8(utf8.first(std::min(utf8.size(), 4 * kShown)));
+  shown.truncate(kShown);
+  return cutText(shown, length);
+}
+
 Logger& Logger::instance() {
   static Logger logger;
   return logger;
@@ -72,6 +118,7 @@ LogCapture::LogCapture() {
   std::lock_guard lock(LogSink::mutex());
   previous_ = LogSink::capture();
   LogSink::capture() = this;
+  LogSink::capturing().store(true, std::memory_order_relaxed);
 }
 
 LogCapture::~LogCapture() {
@@ -81,6 +128,7 @@ LogCapture::~LogCapture() {
   LogCapture** link = &LogSink::capture();
   while (*link && *link != this) link = &(*link)->previous_;
   if (*link) *link = previous_;
+  LogSink::capturing().store(LogSink::capture() != nullptr, std::memory_order_relaxed);
 }
 
 QList<LogCapture::Entry> LogCapture::entries() const {

@@ -13,26 +13,48 @@
 //
 // Tests see the lines through a LogCapture, in either build.
 //
+// A line whose text costs something to build (a clip, a node's value) is
+// given as a function that builds it; the function runs only when the line
+// is written or captured, so the release build builds no such text at all:
+//   appLogger().debug([&]() -> QString { return "onChildAdded: " + clip.toString(); });
+// Texts of any size are put into lines through textForLog(), which cuts them.
+//
 // All of this may be called from any thread.
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <exception>
+#include <type_traits>
 
 namespace quillet {
 
 enum class LogLevel { kDebug, kWarning, kError };
 
+// A function that builds a log line. It must give a QString itself: with
+// QStringBuilder a lambda that returns "a + b" would give an expression that
+// refers to its own dead temporaries.
+template <typename F>
+concept LineMaker = std::is_same_v<std::invoke_result_t<F&>, QString>;
+
 class Logger {
  public:
   static Logger& instance();
 
+  // True when lines go anywhere: in a development build, or while a
+  // LogCapture exists.
+  static bool isEnabled();
+
   void debug(const QString& line) { write(LogLevel::kDebug, line); }
   void warning(const QString& line) { write(LogLevel::kWarning, line); }
   void error(const QString& line) { write(LogLevel::kError, line); }
+  void debug(LineMaker auto&& makeLine) { writeBuilt(LogLevel::kDebug, makeLine); }
+  void warning(LineMaker auto&& makeLine) { writeBuilt(LogLevel::kWarning, makeLine); }
+  void error(LineMaker auto&& makeLine) { writeBuilt(LogLevel::kError, makeLine); }
 
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
@@ -40,6 +62,9 @@ class Logger {
  private:
   Logger() = default;
   void write(LogLevel level, const QString& line);
+  void writeBuilt(LogLevel level, LineMaker auto& makeLine) {
+    if (isEnabled()) write(level, makeLine());
+  }
 };
 
 // Shorthand for Logger::instance().
@@ -49,6 +74,15 @@ inline Logger& appLogger() {
 
 // One line for the developer log.
 void developerLog(const QString& line);
+void developerLog(LineMaker auto&& makeLine) {
+  if (Logger::isEnabled()) developerLog(makeLine());
+}
+
+// A text as a log line shows it: whole up to 200 characters, else its first
+// 100 characters, "…" and its length ("… (104857600 characters)"). Of UTF-8
+// bytes no more is decoded than the part shown.
+QString textForLog(QStringView text);
+QString textForLog(QByteArrayView utf8);
 
 // The text of a failure for an error line: describeError(error), a line break,
 // and the stack trace of the failure. C++ exceptions carry no trace and the

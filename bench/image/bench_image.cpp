@@ -146,21 +146,6 @@ bool prepareScreenshot() {
          ok;
 }
 
-// Peak resident memory, in bytes, since the last resetPeak().
-double peakResidentBytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-  return 0;
-}
-
-bool resetPeak() {
-  QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-  return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
 // The peak resident memory that prepare of the bytes adds, in MiB; negative
 // when it cannot be measured here.
 double peakMemoryAddedMiB(const QByteArray& bytes) {
@@ -168,10 +153,10 @@ double peakMemoryAddedMiB(const QByteArray& bytes) {
   // Plug-ins, codec tables and the pool's threads in place first.
   (void)processor.prepare(pngOf(photo(64, 64, 3)));
   malloc_trim(0);
-  if (!resetPeak()) return -1;
+  if (!quillet::bench::resetPeak()) return -1;
   const double before = quillet::bench::residentBytes();
   const qsizetype size = processor.prepare(bytes).imageWebp().size();
-  const double added = peakResidentBytes() - before;
+  const double added = quillet::bench::peakResidentBytes() - before;
   std::printf("(input %lld bytes, WebP %lld bytes)\n", static_cast<long long>(bytes.size()),
               static_cast<long long>(size));
   return added / (1024 * 1024);

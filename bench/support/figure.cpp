@@ -46,4 +46,18 @@ double residentBytes() {
   return match.hasMatch() ? match.captured(1).toDouble() * 1024 : 0;
 }
 
+double peakResidentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+  return 0;
+}
+
+bool resetPeak() {
+  QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+  return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 }  // namespace quillet::bench

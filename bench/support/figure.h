@@ -23,4 +23,9 @@ double median(std::vector<double> samples);
 // Resident memory of this process in bytes (VmRSS).
 double residentBytes();
 
+// The peak resident memory of this process in bytes (VmHWM) since the last
+// resetPeak(); resetPeak() gives whether the peak could be reset.
+double peakResidentBytes();
+bool resetPeak();
+
 }  // namespace quillet::bench

@@ -5,12 +5,21 @@
 //     observers, beside inserting the same 10,000 clips locally, one write
 //     transaction each (all started at once, as the observers' handlers are);
 //   - a local insert until its clip's node is written in the cloud, median,
-//     beside a bare set of a map of the same size.
+//     beside a bare set of a map of the same size;
+//   - the peak resident memory that one 100 MB text clip arriving through the
+//     clip observers adds to the listening device, beside the clip's bytes.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -86,6 +95,7 @@ class SyncBench {
 
   bool intake();
   bool insertReachingTheNode();
+  bool largeCloudClip(const QString& program);
 
  private:
   std::shared_ptr<Database> freshDatabase() {
@@ -212,16 +222,109 @@ bool SyncBench::insertReachingTheNode() {
          complete;
 }
 
+// "bench_sync --put <url> <CA file> <file>": puts the file's bytes at the
+// URL. The large clip is written to the cloud from this second process, so
+// that its bytes do not count as the device's.
+int putFile(const QStringList& arguments) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request{QUrl(arguments[0])};
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.addCaCertificates(arguments[1]);
+  request.setSslConfiguration(ssl);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+  QFile body(arguments[2]);
+  if (!body.open(QIODevice::ReadOnly)) return 1;
+  QNetworkReply* reply = manager.put(request, &body);
+  QObject::connect(reply, &QNetworkReply::finished, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status != 200) std::fprintf(stderr, "put: %d %s\n", status, reply->readAll().constData());
+  return status == 200 ? 0 : 1;
+}
+
+bool SyncBench::largeCloudClip(const QString& program) {
+  constexpr qsizetype kTextBytes = 100'000'000;
+  const QString latestPath = QStringLiteral("users/") + uid_ + QStringLiteral("/latest");
+  emulator_.writeData(latestPath, QJsonObject());
+
+  // The clip's node as a file: ASCII lines, as a large log or table is.
+  const QString content = QStringLiteral("@CONTENT@");
+  const Clip shape({.content = content,
+                    .favourite = false,
+                    .priority = 10,
+                    .state = 0,
+                    .timestamp = 1'800'000'000'000,
+                    .contentHash = QStringLiteral("0123456789abcdef0123456789abcdef")});
+  const QByteArray json = shape.toJson().toUtf8();
+  const qsizetype at = json.indexOf(content.toUtf8());
+  const QString file = home_.path() + QStringLiteral("/large-clip.json");
+  {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(json.left(at));
+    QByteArray line = "row 0000000: 0.25, 17, 42, alpha, beta, gamma, delta";
+    line +=
+        QByteArray(99 - line.size(), '.') + "\\n";  // 100 characters with the escaped line break
+    for (qsizetype written = 0; written < kTextBytes; written += 100) {
+      const QByteArray number = QByteArray::number(written / 100).rightJustified(7, '0');
+      line.replace(4, 7, number);
+      out.write(line);
+    }
+    out.write(json.mid(at + content.size()));
+  }
+
+  // A listening device with one small clip already in, so that the code on
+  // the way has run once.
+  bool complete = true;
+  double added = -1;
+  {
+    auto database = freshDatabase();
+    auto commits = std::make_shared<int>(0);
+    auto watch = database->onTablesChanged({QStringLiteral("Clip")}, [commits] { ++*commits; });
+    SyncHelper::observeRemoteDataChanged(ClipReop(database));
+    const Clip small = makeClips(1, QStringLiteral("small "), 3).front();
+    emulator_.writeData(latestPath + u'/' + *SyncHelper::clipKey(small),
+                        QJsonDocument::fromJson(small.toJson().toUtf8()).object());
+    complete = waitUntil([&] { return *commits >= 1; }, 60s);
+
+    malloc_trim(0);
+    if (complete && bench::resetPeak()) {
+      const double before = bench::residentBytes();
+      QProcess put;
+      put.start(program, {QStringLiteral("--put"),
+                          emulator_.baseUrl() + QStringLiteral("/__emulator/data/") + latestPath +
+                              QStringLiteral("/0123456789abcdef0123456789abcdef"),
+                          emulator_.caFile(), file});
+      complete = waitUntil([&] { return put.state() == QProcess::NotRunning; }, 600s) &&
+                 put.exitCode() == 0;
+      complete = complete && waitUntil([&] { return *commits >= 2; }, 600s);
+      added = bench::peakResidentBytes() - before;
+      complete = complete && countClips(*database) == 2;
+    }
+    SyncHelper::stopObserving();
+  }
+  QFile::remove(file);
+  if (!complete) std::printf("the large clip did not arrive  MISSED\n");
+  return reportRatio(QStringLiteral("peak resident memory added by one 100 MB cloud clip"),
+                     added / (1024 * 1024), double(kTextBytes) / (1024 * 1024),
+                     QStringLiteral("MiB"), 3) &&
+         complete;
+}
+
 }  // namespace
 }  // namespace quillet
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() == 5 && arguments[1] == QLatin1String("--put"))
+    return quillet::putFile(arguments.mid(2));
   bool ok = false;
   try {
     quillet::SyncBench bench;
     ok = bench.intake();
     ok = bench.insertReachingTheNode() && ok;
+    ok = bench.largeCloudClip(QCoreApplication::applicationFilePath()) && ok;
   } catch (const std::exception& error) {
     std::printf("the sync benchmark failed: %s  MISSED\n", error.what());
     ok = false;

@@ -39,6 +39,25 @@ TEST(JsonTest, RoundTripKeepsOrderTypesAndTexts) {
   EXPECT_DOUBLE_EQ(parseJson("18446744073709551616").toDouble(), 18446744073709551616.0);
 }
 
+// A text nobody else holds is read in place: strings with escapes are
+// decoded over it. It reads as a copy does, and a shared one stays as it was.
+TEST(JsonTest, ReadingInPlaceGivesWhatReadingACopyGives) {
+  const QByteArray texts[] = {
+      R"({"t":"quote \" backslash \\ tab \t newline \n bell \u0007 é 漢 😀","u":"plain"})",
+      R"(["\u00e9\u6f22\ud83d\ude00\/", "a\ud83db", "\ude00", "\n\n\n", ""])",
+      R"({"a\nkey":{"b":"x\\y"},"n":[1,2.5,null,true]})",
+  };
+  for (const QByteArray& text : texts) {
+    const QCborValue copy = parseJson(text);
+    EXPECT_EQ(parseJsonInPlace(QByteArray(text.constData(), text.size())), copy)
+        << text.constData();
+    QByteArray shared = text;
+    EXPECT_EQ(parseJsonInPlace(std::move(shared)), copy);
+    EXPECT_EQ(text, QByteArray(text.constData()));
+  }
+  EXPECT_THROW(parseJsonInPlace(QByteArray(R"({"a":"\n)")), quillet::FormatError);
+}
+
 TEST(JsonTest, ReadsEscapesAndSurrogatePairs) {
   EXPECT_EQ(parseJson(R"("\u00e9\u6f22\ud83d\ude00\/")").toString(), QString::fromUtf8("é漢😀/"));
   // A lone surrogate half cannot be UTF-8: it becomes the replacement character.

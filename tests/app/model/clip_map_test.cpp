@@ -185,6 +185,18 @@ TEST(ClipMapTest, FromMapFindsTheImageIdAndContent) {
   }
 }
 
+// The content is read as UTF-8 straight from the value: texts of every
+// length class the value stores differently, in ASCII and beyond.
+TEST(ClipMapTest, FromMapReadsContentsOfAnyLengthAndScript) {
+  for (const qsizetype length : {0, 1, 23, 24, 255, 256, 65535, 65536, 3'000'000}) {
+    for (const QString& unit : {QStringLiteral("a"), QStringLiteral("é"), QStringLiteral("😀")}) {
+      const QString content = unit.repeated(length);
+      const Clip clip = Clip::fromMap(map({{"content", content}}));
+      EXPECT_TRUE(clip.content() == content) << length << " " << unit.toStdString();
+    }
+  }
+}
+
 TEST(ClipMapTest, FromMapReadsTheOlderKeysWhenTheNewerOnesAreMissingOrEmpty) {
   const Clip older =
       Clip::fromMap(map({{"imagePath", "p"}, {"thumbnailPath", "tp"}, {"thumbnailByteSize", 9}}));

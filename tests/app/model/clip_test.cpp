@@ -349,6 +349,10 @@ TEST(ClipTest, ToStringListsTheDiagnosticFields) {
             "Clip(content: null, payloadType: 0, imageId: null, favourite: null, "
             "priority: null, state: null, tags: null, timestamp: null, safeBox: false, "
             "folderId: null, title: null, contentHash: null)");
+  // A large text is shown by its beginning and its length.
+  const Clip large({.content = QString(u'x').repeated(3'000'000), .title = QStringLiteral("t")});
+  EXPECT_TRUE(large.toString().startsWith("Clip(content: " + QString(u'x').repeated(100) +
+                                          "… (3000000 characters), payloadType: 0"));
 }
 
 TEST(ClipTest, ThumbnailSizeFitsTheLongerSideInto320) {

@@ -49,6 +49,31 @@ TEST(LoggerTest, CapturesNestAndOnlyTheInnermostReceives) {
   EXPECT_EQ(outer.lines(LogLevel::kDebug), (QStringList{"to outer", "to outer again"}));
 }
 
+// Texts in log lines: whole when short, else a prefix and the length, from
+// a text or from its UTF-8 bytes alike.
+TEST(LoggerTest, TextsForLogLinesAreCutToAPrefixAndTheLength) {
+  struct Case {
+    QString text;
+    QString shown;
+  };
+  const QString hundred = QString(u'x').repeated(100);
+  const std::vector<Case> cases = {
+      {QString(), QString()},
+      {QStringLiteral("short é 漢"), QStringLiteral("short é 漢")},
+      {QString(u'x').repeated(200), QString(u'x').repeated(200)},
+      {QString(u'x').repeated(201), hundred + QStringLiteral("… (201 characters)")},
+      {QStringLiteral("é").repeated(150), QStringLiteral("é").repeated(150)},
+      {QStringLiteral("漢").repeated(1'000'000),
+       QStringLiteral("漢").repeated(100) + QStringLiteral("… (1000000 characters)")},
+      {QStringLiteral("😀").repeated(150),
+       QStringLiteral("😀").repeated(50) + QStringLiteral("… (300 characters)")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textForLog(c.text), c.shown);
+    EXPECT_EQ(textForLog(QByteArrayView(c.text.toUtf8())), c.shown);
+  }
+}
+
 TEST(LoggerTest, ErrorWithTraceIsTheErrorAndALineBreak) {
   EXPECT_EQ(errorWithTrace(std::make_exception_ptr(StateError("Unable to persist"))),
             "Bad state: Unable to persist\n");
