@@ -1,9 +1,11 @@
 // Fuzz target: the database's event stream as a hostile server could send it.
 // The bytes go through the event framing (split in two pieces, as a network
-// would deliver them), the put/patch reader and the local node copy; the JSON
-// of every value must also write back to text that reads as the same text.
+// would deliver them), the put/patch reader (reading a copy and reading in
+// place must agree) and the local node copy; the JSON of every value must
+// also write back to text that reads as the same text.
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "cloud/child_order.h"
@@ -24,9 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.feed(bytes.sliced(cut), events);
   } catch (const quillet::FormatError&) {
   }
-  for (const auto& event : events) {
+  for (auto& event : events) {
     try {
       const cloud::DatabaseEvent parsed = cloud::parseDatabaseEvent(event);
+      // Read in place over its own bytes (as the connection reads), the same
+      // event must give the same value.
+      if (parsed.kind == cloud::DatabaseEvent::Kind::Put ||
+          parsed.kind == cloud::DatabaseEvent::Kind::Patch) {
+        const cloud::DatabaseEvent inPlace = cloud::parseDatabaseEvent(std::move(event));
+        if (inPlace.data != parsed.data || inPlace.path != parsed.path) std::abort();
+      }
       const QByteArray text = cloud::toJson(parsed.data);
       if (cloud::toJson(cloud::parseJson(text)) != text) std::abort();
       cache.apply(parsed);

@@ -11,8 +11,12 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   name=$(basename "$target")
   corpus="$here/corpus/${name#fuzz_}"
   work=$(mktemp -d)
+  # The event stream brings whole nodes, large clips among them: let it see
+  # inputs far beyond libFuzzer's usual 4 KB.
+  options=()
+  [[ $name == fuzz_event_stream ]] && options=(-max_len=1048576)
   echo "== $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 \
+  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 "${options[@]}" \
        -artifact_prefix="$build/tests/fuzz/$name-" "$work" "$corpus" 2>"$build/tests/fuzz/$name.log"; then
     echo "   FINDING: see $build/tests/fuzz/$name.log"
     status=1
