@@ -1,6 +1,10 @@
 #include "app/ui/clip_list/clip_filter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <thread>
 
 #include "app/util/utf8.h"
 
@@ -8,6 +12,8 @@ namespace quillet {
 namespace {
 
 constexpr char kFieldEnd = char(0xFF);
+// Clips per slice of a search that runs on several threads.
+constexpr size_t kSliceClips = 16'384;
 
 bool isAscii(QByteArrayView bytes) {
   for (char c : bytes)
@@ -70,11 +76,35 @@ bool ClipFilter::entryPasses(const Entry& entry, const QByteArray& needle,
 
 std::vector<int> ClipFilter::apply(const QString& searchText,
                                    std::optional<qint64> folderId) const {
+  std::vector<int> all(entries_.size());
+  std::iota(all.begin(), all.end(), 0);
+  return applyTo(all, searchText, folderId);
+}
+
+// A long history is searched in a few slices at once, each on its own thread,
+// so a keystroke stays within a frame; the slices' results join in order.
+std::vector<int> ClipFilter::applyTo(const std::vector<int>& candidates, const QString& searchText,
+                                     std::optional<qint64> folderId) const {
   const QByteArray needle = needleFor(searchText);
-  std::vector<int> shown;
-  shown.reserve(entries_.size());
-  for (int i = 0; i < int(entries_.size()); ++i)
-    if (entryPasses(entries_[size_t(i)], needle, folderId)) shown.push_back(i);
+  auto scan = [&](size_t begin, size_t end, std::vector<int>& shown) {
+    shown.reserve(end - begin);
+    for (size_t k = begin; k < end; ++k)
+      if (entryPasses(entries_[size_t(candidates[k])], needle, folderId))
+        shown.push_back(candidates[k]);
+  };
+  const size_t slices = std::clamp<size_t>(candidates.size() / kSliceClips, 1,
+                                           std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::vector<int>> results(slices);
+  std::vector<std::thread> threads;
+  const size_t step = (candidates.size() + slices - 1) / slices;
+  for (size_t s = 1; s < slices; ++s)
+    threads.emplace_back(scan, s * step, std::min(candidates.size(), (s + 1) * step),
+                         std::ref(results[s]));
+  scan(0, std::min(candidates.size(), step), results[0]);
+  for (std::thread& thread : threads) thread.join();
+  std::vector<int> shown = std::move(results[0]);
+  for (size_t s = 1; s < slices; ++s)
+    shown.insert(shown.end(), results[s].begin(), results[s].end());
   return shown;
 }
 

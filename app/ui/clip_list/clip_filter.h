@@ -46,6 +46,9 @@ class ClipFilter {
 
   // The indexes of the clips that pass, in list order.
   std::vector<int> apply(const QString& searchText, std::optional<qint64> folderId) const;
+  // The indexes of `candidates` (ascending) whose clips pass.
+  std::vector<int> applyTo(const std::vector<int>& candidates, const QString& searchText,
+                           std::optional<qint64> folderId) const;
   // Whether the clip at `index` passes.
   bool passes(qsizetype index, const QString& searchText, std::optional<qint64> folderId) const;
 

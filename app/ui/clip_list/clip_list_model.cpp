@@ -97,10 +97,15 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
 
 void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> folderId) {
   if (searchText == searchText_ && folderId == folderId_) return;
+  // A search that only grows (the next letter typed) in the same folder can
+  // only narrow what is shown: only the rows shown now are searched again.
+  const bool narrows = folderId == folderId_ && !searchText_.isEmpty() &&
+                       searchText.toLower().contains(searchText_.toLower());
   beginResetModel();
+  shown_ =
+      narrows ? filter_.applyTo(shown_, searchText, folderId) : filter_.apply(searchText, folderId);
   searchText_ = searchText;
   folderId_ = folderId;
-  shown_ = filter_.apply(searchText_, folderId_);
   endResetModel();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/clip_list/clip_filter.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
@@ -82,6 +83,27 @@ TEST(ClipListModel, FollowsTheStepsOfEachValueWithRowInsertsAndRemoves) {
   model.setClips(SteppedList{{a, b}, {{Kind::kRemoved, 7, 1}}});
   EXPECT_EQ(resets.count(), 1);
   EXPECT_EQ(rows(model), (QStringList{"a"}));
+}
+
+// A long history is searched in slices on several threads, and a growing
+// search only searches what it showed; both give what one pass over every
+// clip gives, in list order.
+TEST(ClipListModel, SearchesOfALongHistoryGiveTheSameRowsAsOnePass) {
+  QList<Clip> clips;
+  for (int i = 0; i < 50'000; ++i)
+    clips.append(text(QStringLiteral("Note %1 of %2").arg(i).arg(i % 7 ? "work" : "HOME")));
+  ClipListModel model;
+  model.setClips(clips);
+  auto expected = [&](const QString& search) {
+    QStringList contents;
+    for (const Clip& clip : clips)
+      if (ClipFilter::matches(clip, search, std::nullopt)) contents.append(*clip.content());
+    return contents;
+  };
+  for (const QString search : {"home", "ome", "e 49", "e 499", "x", "4"}) {
+    model.setFilter(search, std::nullopt);
+    EXPECT_EQ(rows(model), expected(search)) << search.toStdString();
+  }
 }
 
 class ClipListViewTest : public testing::Test {
