@@ -31,6 +31,18 @@ bool reportAbsolute(const QString& figure, double value, const QString& unit, do
   return ok;
 }
 
+bool reportAbsoluteBeside(const QString& figure, double value, double reference,
+                          const QString& unit, double max) {
+  const bool ok = value <= max;
+  std::printf("%s: %s %s (reference %s %s, ratio %s, target <= %s %s)%s\n", qPrintable(figure),
+              qPrintable(number(value)), qPrintable(unit), qPrintable(number(reference)),
+              qPrintable(unit),
+              qPrintable(QString::number(reference > 0 ? value / reference : 0, 'f', 2)),
+              qPrintable(number(max)), qPrintable(unit), ok ? "" : "  MISSED");
+  std::fflush(stdout);
+  return ok;
+}
+
 double median(std::vector<double> samples) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());

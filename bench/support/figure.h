@@ -17,6 +17,12 @@ bool reportRatio(const QString& figure, double value, double reference, const QS
 // absolute target; returns whether it is met.
 bool reportAbsolute(const QString& figure, double value, const QString& unit, double max);
 
+// Prints "<figure>: <value> <unit> (reference <value> <unit>, ratio <r>, target <= <t> <unit>)"
+// for a figure with an absolute target shown beside a reference of the same
+// run; returns whether the target is met.
+bool reportAbsoluteBeside(const QString& figure, double value, double reference,
+                          const QString& unit, double max);
+
 // The median of the samples (which it sorts).
 double median(std::vector<double> samples);
 
