@@ -154,7 +154,13 @@ FolderTabStrip::FolderTabStrip(QWidget* parent)
 
 void FolderTabStrip::setTabs(const QList<QWidget*>& tabs) {
   const int offset = state_->scrollController()->value();
-  for (QWidget* tab : std::as_const(tabs_)) delete tab;
+  // The old tabs go in a later turn: the tab whose tap made the new ones is
+  // still inside its own event handler.
+  for (QWidget* tab : std::as_const(tabs_)) {
+    rowLayout_->removeWidget(tab);
+    tab->hide();
+    tab->deleteLater();
+  }
   tabs_ = tabs;
   for (QWidget* tab : tabs_) {
     rowLayout_->addWidget(tab);
