@@ -137,7 +137,11 @@ std::int32_t exchangeToken(const TokenEndpoint& endpoint, const std::uint8_t* bo
   }
 
   const CURLcode result = curl_easy_perform(handle);
-  if (buffer.full || *replyLength == capacity) return -kErrorInsufficientBuffer;
+  // A full buffer is only news about a reply that came: with no room at all,
+  // a complete reply fills it at once, while a failed exchange is that
+  // failure.
+  if (buffer.full || (result == CURLE_OK && *replyLength == capacity))
+    return -kErrorInsufficientBuffer;
   if (result != CURLE_OK) return -windowsError(result);
   long status = 0;
   if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)

@@ -249,11 +249,13 @@ TEST_F(TokenServerTest, TransportFailuresAreNegative) {
       {"plain http", {"http://127.0.0.1:" + std::to_string(port_) + "/token", ""}, -12006},
       {"not a URL", {"", ""}, -12005},
   };
-  for (const Case& c : cases) {
-    const Outcome outcome = exchange("code=x", 1024, c.target);
-    EXPECT_EQ(outcome.result, c.result) << c.name;
-    EXPECT_EQ(outcome.body, "") << c.name;
-  }
+  // Without room for a reply the failure is still the failure, not -122.
+  for (const std::uint32_t capacity : {1024u, 0u})
+    for (const Case& c : cases) {
+      const Outcome outcome = exchange("code=x", capacity, c.target);
+      EXPECT_EQ(outcome.result, c.result) << c.name << ", capacity " << capacity;
+      EXPECT_EQ(outcome.body, "") << c.name;
+    }
   EXPECT_EQ(requests(), 0);
 }
 
