@@ -57,10 +57,10 @@ Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value 
   requireMessenger().send(
       channel, codec::encodeMethodCall({method, std::move(arguments)}),
       [completer](codec::Bytes reply) mutable { completer.complete(std::move(reply)); });
-  const codec::Bytes bytes = co_await completer.task();
+  codec::Bytes bytes = co_await completer.task();
   codec::MethodReply reply;
   try {
-    reply = codec::decodeReply(bytes);
+    reply = codec::decodeReply(std::move(bytes));
   } catch (const codec::DecodeError& error) {
     throw FormatError(QStringLiteral("Invalid reply to %1 on channel %2: %3")
                           .arg(toQString(method), toQString(channel), toQString(error.what())));

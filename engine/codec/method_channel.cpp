@@ -18,6 +18,10 @@ void MethodResult::success(const Value& result) {
   if (!answered_) answer(encodeSuccessReply(result));
 }
 
+void MethodResult::success(Value&& result) {
+  if (!answered_) answer(encodeSuccessReply(std::move(result)));
+}
+
 void MethodResult::error(const std::string& code, const std::optional<std::string>& message,
                          const Value& details) {
   if (!answered_) answer(encodeErrorReply(code, message, details));
@@ -60,7 +64,7 @@ void MethodChannel::invokeMethod(const std::string& method, const Value& argumen
     binary = [onReply = std::move(onReply)](Bytes reply) {
       std::optional<MethodReply> decoded;
       try {
-        decoded = decodeReply(reply);
+        decoded = decodeReply(std::move(reply));
       } catch (const DecodeError&) {
       }
       onReply(std::move(decoded));

@@ -30,6 +30,8 @@ class MethodResult {
   MethodResult& operator=(const MethodResult&) = delete;
 
   void success(const Value& result = {});
+  // A byte array result travels without a copy (encodeSuccessReply).
+  void success(Value&& result);
   void error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
              const Value& details = {});
   void notImplemented();

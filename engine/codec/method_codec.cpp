@@ -61,6 +61,12 @@ Bytes encodeSuccessReply(const Value& result) {
   return writer.take();
 }
 
+Bytes encodeSuccessReply(Value&& result) {
+  if (Bytes* array = result.getIf<Bytes>())
+    return encodeByteArrayMessage({kSuccessEnvelope}, std::move(*array));
+  return encodeSuccessReply(static_cast<const Value&>(result));
+}
+
 Bytes encodeErrorReply(const std::string& code, const std::optional<std::string>& message,
                        const Value& details) {
   MessageWriter writer;
@@ -106,6 +112,13 @@ MethodReply decodeReply(const std::uint8_t* data, std::size_t size) {
   }
   reader.expectEnd();
   return reply;
+}
+
+MethodReply decodeReply(Bytes&& bytes) {
+  if (!bytes.empty() && bytes[0] == kSuccessEnvelope)
+    if (std::optional<Bytes> array = takeByteArray(bytes, 1))
+      return MethodReply::success(Value(std::move(*array)));
+  return decodeReply(bytes.data(), bytes.size());
 }
 
 }  // namespace quillet::codec

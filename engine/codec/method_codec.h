@@ -48,6 +48,9 @@ inline MethodCall decodeMethodCall(const Bytes& bytes) {
 }
 
 Bytes encodeSuccessReply(const Value& result);
+// The same; a byte array result becomes the reply in its own buffer, not
+// copied (encodeByteArrayMessage).
+Bytes encodeSuccessReply(Value&& result);
 Bytes encodeErrorReply(const std::string& code, const std::optional<std::string>& message,
                        const Value& details);
 inline Bytes encodeNotImplementedReply() {
@@ -59,5 +62,8 @@ MethodReply decodeReply(const std::uint8_t* data, std::size_t size);
 inline MethodReply decodeReply(const Bytes& bytes) {
   return decodeReply(bytes.data(), bytes.size());
 }
+// The same; a success reply holding a byte array hands the message's buffer
+// on as the result instead of copying it (takeByteArray).
+MethodReply decodeReply(Bytes&& bytes);
 
 }  // namespace quillet::codec

@@ -369,4 +369,33 @@ Value decodeMessage(const std::uint8_t* data, std::size_t size) {
   return value;
 }
 
+Bytes encodeByteArrayMessage(const Bytes& prefix, Bytes array) {
+  MessageWriter head;
+  for (const std::uint8_t byte : prefix) head.writeByte(byte);
+  head.writeByte(kUint8Array);
+  head.writeSize(array.size());  // a uint8 array needs no alignment
+  const Bytes bytes = head.take();
+  array.insert(array.begin(), bytes.begin(), bytes.end());
+  return array;
+}
+
+std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength) {
+  if (message.size() <= prefixLength || message[prefixLength] != kUint8Array) return std::nullopt;
+  MessageReader reader(message.data() + prefixLength + 1, message.size() - prefixLength - 1);
+  std::size_t count = 0;
+  try {
+    count = reader.readSize();
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+  // readSize takes only the shortest form, so the field's length follows
+  // from the count.
+  const std::size_t head = prefixLength + 1 + sizeFieldLength(count);
+  if (message.size() - head != count) return std::nullopt;
+  Bytes array;
+  array.swap(message);
+  array.erase(array.begin(), array.begin() + std::ptrdiff_t(head));
+  return array;
+}
+
 }  // namespace quillet::codec

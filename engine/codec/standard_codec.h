@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,11 +45,12 @@ class MessageWriter {
   // Throws std::length_error for a string, array, list or map of 2^32 or more
   // elements, which the size encoding cannot express.
   void writeValue(const Value& value);
+  // The size field of strings, arrays, lists and maps.
+  void writeSize(std::size_t size);
   std::size_t size() const { return bytes_.size(); }
   Bytes take() { return std::move(bytes_); }
 
  private:
-  void writeSize(std::size_t size);
   void align(std::size_t alignment);
   void writeRaw(const void* data, std::size_t size);
 
@@ -63,12 +65,13 @@ class MessageReader {
   bool atEnd() const { return position_ == size_; }
   std::uint8_t readByte();
   Value readValue();
+  // The size field of strings, arrays, lists and maps.
+  std::size_t readSize();
   // Throws DecodeError unless every byte has been read.
   void expectEnd() const;
 
  private:
   Value readValue(int depth);
-  std::size_t readSize();
   void alignTo(std::size_t alignment);
   const std::uint8_t* take(std::size_t count);
   template <typename T>
@@ -89,5 +92,16 @@ Value decodeMessage(const std::uint8_t* data, std::size_t size);
 inline Value decodeMessage(const Bytes& bytes) {
   return decodeMessage(bytes.data(), bytes.size());
 }
+
+// A message of the bytes in prefix followed by one uint8 array value, built
+// in the array's own buffer: the array moves up within it to make room for
+// the head, where encoding would copy it into a new buffer. For large arrays
+// (clipboard images) a copy into fresh memory costs far more than the move.
+Bytes encodeByteArrayMessage(const Bytes& prefix, Bytes array);
+
+// The reverse: when message is prefixLength bytes followed by exactly one
+// uint8 array value, that array in the message's own buffer (the message is
+// left empty); otherwise nullopt, and the message is untouched.
+std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength);
 
 }  // namespace quillet::codec

@@ -82,5 +82,35 @@ TEST(MethodCodecTest, RefusesMalformedReplies) {
   for (const Bytes& bytes : cases) EXPECT_THROW(decodeReply(bytes), DecodeError);
 }
 
+// Clipboard images travel as one large byte array: the reply is built in
+// the array's own buffer and the caller gets that buffer back, with the same
+// bytes as the copying path.
+TEST(MethodCodecTest, ByteArrayRepliesKeepTheirBuffer) {
+  for (const std::size_t size : {0, 1, 253, 254, 65535, 65536, 300000}) {
+    Bytes array(size);
+    for (std::size_t i = 0; i < size; ++i) array[i] = std::uint8_t(i * 7);
+    const Bytes copied = encodeSuccessReply(Value(array));
+    array.reserve(size + 8);  // room for the head, as the host's reads leave
+    const std::uint8_t* buffer = array.data();
+    Bytes moved = encodeSuccessReply(Value(std::move(array)));
+    EXPECT_EQ(moved, copied) << size;
+    EXPECT_EQ(moved.data(), buffer) << size;
+
+    const MethodReply reply = decodeReply(std::move(moved));
+    EXPECT_EQ(reply, decodeReply(copied)) << size;
+    const Bytes* result = reply.result.getIf<Bytes>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->data(), buffer) << size;
+  }
+  // The rvalue path refuses what the other refuses.
+  const Bytes malformed[] = {
+      hex({0, 8, 3, 1, 2}),             // cut short
+      hex({0, 8, 1, 5, 9}),             // trailing byte
+      hex({0, 8, 254, 3, 0, 1, 2, 3}),  // over-long size
+      hex({0, 8}),                      // no size
+  };
+  for (Bytes bytes : malformed) EXPECT_THROW(decodeReply(std::move(bytes)), DecodeError);
+}
+
 }  // namespace
 }  // namespace quillet::codec
