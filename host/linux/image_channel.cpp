@@ -19,6 +19,10 @@ namespace {
 // convert a large image, short enough that the app's retries stay useful and
 // the host's window does not freeze noticeably.
 constexpr std::chrono::milliseconds kOwnerTimeout(1500);
+// How long one "readImage" may take in all: enough for the largest image at
+// the pace of a heavily loaded desktop, and an end to an owner that sends
+// just often enough never to fall silent.
+constexpr std::chrono::milliseconds kReadDeadline(5000);
 
 const char kPngTarget[] = "image/png";
 const char kBmpTarget[] = "image/bmp";
@@ -70,8 +74,9 @@ void ImageChannel::readImage(codec::MethodResult& result) {
   if (QGuiApplication::clipboard()->ownsClipboard() || !reader_->hasOwner())
     return result.success();
 
+  const auto deadline = X11SelectionReader::Clock::now() + kReadDeadline;
   QStringList targets;
-  switch (reader_->targets(targets)) {
+  switch (reader_->targets(targets, deadline)) {
     case X11SelectionReader::Result::TimedOut:
       return replyClipboardError(result);
     case X11SelectionReader::Result::NoData:
@@ -82,7 +87,7 @@ void ImageChannel::readImage(codec::MethodResult& result) {
 
   codec::Bytes data;
   if (targets.contains(QLatin1String(kPngTarget))) {
-    const auto read = reader_->read(kPngTarget, kClipboardImageLimit, data);
+    const auto read = reader_->read(kPngTarget, kClipboardImageLimit, data, deadline);
     if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
     const std::size_t end = PngEndOffset(data.data(), data.size());
     if (read == X11SelectionReader::Result::Ok && end != 0) {
@@ -91,7 +96,7 @@ void ImageChannel::readImage(codec::MethodResult& result) {
     }
   }
   if (targets.contains(QLatin1String(kBmpTarget))) {
-    const auto read = reader_->read(kBmpTarget, kClipboardImageLimit, data);
+    const auto read = reader_->read(kBmpTarget, kClipboardImageLimit, data, deadline);
     if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
     if (read == X11SelectionReader::Result::Ok) {
       codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());

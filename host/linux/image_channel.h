@@ -14,8 +14,9 @@
 //                "clipboard_write_failed" / "Could not allocate clipboard
 //                data" or "Could not write image to clipboard".
 //
-// Every call is answered before the handler returns; reads block the main
-// thread for at most the owner time-out per wait.
+// Every call is answered before the handler returns; a read blocks the main
+// thread for at most 5 s in all, and gives up sooner on an owner that stays
+// silent for 1.5 s.
 #pragma once
 
 #include <memory>

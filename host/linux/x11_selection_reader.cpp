@@ -12,8 +12,6 @@ namespace quillet::host {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct XFreeDeleter {
   void operator()(void* data) const {
     if (data) XFree(data);
@@ -29,7 +27,7 @@ std::size_t itemBytes(int format) {
 
 }  // namespace
 
-X11SelectionReader::X11SelectionReader(std::chrono::milliseconds timeout) : timeout_(timeout) {
+X11SelectionReader::X11SelectionReader(std::chrono::milliseconds silence) : silence_(silence) {
 }
 
 X11SelectionReader::~X11SelectionReader() {
@@ -43,12 +41,22 @@ bool X11SelectionReader::open() {
   if (display_) return true;
   display_ = XOpenDisplay(nullptr);
   if (!display_) return false;
-  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-  XSelectInput(display_, window_, PropertyChangeMask);
   clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
   property_ = XInternAtom(display_, "QUILLET_SELECTION", False);
   incr_ = XInternAtom(display_, "INCR", False);
+  createWindow();
   return true;
+}
+
+void X11SelectionReader::createWindow() {
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display_, window_, PropertyChangeMask);
+}
+
+void X11SelectionReader::abandon() {
+  XDestroyWindow(display_, window_);
+  createWindow();
+  XSync(display_, True);  // the old window's events are nobody's now
 }
 
 bool X11SelectionReader::hasOwner() {
@@ -56,24 +64,23 @@ bool X11SelectionReader::hasOwner() {
 }
 
 template <typename Predicate>
-bool X11SelectionReader::waitForEvent(Predicate matches, void* out) {
+bool X11SelectionReader::waitForEvent(Predicate matches, void* out, Clock::time_point deadline) {
   XEvent& event = *static_cast<XEvent*>(out);
-  const Clock::time_point deadline = Clock::now() + timeout_;
+  const Clock::time_point until = std::min(Clock::now() + silence_, deadline);
   for (;;) {
     while (XPending(display_) > 0) {
       XNextEvent(display_, &event);
       if (matches(event)) return true;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return false;
     pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
     if (poll(&descriptor, 1, int(left.count())) < 0 && errno != EINTR) return false;
   }
 }
 
-bool X11SelectionReader::convert(unsigned long target) {
-  // Events of an earlier, abandoned transfer must not be taken for this one.
+bool X11SelectionReader::convert(unsigned long target, Clock::time_point deadline) {
+  // Events of an earlier transfer must not be taken for this one.
   XSync(display_, True);
   XDeleteProperty(display_, window_, property_);
   XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
@@ -84,17 +91,30 @@ bool X11SelectionReader::convert(unsigned long target) {
         return e.type == SelectionNotify && e.xselection.requestor == window_ &&
                e.xselection.selection == clipboard_;
       },
-      &event);
+      &event, deadline);
   if (answered && event.xselection.property == None) refused_ = true;
   return answered;
 }
 
 X11SelectionReader::Result X11SelectionReader::read(const char* target, std::size_t limit,
-                                                    std::vector<std::uint8_t>& data) {
+                                                    std::vector<std::uint8_t>& data,
+                                                    Clock::time_point deadline) {
   data.clear();
   refused_ = false;
   if (!open()) return Result::TimedOut;
-  if (!convert(XInternAtom(display_, target, False))) return Result::TimedOut;
+  const Result result = transfer(XInternAtom(display_, target, False), limit, data, deadline);
+  if (result != Result::Ok) {
+    data.clear();
+    // A refusal ends the exchange; anything else may leave the owner sending.
+    if (!refused_) abandon();
+  }
+  return result;
+}
+
+X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, std::size_t limit,
+                                                        std::vector<std::uint8_t>& data,
+                                                        Clock::time_point deadline) {
+  if (!convert(target, deadline)) return Result::TimedOut;
   if (refused_) return Result::NoData;
 
   // Takes the whole property in one request and deletes it (which also asks
@@ -111,11 +131,7 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
                        &type, &format, &items, &after, &bytes);
     XData owned(bytes);
     const std::size_t size = items * itemBytes(format);
-    if (after != 0 || (format == 8 && size > room)) {
-      XDeleteProperty(display_, window_, property_);  // not deleted while data remains
-      XFlush(display_);
-      return false;
-    }
+    if (after != 0 || (format == 8 && size > room)) return false;
     empty = items == 0;
     if (bytes && items) into.insert(into.end(), bytes, bytes + size);
     XFlush(display_);
@@ -129,13 +145,17 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
     data = std::move(first);
     return Result::Ok;
   }
-  // INCR: the announcement (now deleted, which starts the transfer) holds a
-  // lower bound of the size, which saves the copies of a growing buffer.
-  // Every piece arrives as a new value of the property; an empty one ends it.
+  // INCR: the announcement (now deleted, which starts the transfer) may hold
+  // a lower bound of the size. Without one the buffer is reserved up to the
+  // limit: pages that are never written cost nothing, while a buffer that
+  // grows with the pieces copies the data again and again into fresh memory.
+  std::size_t expected = limit;
   if (first.size() == sizeof(unsigned long)) {
     const unsigned long bound = *reinterpret_cast<const unsigned long*>(first.data());
-    if (bound <= limit) data.reserve(bound);
+    if (bound != 0 && bound <= limit) expected = bound;
   }
+  data.reserve(expected);
+  // Every piece arrives as a new value of the property; an empty one ends it.
   for (;;) {
     XEvent event;
     const bool arrived = waitForEvent(
@@ -143,17 +163,18 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
           return e.type == PropertyNotify && e.xproperty.window == window_ &&
                  e.xproperty.atom == property_ && e.xproperty.state == PropertyNewValue;
         },
-        &event);
+        &event, deadline);
     if (!arrived) return Result::TimedOut;
     if (!takeProperty(data, empty)) return Result::NoData;
     if (empty) return Result::Ok;
   }
 }
 
-X11SelectionReader::Result X11SelectionReader::targets(QStringList& names) {
+X11SelectionReader::Result X11SelectionReader::targets(QStringList& names,
+                                                       Clock::time_point deadline) {
   names.clear();
   std::vector<std::uint8_t> data;
-  const Result result = read("TARGETS", 64 * 1024, data);
+  const Result result = read("TARGETS", 64 * 1024, data, deadline);
   if (result != Result::Ok) return result;
   const auto* atoms = reinterpret_cast<const long*>(data.data());
   const std::size_t count = data.size() / sizeof(long);

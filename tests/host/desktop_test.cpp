@@ -280,24 +280,35 @@ TEST_F(DesktopTest, WrittenImageIsOfferedAndNotReadBack) {
   EXPECT_TRUE(read.value("result").isNull());
 }
 
-TEST_F(DesktopTest, OwnerThatDoesNotAnswerGivesClipboardError) {
+TEST_F(DesktopTest, OwnerThatDoesNotDeliverGivesClipboardErrorAndTheNextReadWorks) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());
-  QProcess owner;
-  owner.start(QStringLiteral(SILENT_OWNER), {});
-  const auto stop = qScopeGuard([&] {
-    owner.kill();
-    owner.waitForFinished(5000);
-  });
-  ASSERT_TRUE(
-      waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }));
-  ASSERT_EQ(owner.readLine(), "owned\n");
+  const QByteArray png = pngOf(testImage(4, 3));
+  // One that never answers, and one that sends a byte every 1.2 s and so is
+  // never silent for long.
+  for (const QStringList& behaviour : {QStringList{"silent"}, QStringList{"trickle", "1200"}}) {
+    const QString name = behaviour.first();
+    QProcess owner;
+    owner.start(QStringLiteral(SLOW_OWNER), behaviour);
+    const auto stop = qScopeGuard([&] {
+      owner.kill();
+      owner.waitForFinished(5000);
+    });
+    ASSERT_TRUE(
+        waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(owner.readLine(), "owned\n") << name.toStdString();
 
-  const QJsonObject reply = host.call(kImage, "readImage");
-  EXPECT_EQ(reply.value("kind").toString(), "error");
-  EXPECT_EQ(reply.value("code").toString(), "Clipboard error");
-  EXPECT_EQ(reply.value("message").toString(), "Unable to open clipboard");
-  EXPECT_EQ(host.call(kFeedback, "rotate").value("kind").toString(), "success");
+    const QJsonObject reply = host.call(kImage, "readImage");
+    EXPECT_EQ(reply.value("kind").toString(), "error") << name.toStdString();
+    EXPECT_EQ(reply.value("code").toString(), "Clipboard error") << name.toStdString();
+    EXPECT_EQ(reply.value("message").toString(), "Unable to open clipboard") << name.toStdString();
+
+    // The abandoned read leaves nothing behind that could spoil the next.
+    offer("image/png", png);
+    const QJsonObject next = host.call(kImage, "readImage");
+    ASSERT_EQ(next.value("kind").toString(), "success") << name.toStdString();
+    EXPECT_EQ(bytesOf(next.value("result")), png) << name.toStdString();
+  }
 }
 
 TEST_F(DesktopTest, RepeatedClipboardNotificationReachesTheWatcherOnce) {
