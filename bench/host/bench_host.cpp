@@ -215,8 +215,11 @@ bool measureReadImage(const QString& desk, const QString& folder) {
   while (!clipboard->mimeData()->formats().contains("image/png") && waited.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-  constexpr int kRounds = 7;
-  std::vector<double> qtTimes;
+  // The two reads take turns, so that both meet the same load of the machine
+  // (other builds come and go while this runs).
+  constexpr int kRounds = 11;
+  Child host(desk);
+  std::vector<double> qtTimes, hostTimes;
   for (int round = 0; round < kRounds; ++round) {
     const Clock::time_point start = Clock::now();
     const QByteArray data = clipboard->mimeData()->data("image/png");
@@ -225,13 +228,7 @@ bool measureReadImage(const QString& desk, const QString& folder) {
       std::fprintf(stderr, "QClipboard read %lld bytes\n", static_cast<long long>(data.size()));
       return false;
     }
-    if (round > 0) qtTimes.push_back(ms);
-  }
-
-  Child host(desk);
-  std::vector<double> hostTimes;
-  host.write("read " + QByteArray::number(kRounds));
-  for (int round = 0; round < kRounds; ++round) {
+    host.write("read 1");
     QByteArray line;
     if (!host.next("read ", &line)) return false;
     const QList<QByteArray> parts = line.split(' ');
@@ -239,7 +236,10 @@ bool measureReadImage(const QString& desk, const QString& folder) {
       std::fprintf(stderr, "readImage gave %s bytes\n", parts.value(2).constData());
       return false;
     }
-    if (round > 0) hostTimes.push_back(parts.value(1).toDouble());
+    // The first round of each warms up.
+    if (round == 0) continue;
+    qtTimes.push_back(ms);
+    hostTimes.push_back(parts.value(1).toDouble());
   }
   owner.kill();
   owner.waitForFinished(5000);
