@@ -26,6 +26,9 @@ constexpr std::chrono::milliseconds kReadDeadline(5000);
 
 const char kPngTarget[] = "image/png";
 const char kBmpTarget[] = "image/bmp";
+// A device-independent bitmap without a file header, as the app hands it
+// over (X11 has no standard name for it).
+const char kDibTarget[] = "image/x-dib";
 
 void replyClipboardError(codec::MethodResult& result) {
   result.error("Clipboard error", "Unable to open clipboard");
@@ -111,14 +114,17 @@ void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult
   const codec::Bytes* dib = FindByteArgument(arguments, "dib");
   if (!png || PngEndOffset(png->data(), png->size()) == 0 || !dib || dib->empty())
     return result.error("invalid_image", "Expected PNG and DIB image bytes");
-  const QByteArray dibBytes(reinterpret_cast<const char*>(dib->data()), qsizetype(dib->size()));
-  const QByteArray bmp = dibToBmpTarget(dibBytes);
-  if (bmp.isEmpty()) return result.error("invalid_image", "Expected PNG and DIB image bytes");
 
+  // The bitmap goes on the clipboard as it came, whatever its header says;
+  // programs that read BMP files get one only when its file header can be
+  // written, which needs a header the bitmap rules accept.
+  const QByteArray dibBytes(reinterpret_cast<const char*>(dib->data()), qsizetype(dib->size()));
   auto mime = std::make_unique<QMimeData>();
-  mime->setData(QLatin1String(kBmpTarget), bmp);
   mime->setData(QLatin1String(kPngTarget),
                 QByteArray(reinterpret_cast<const char*>(png->data()), qsizetype(png->size())));
+  const QByteArray bmp = dibToBmpTarget(dibBytes);
+  if (!bmp.isEmpty()) mime->setData(QLatin1String(kBmpTarget), bmp);
+  mime->setData(QLatin1String(kDibTarget), dibBytes);
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setMimeData(mime.release());
   if (!clipboard->ownsClipboard())

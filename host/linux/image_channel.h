@@ -8,11 +8,13 @@
 //                clipboard" when the owner does not answer in time; the app
 //                retries on it.
 //   "writeImage" {"png": bytes, "dib": bytes} -> null once the program owns
-//                the clipboard offering image/png (the PNG unchanged) and
-//                image/bmp (the bitmap with a file header). Errors
-//                "invalid_image" / "Expected PNG and DIB image bytes",
-//                "clipboard_write_failed" / "Could not allocate clipboard
-//                data" or "Could not write image to clipboard".
+//                the clipboard offering image/png (the PNG unchanged),
+//                image/x-dib (the bitmap unchanged) and, when the bitmap rules
+//                accept its header, image/bmp (the bitmap with a file
+//                header). Errors "invalid_image" / "Expected PNG and DIB
+//                image bytes", "clipboard_write_failed" / "Could not
+//                allocate clipboard data" or "Could not write image to
+//                clipboard".
 //
 // Every call is answered before the handler returns; a read blocks the main
 // thread for at most 5 s in all, and gives up sooner on an owner that stays

@@ -270,14 +270,31 @@ TEST_F(DesktopTest, WrittenImageIsOfferedAndNotReadBack) {
   ASSERT_EQ(written.value("kind").toString(), "success");
   EXPECT_TRUE(written.value("result").isNull());
 
-  EXPECT_EQ(runTool("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), png);
-  const QByteArray bmp = runTool("xclip", {"-o", "-selection", "clipboard", "-t", "image/bmp"});
+  auto clipboard = [](const char* target) {
+    return runTool("xclip", {"-o", "-selection", "clipboard", "-t", target});
+  };
+  EXPECT_EQ(clipboard("image/png"), png);
+  EXPECT_EQ(clipboard("image/x-dib"), dib);
+  const QByteArray bmp = clipboard("image/bmp");
   EXPECT_EQ(bmp.mid(14), dib);
   EXPECT_TRUE(bmp.startsWith("BM"));
 
   const QJsonObject read = host.call(kImage, "readImage");
   EXPECT_EQ(read.value("kind").toString(), "success");
   EXPECT_TRUE(read.value("result").isNull());
+
+  // A bitmap the rules refuse (JPEG compressed) still goes on the clipboard
+  // as it is; only the BMP file, whose header would be guesswork, is missing.
+  QByteArray jpegDib = dib;
+  jpegDib[16] = 4;
+  const QJsonObject unusual = host.call(
+      kImage, "writeImage", QJsonObject{{"png", bytesValue(png)}, {"dib", bytesValue(jpegDib)}});
+  ASSERT_EQ(unusual.value("kind").toString(), "success");
+  EXPECT_EQ(clipboard("image/x-dib"), jpegDib);
+  EXPECT_EQ(clipboard("image/png"), png);
+  const QByteArray targets = clipboard("TARGETS");
+  EXPECT_TRUE(targets.contains("image/png")) << targets.constData();
+  EXPECT_FALSE(targets.contains("image/bmp")) << targets.constData();
 }
 
 TEST_F(DesktopTest, OwnerThatDoesNotDeliverGivesClipboardErrorAndTheNextReadWorks) {
