@@ -65,7 +65,7 @@ HostWindow::~HostWindow() {
 bool HostWindow::create() {
   setWindowClass(std::uint32_t(winId()));
   scheme_ = new ColourScheme(this);
-  tray_ = new TrayIcon(scheme_->isLight());
+  tray_ = new TrayIcon([scheme = scheme_] { return scheme->isLight(); });
   applyColourScheme(scheme_->isLight());
   connect(scheme_, &ColourScheme::changed, this, &HostWindow::applyColourScheme);
 

@@ -17,7 +17,8 @@ constexpr int kFrames = 4;
 
 }  // namespace
 
-TrayIcon::TrayIcon(bool light, QObject* parent) : QObject(parent), light_(light) {
+TrayIcon::TrayIcon(std::function<bool()> readScheme, QObject* parent)
+    : QObject(parent), readScheme_(std::move(readScheme)), light_(readScheme_()) {
   tray_.setToolTip(QStringLiteral("Quillet"));
   timer_.setInterval(kFrameInterval);
   connect(&timer_, &QTimer::timeout, this, [this] {
@@ -51,8 +52,10 @@ QIcon TrayIcon::iconFor(bool light, int frame) {
 }
 
 bool TrayIcon::add() {
-  const QIcon rest = iconFor(light_, 0);
+  const bool light = readScheme_();
+  const QIcon rest = iconFor(light, 0);
   if (rest.isNull()) return false;
+  light_ = light;
   wanted_ = true;
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
   tray_.setIcon(frame_ == 0 ? rest : iconFor(light_, frame_));

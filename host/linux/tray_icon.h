@@ -2,8 +2,9 @@
 //
 // The icon is added at the engine's first frame (HostWindow). When no tray
 // exists then, it is remembered as wanted and added as soon as a tray
-// appears; a tray that restarts gets it again. The animation shows frames 1,
-// 2 and 3 at 115 ms and then the rest frame, one run at a time.
+// appears; a tray that restarts gets it again, in the icon set of the panel's
+// scheme at that moment. The animation shows frames 1, 2 and 3 at 115 ms and
+// then the rest frame, one run at a time.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace quillet::host {
@@ -21,12 +23,13 @@ class TrayIcon : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayIcon(bool light, QObject* parent = nullptr);
+  // readScheme tells whether the panel is light now; each add() asks it.
+  explicit TrayIcon(std::function<bool()> readScheme, QObject* parent = nullptr);
   ~TrayIcon() override;
 
-  // Adds the icon with the rest frame of the current set; false when there is
-  // no tray (or no icon image). The icon is wanted from the first call on,
-  // even when it fails.
+  // Adds the icon with the rest frame of the set that suits the panel's
+  // scheme now; false when there is no tray (or no icon image). The icon is
+  // wanted from the first call on, even when it fails.
   bool add();
   bool isWanted() const { return wanted_; }
   bool isShown() const { return tray_.isVisible(); }
@@ -35,6 +38,7 @@ class TrayIcon : public QObject {
   void trayAppeared();
 
   // The panel's scheme changed: the current frame of the other set is shown.
+  // Without a shown icon nothing changes; the next add() reads the scheme.
   void setLight(bool light);
   bool isLight() const { return light_; }
 
@@ -60,6 +64,7 @@ class TrayIcon : public QObject {
   void step();
   bool showImage(const QIcon& icon);
 
+  std::function<bool()> readScheme_;
   QSystemTrayIcon tray_;
   QIcon cache_[2][4];
   QTimer timer_;

@@ -18,7 +18,7 @@ class TrayAnimationTest : public testing::Test {
 };
 
 TEST_F(TrayAnimationTest, OneRunStepsThroughThreeFramesAndRests) {
-  TrayIcon tray(false);
+  TrayIcon tray([] { return false; });
   ASSERT_TRUE(tray.add());
   ASSERT_TRUE(waitUntil([&] { return tray.isShown(); }));
 
@@ -39,7 +39,7 @@ TEST_F(TrayAnimationTest, OneRunStepsThroughThreeFramesAndRests) {
 }
 
 TEST(TrayIcons, FramesExistForBothSets) {
-  TrayIcon tray(false);
+  TrayIcon tray([] { return false; });
   for (const bool light : {false, true})
     for (int frame = 0; frame < 4; ++frame) {
       const QIcon icon = tray.iconFor(light, frame);
@@ -55,12 +55,30 @@ TEST(TrayIcons, FramesExistForBothSets) {
 
 // Run on a display without a tray (the offscreen one).
 TEST(TrayWithoutTray, RotateWithoutAShownIconEndsAtOnce) {
-  TrayIcon tray(false);
+  TrayIcon tray([] { return false; });
   if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a tray is there";
   EXPECT_FALSE(tray.add());
   EXPECT_TRUE(tray.isWanted());
   tray.rotate();
   EXPECT_EQ(tray.animationFrame(), 0);
+}
+
+TEST(TrayWithoutTray, AddingAgainTakesTheSchemeOfThatMoment) {
+  bool panelIsLight = false;
+  TrayIcon tray([&] { return panelIsLight; });
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a tray is there";
+  EXPECT_FALSE(tray.add());
+  EXPECT_FALSE(tray.isLight());
+  // The scheme changes while no tray shows the icon: nothing can follow it.
+  panelIsLight = true;
+  tray.setLight(true);
+  EXPECT_FALSE(tray.isLight());
+  // A tray comes back: the icon is added in the light set.
+  tray.trayAppeared();
+  EXPECT_TRUE(tray.isLight());
+  panelIsLight = false;
+  tray.add();
+  EXPECT_FALSE(tray.isLight());
 }
 
 }  // namespace
