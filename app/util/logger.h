@@ -84,10 +84,11 @@ void developerLog(LineMaker auto&& makeLine) {
 QString textForLog(QStringView text);
 QString textForLog(QByteArrayView utf8);
 
-// The text of a failure for an error line: describeError(error), a line break,
-// and the stack trace of the failure. C++ exceptions carry no trace and the
-// stack has been unwound by the time a failure is caught, so nothing follows
-// the line break: the text always ends with "\n".
+// The text of a failure for an error line that asks for its trace:
+// describeError(error) and a line break. There is no trace to follow it: C++
+// exceptions carry none, and the stack has been unwound by the time a failure
+// is caught, so the platform has nothing to give. The line break stays, so
+// that the line keeps its shape where a trace would follow.
 QString errorWithTrace(std::exception_ptr error);
 
 // While a LogCapture exists, every line of the logger and of the developer log
