@@ -30,17 +30,22 @@ class DesktopTest : public testing::Test {
   void SetUp() override {
     if (!haveTestDesktop()) GTEST_SKIP() << "needs the test desktop (./quillet test starts it)";
   }
-  void TearDown() override {
+  void TearDown() override { endOwners(); }
+
+  void endOwners() {
     for (QProcess* owner : owners_) {
       owner->kill();
       owner->waitForFinished(5000);
       delete owner;
     }
+    owners_.clear();
   }
 
   // Makes xclip the clipboard owner with data as target; it serves until
-  // the test ends or another program takes the clipboard.
+  // the test ends or offers something else. The earlier owner goes first:
+  // while it lives, it may still answer for the target.
   void offer(const QString& target, const QByteArray& data) {
+    endOwners();
     QTemporaryFile file;
     file.setAutoRemove(false);
     file.open();
@@ -321,6 +326,8 @@ TEST_F(DesktopTest, OwnerThatDoesNotDeliverGivesClipboardErrorAndTheNextReadWork
     EXPECT_EQ(reply.value("message").toString(), "Unable to open clipboard") << name.toStdString();
 
     // The abandoned read leaves nothing behind that could spoil the next.
+    owner.kill();
+    owner.waitForFinished(5000);
     offer("image/png", png);
     const QJsonObject next = host.call(kImage, "readImage");
     ASSERT_EQ(next.value("kind").toString(), "success") << name.toStdString();
