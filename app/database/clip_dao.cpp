@@ -8,7 +8,8 @@
 
 #include "app/database/app_database.h"
 #include "app/database/content_key.h"
-#include "app/database/live_query.h"
+#include "app/database/clip_list_editor.h"
+#include "app/database/live_clip_list.h"
 #include "app/database/sync_entry.h"
 #include "app/model/clip_priority.h"
 #include "app/util/logger.h"
@@ -62,12 +63,18 @@ constexpr const char* kUpdateByContent =
     "priority = ?14, safeBox = ?15, state = ?16, tags = ?17, timestamp = ?18, title = ?19 "
     "WHERE contentKey IS ?20 AND content IS ?1";
 constexpr const char* kDeleteByContent =
-    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
+    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1 "
+    "RETURNING id, state, priority, timestamp";
+constexpr const char* kSelectRowByContent =
+    "SELECT id, state, priority, timestamp FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
 constexpr const char* kDeleteAll = "DELETE FROM Clip";
 constexpr const char* kSelectByContent =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE contentKey = ?2 AND content = ?1";
+// The order of the live list among clips of one timestamp, the record key
+// (the clip stored last first), comes with the (state, timestamp) index.
 constexpr const char* kSelectListed =
-    "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
+    "SELECT " CLIP_COLUMNS ", id FROM Clip WHERE state = 0 ORDER BY timestamp DESC, id DESC";
+constexpr int kListedId = kTitle + 1;
 #undef CLIP_COLUMNS
 
 std::optional<QByteArray> utf8(const std::optional<QString>& text) {
@@ -148,33 +155,57 @@ Clip readClip(const SqlStatement& row) {
   });
 }
 
-void insertRecord(SqlConnection& connection, const ClipValues& values) {
+// Each write below adds what it did to the listed rows to a ClipListDelta
+// (live_clip_list.h), from the rows' key, state, priority and timestamp
+// (columns 0 to 3 of `row`) and the clip written.
+void noteRemoved(ClipListDelta& delta, const SqlStatement& row) {
+  if (row.optionalInt(1) == 0)
+    delta.removed.push_back(ClipListKey::of(row.optionalInt(2), row.optionalInt(3), row.int64(0)));
+}
+void noteAdded(ClipListDelta& delta, const Clip& clip, qint64 id) {
+  if (clip.state() == 0) delta.added.push_back({clip, id});
+}
+
+SqlStatement& bindContent(SqlStatement& statement, const Clip& clip) {
+  return statement.bindText(1, clip.contentUtf8()).bindInt(2, contentKey(clip.contentUtf8()));
+}
+
+void insertRecord(SqlConnection& connection, const Clip& clip, const ClipValues& values,
+                  ClipListDelta& delta) {
   auto insert = connection.prepare(kInsert);
   values.bind(insert);
   insert.run();
+  noteAdded(delta, clip, connection.lastInsertRowId());
 }
 
 // A write through the content index: the stored clip with this content keeps
 // its key and takes all the new values.
-void putThroughContentIndex(SqlConnection& connection, const Clip& clip) {
+void putThroughContentIndex(SqlConnection& connection, const Clip& clip, ClipListDelta& delta) {
   const ClipValues values(clip);
+  auto stored = connection.prepare(kSelectRowByContent);
+  if (!bindContent(stored, clip).step()) {
+    insertRecord(connection, clip, values, delta);
+    return;
+  }
+  const qint64 id = stored.int64(0);
+  noteRemoved(delta, stored);
   auto update = connection.prepare(kUpdateByContent);
   values.bind(update);
   update.run();
-  if (connection.changes() == 0) insertRecord(connection, values);
+  noteAdded(delta, clip, id);
 }
 
-void deleteByContent(SqlConnection& connection, const Clip& clip) {
+void deleteByContent(SqlConnection& connection, const Clip& clip, ClipListDelta& delta) {
   auto remove = connection.prepare(kDeleteByContent);
-  remove.bindText(1, clip.contentUtf8()).bindInt(2, contentKey(clip.contentUtf8()));
-  remove.run();
+  bindContent(remove, clip);
+  while (remove.step()) noteRemoved(delta, remove);
 }
 
 // A plain write: the record gets a new key, and the stored clip with this
 // content goes.
-void putPlainly(SqlConnection& connection, const Clip& clip) {
-  deleteByContent(connection, clip);
-  insertRecord(connection, ClipValues(clip));
+void putPlainly(SqlConnection& connection, const Clip& clip, ClipListDelta& delta) {
+  deleteByContent(connection, clip, delta);
+  insertRecord(connection, clip, ClipValues(clip), delta);
 }
 
 std::optional<Clip> storedWithContent(SqlConnection& connection, QByteArrayView content) {
@@ -183,33 +214,46 @@ std::optional<Clip> storedWithContent(SqlConnection& connection, QByteArrayView 
   return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
 }
 
-bool displayedBefore(const Clip& a, const Clip& b) {
-  return ClipPriority::compareForDisplay(a, b) < 0;
+// Runs the clip writes of `write(connection, delta)` in the transaction and
+// hands their delta to the live list once the transaction has committed.
+template <typename Write>
+Task<void> writeClips(const Database& database, WriteTransaction& transaction, Write write) {
+  ClipListDelta delta = co_await transaction.run([write](SqlConnection& connection) {
+    ClipListDelta delta;
+    write(connection, delta);
+    return delta;
+  });
+  transaction.onCommit([&database, delta = std::move(delta)]() mutable {
+    LiveClipList::committed(database, std::move(delta));
+  });
 }
 
-// The listed clips in display order (ClipPriority::compareForDisplay): pinned
-// first, then the newest first. The database gives them newest first, so the
-// pinned and the other clips each arrive in display order as a rule: checking
-// that takes one pass, where sorting 100,000 clips takes many. (Timestamps
-// below 0, which the database and the display order place differently, are
-// sorted.) Every pinned clip goes before every other, so the two groups are
-// simply put one after the other.
-QList<Clip> listedClips(SqlConnection& connection) {
-  QList<Clip> pinned;
-  QList<Clip> others;
+bool entryBefore(const ClipListEntry& a, const ClipListEntry& b) {
+  return ClipListKey::of(a).before(ClipListKey::of(b));
+}
+
+// The listed clips in list order (clip_list_editor.h): pinned first, then
+// the newest first. The database gives them newest first, so the pinned and
+// the other clips each arrive in list order as a rule: checking that takes
+// one pass, where sorting 100,000 clips takes many. (Timestamps below 0 or
+// none, which the database and the list place differently, are sorted.)
+// Every pinned clip goes before every other, so the two groups are simply
+// put one after the other.
+ClipList listedClips(SqlConnection& connection) {
+  std::vector<ClipListEntry> pinned;
+  std::vector<ClipListEntry> others;
   auto select = connection.prepare(kSelectListed);
   while (select.step()) {
-    Clip clip = readClip(select);
-    if (ClipPriority::displayValue(clip.priority()) == ClipPriority::kPinned)
-      pinned.append(std::move(clip));
+    ClipListEntry entry{readClip(select), select.int64(kListedId)};
+    if (ClipPriority::displayValue(entry.clip.priority()) == ClipPriority::kPinned)
+      pinned.push_back(std::move(entry));
     else
-      others.append(std::move(clip));
+      others.push_back(std::move(entry));
   }
-  for (QList<Clip>* group : {&pinned, &others})
-    if (!std::is_sorted(group->begin(), group->end(), displayedBefore))
-      std::sort(group->begin(), group->end(), displayedBefore);
-  pinned.append(std::move(others));
-  return pinned;
+  for (auto* group : {&pinned, &others})
+    if (!std::is_sorted(group->begin(), group->end(), entryBefore))
+      std::sort(group->begin(), group->end(), entryBefore);
+  return ClipListEditor::build(std::move(pinned), std::move(others));
 }
 
 }  // namespace
@@ -219,9 +263,10 @@ Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
   const bool local = !options.insertFromRemote;
   co_await writeWhileCurrent(
       *database_,
-      [clip, local](WriteTransaction& transaction) -> Task<void> {
-        co_await transaction.run(
-            [clip](SqlConnection& connection) { putThroughContentIndex(connection, clip); });
+      [clip, local, &database = *database_](WriteTransaction& transaction) -> Task<void> {
+        co_await writeClips(database, transaction, [clip](SqlConnection& c, ClipListDelta& delta) {
+          putThroughContentIndex(c, clip, delta);
+        });
         if (local) AppDatabase::callback().onInsert(clip);
       },
       std::move(options.isCurrent));
@@ -232,13 +277,14 @@ Task<void> ClipDao::update(Clip clip, ClipUpdateOptions options) {
   const bool local = !options.updateFromRemote;
   co_await writeWhileCurrent(
       *database_,
-      [clip, local](WriteTransaction& transaction) -> Task<void> {
-        co_await transaction.run([clip, local](SqlConnection& connection) {
-          if (local)
-            putPlainly(connection, clip);
-          else
-            putThroughContentIndex(connection, clip);
-        });
+      [clip, local, &database = *database_](WriteTransaction& transaction) -> Task<void> {
+        co_await writeClips(database, transaction,
+                            [clip, local](SqlConnection& c, ClipListDelta& delta) {
+                              if (local)
+                                putPlainly(c, clip, delta);
+                              else
+                                putThroughContentIndex(c, clip, delta);
+                            });
         if (local) AppDatabase::callback().onUpdate(clip);
       },
       std::move(options.isCurrent));
@@ -248,9 +294,10 @@ Task<void> ClipDao::remove(Clip clip, ClipDeleteOptions options) {
   const bool local = !options.deleteFromRemote;
   co_await writeWhileCurrent(
       *database_,
-      [clip, local](WriteTransaction& transaction) -> Task<void> {
-        co_await transaction.run(
-            [clip](SqlConnection& connection) { deleteByContent(connection, clip); });
+      [clip, local, &database = *database_](WriteTransaction& transaction) -> Task<void> {
+        co_await writeClips(database, transaction, [clip](SqlConnection& c, ClipListDelta& delta) {
+          deleteByContent(c, clip, delta);
+        });
         if (local && syncEntry().remove) syncEntry().remove(clip);
       },
       std::move(options.isCurrent));
@@ -261,9 +308,29 @@ Task<void> ClipDao::dropToRecycle(Clip clip) {
 }
 
 Task<void> ClipDao::clear() {
-  co_await database_->writeTxn([](WriteTransaction& transaction) -> Task<void> {
-    co_await transaction.run(
-        [](SqlConnection& connection) { connection.prepare(kDeleteAll).run(); });
+  co_await database_->writeTxn([&database = *database_](WriteTransaction& transaction) -> Task<void> {
+    co_await writeClips(database, transaction, [](SqlConnection& c, ClipListDelta& delta) {
+      c.prepare(kDeleteAll).run();
+      delta.removedAll = c.changes() > 0;
+    });
+  });
+}
+
+Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
+  developerLog(QStringLiteral("dao replace clip: ") + oldClip.toString() + QStringLiteral(" by ") +
+               newClip.toString());
+  const bool sameContent = oldClip.contentUtf8() == newClip.contentUtf8();
+  co_await database_->writeTxn([oldClip, newClip, sameContent, &database = *database_](
+                                   WriteTransaction& transaction) -> Task<void> {
+    co_await writeClips(database, transaction,
+                        [oldClip, newClip, sameContent](SqlConnection& c, ClipListDelta& delta) {
+                          if (!sameContent) deleteByContent(c, oldClip, delta);
+                          putThroughContentIndex(c, newClip, delta);
+                        });
+    // Only once both records are written: a failed write hands nothing to
+    // the cloud.
+    if (!sameContent && syncEntry().remove) syncEntry().remove(oldClip);
+    AppDatabase::callback().onInsert(newClip);
   });
 }
 
@@ -301,8 +368,14 @@ Task<std::optional<Clip>> ClipDao::getByContent(Clip clip) {
   });
 }
 
-Stream<QList<Clip>> ClipDao::clipsStream() {
-  return watchQuery<QList<Clip>>(database_, {QStringLiteral("Clip")}, listedClips);
+Task<ClipList> ClipDao::readListedClips() {
+  co_return co_await database_->read(listedClips);
+}
+
+Stream<ClipList> ClipDao::clipsStream() {
+  return LiveClipList::stream(database_, [database = database_]() -> Task<ClipList> {
+    co_return co_await database->read(listedClips);
+  });
 }
 
 }  // namespace quillet

@@ -14,12 +14,12 @@
 // (sync_entry.h). Writes with an isCurrent are guarded (writeWhileCurrent).
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+#include "app/database/clip_list.h"
 #include "app/database/database.h"
 #include "app/database/write_while_current.h"
 #include "app/model/clip.h"
@@ -66,15 +66,30 @@ class ClipDao {
   // clip as stored. One unguarded write that calls no hook. Writes nothing
   // and gives nullopt when that clip is gone or holds another image now.
   Task<std::optional<Clip>> mergeCloudKeys(Clip uploaded);
+  // A local, unguarded write that puts newClip in the place of oldClip (an
+  // edited clip), all in one transaction: the stored clip whose content
+  // equals oldClip's goes, and newClip is stored through the content index,
+  // as remove() and insert() would, or neither happens. Only once both are
+  // written, the cloud is told as by those two: SyncHelper.delete(oldClip),
+  // then the onInsert hook with newClip. When both contents are equal it is
+  // insert(newClip) alone (a delete and an insert of one content would race
+  // in the cloud).
+  Task<void> replace(Clip oldClip, Clip newClip);
   // The stored clip whose content equals the text exactly, or nullopt.
   Task<std::optional<Clip>> getByContent(QString text);
   // The same for the content of a clip, looked up by its UTF-8 bytes without
   // making a text of them (a clip without content looks for the empty text).
   Task<std::optional<Clip>> getByContent(Clip clip);
   // The live list: the clips of state 0, pinned first, then newest first
-  // (ClipPriority::compareForDisplay). Emits at once when listened to and
-  // after each committed change of the clips.
-  Stream<QList<Clip>> clipsStream();
+  // (ClipPriority::compareForDisplay), as a ClipList snapshot (clip_list.h
+  // says what a listener gets). Emits soon after it is listened to and after
+  // each committed change of the clips. The store keeps it up to date from
+  // its own writes (live_clip_list.h); it reads the whole list only at the
+  // start and after a write to the clips that did not go through a ClipDao.
+  Stream<ClipList> clipsStream();
+  // Reads the whole live list with one query, as clipsStream() does at its
+  // start.
+  Task<ClipList> readListedClips();
 
  private:
   std::shared_ptr<Database> database_;

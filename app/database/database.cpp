@@ -239,7 +239,7 @@ Task<void> Database::rollbackWrite() {
   }
 }
 
-Task<void> Database::commitWrite() {
+Task<TableSet> Database::commitWrite() {
   TableSet changed;
   std::exception_ptr failure;
   try {
@@ -255,7 +255,7 @@ Task<void> Database::commitWrite() {
     std::rethrow_exception(failure);
   }
   writing_ = false;
-  notifyChanged(changed);
+  co_return changed;
 }
 
 Subscription Database::onTablesChanged(TableSet tables, std::function<void()> changed) {

@@ -56,10 +56,16 @@ class WriteTransaction {
   template <typename F>
   auto run(F fn) -> Task<std::invoke_result_t<F&, SqlConnection&>>;
 
+  // Calls fn on the event loop once the transaction has committed, before
+  // the watchers of the changed tables are told (onTablesChanged); never
+  // when it rolls back. Calls run in the order they were asked for.
+  void onCommit(std::function<void()> fn) { onCommit_.push_back(std::move(fn)); }
+
  private:
   friend class Database;
   explicit WriteTransaction(SqlThread& writer) : writer_(writer) {}
   SqlThread& writer_;
+  std::vector<std::function<void()>> onCommit_;
 };
 
 class Database : public std::enable_shared_from_this<Database> {
@@ -134,7 +140,8 @@ class Database : public std::enable_shared_from_this<Database> {
   SqlThread& leastBusyReader();
   Task<void> beginWrite();
   Task<void> rollbackWrite();
-  Task<void> commitWrite();
+  // Commits and gives the tables the transaction changed.
+  Task<TableSet> commitWrite();
   void notifyChanged(const TableSet& tables);
 
   QString path_;
@@ -175,7 +182,9 @@ auto Database::writeTxn(Action action) -> std::invoke_result_t<Action&, WriteTra
     co_await rollbackWrite();
     std::rethrow_exception(failure);
   }
-  co_await commitWrite();
+  const TableSet changed = co_await commitWrite();
+  for (const auto& committed : transaction.onCommit_) committed();
+  notifyChanged(changed);
   if constexpr (!std::is_void_v<T>) co_return std::move(*result);
 }
 

@@ -4,13 +4,13 @@
 // their own besides the database, so any number of them may exist at once.
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
 #include "app/database/clip_dao.h"
+#include "app/database/clip_list.h"
 #include "app/database/database.h"
 #include "app/model/clip.h"
 #include "core/stream.h"
@@ -37,13 +37,16 @@ class ClipReop {
   }
   Task<void> dropToRecycle(Clip clip) { return clipDao_.dropToRecycle(std::move(clip)); }
   Task<void> clear() { return clipDao_.clear(); }
+  Task<void> replace(Clip oldClip, Clip newClip) {
+    return clipDao_.replace(std::move(oldClip), std::move(newClip));
+  }
   Task<std::optional<Clip>> getByContent(QString text) {
     return clipDao_.getByContent(std::move(text));
   }
   Task<std::optional<Clip>> getByContent(Clip clip) {
     return clipDao_.getByContent(std::move(clip));
   }
-  Stream<QList<Clip>> clipsStream() { return clipDao_.clipsStream(); }
+  Stream<ClipList> clipsStream() { return clipDao_.clipsStream(); }
 
  private:
   std::shared_ptr<Database> database_;

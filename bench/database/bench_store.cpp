@@ -167,7 +167,7 @@ std::vector<PlainClip> bareList(sqlite3* db) {
 class ListHolder {
  public:
   explicit ListHolder(ClipReop& clips)
-      : subscription_(clips.clipsStream().listen([this](const QList<Clip>& list) {
+      : subscription_(clips.clipsStream().listen([this](const ClipList& list) {
           latest = list;
           lastEmission = Clock::now();
           ++emissions;
@@ -180,7 +180,7 @@ class ListHolder {
     return waiting_->task();
   }
 
-  QList<Clip> latest;
+  ClipList latest;
   Clock::time_point lastEmission;
   int emissions = 0;
 

@@ -120,7 +120,7 @@ TEST_F(ClipStoreTest, KeepsTextsExactly) {
   // Texts that differ only after a NUL are different clips.
   EXPECT_FALSE(stored(QString::fromUtf16(u"a\0c\0", 4)));
   EXPECT_FALSE(stored(QStringLiteral("a")));
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   EXPECT_EQ(list.waitForValues(1).size(), qsizetype(texts.size()));
   EXPECT_EQ(list.values.back().front().content(), tenMegabytes);
 }
@@ -149,7 +149,7 @@ TEST_F(ClipStoreTest, InsertingAStoredContentReplacesItsValuesUnderItsKey) {
   EXPECT_EQ(keyOf(QStringLiteral("same")), key);
 
   // It left the recycle bin and is at the top of the list.
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)), (QStringList{"same", "other"}));
 }
 
@@ -239,7 +239,7 @@ TEST_F(ClipStoreTest, DropToRecycleKeepsTheClipOutOfTheList) {
   RecordingSync sync(database);
   waitFor(repo->insert(textClip(QStringLiteral("a"), 1)));
   waitFor(repo->insert(textClip(QStringLiteral("b"), 2)));
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   list.waitForValues(1);
 
   waitFor(repo->dropToRecycle(*stored(QStringLiteral("b"))));
@@ -255,7 +255,7 @@ TEST_F(ClipStoreTest, ClearEmptiesTheClipsOnlyAndTellsTheCloudNothing) {
   waitFor(repo->insert(textClip(QStringLiteral("recycled"), 2, 10, 1)));
   FolderRepo folders(database);
   waitFor(folders.insert(Folder(3, QStringLiteral("Work"), 1)));
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   list.waitForValues(1);
 
   RecordingSync sync(database);
@@ -283,7 +283,7 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
   waitFor(
       repo->insert(Clip({.content = QStringLiteral("no timestamp"), .priority = 10, .state = 0})));
 
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)),
             (QStringList{"newer pinned", "old pinned", "new", "odd priority", "older",
                          "no priority", "no timestamp", "before 1970"}));
@@ -293,7 +293,7 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
 }
 
 TEST_F(ClipStoreTest, TheListEmitsAtOnceAndAfterEachCommit) {
-  Recorder<QList<Clip>> list(repo->clipsStream());
+  Recorder<ClipList> list(repo->clipsStream());
   EXPECT_TRUE(list.waitForValues(1).isEmpty());
   waitFor(repo->insert(textClip(QStringLiteral("a"), 1)));
   EXPECT_EQ(contents(list.waitForValues(2)), QStringList{"a"});
@@ -303,7 +303,7 @@ TEST_F(ClipStoreTest, TheListEmitsAtOnceAndAfterEachCommit) {
   EXPECT_EQ(contents(list.waitForValues(4)), (QStringList{"a", "b"}));
 
   // Each call starts a watch of its own.
-  Recorder<QList<Clip>> second(repo->clipsStream());
+  Recorder<ClipList> second(repo->clipsStream());
   EXPECT_EQ(contents(second.waitForValues(1)), (QStringList{"a", "b"}));
 }
 

@@ -53,4 +53,8 @@ QStringList contents(const QList<Clip>& clips) {
   return texts;
 }
 
+QStringList contents(const ClipList& clips) {
+  return contents(clips.toList());
+}
+
 }  // namespace quillet::test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/database/app_schema.h"
+#include "app/database/clip_list.h"
 #include "app/database/database.h"
 #include "app/database/sync_entry.h"
 #include "app/model/clip.h"
@@ -90,5 +91,6 @@ Clip textClip(const QString& content, qint64 timestamp, std::optional<qint64> pr
 
 // The contents of a list of clips, in order.
 QStringList contents(const QList<Clip>& clips);
+QStringList contents(const ClipList& clips);
 
 }  // namespace quillet::test

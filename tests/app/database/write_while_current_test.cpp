@@ -84,7 +84,7 @@ TEST_F(WriteWhileCurrentTest, AStaleWriteDoesNotRunItsAction) {
 }
 
 TEST_F(WriteWhileCurrentTest, TurningStaleWhileTheActionRunsRollsEverythingBack) {
-  Recorder<QList<Clip>> list(clips->clipsStream());
+  Recorder<ClipList> list(clips->clipsStream());
   list.waitForValues(1);
   // A clip from the cloud that would replace the stored one, and a second
   // write in the same transaction, while the observer goes stale.

@@ -120,11 +120,11 @@ class Device {
  private:
   // The first emission of the live list: what the list screen would show.
   static Task<QString> dump(ClipReop& clips) {
-    Completer<QList<Clip>> listed;
+    Completer<ClipList> listed;
     Subscription subscription = clips.clipsStream().listen(
-        [listed](const QList<Clip>& list) mutable { listed.complete(list); },
+        [listed](const ClipList& list) mutable { listed.complete(list); },
         [listed](std::exception_ptr error) mutable { listed.completeError(error); });
-    const QList<Clip> list = co_await listed.task();
+    const ClipList list = co_await listed.task();
     QJsonArray array;
     for (const Clip& clip : list)
       array.append(QJsonDocument::fromJson(clip.toJson().toUtf8()).object());
