@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -220,7 +222,9 @@ template <typename Write>
 Task<void> writeClips(const Database& database, WriteTransaction& transaction, Write write) {
   ClipListDelta delta = co_await transaction.run([write](SqlConnection& connection) {
     ClipListDelta delta;
+    const sqlite3_int64 before = sqlite3_total_changes64(connection.handle());
     write(connection, delta);
+    delta.rowsChanged = sqlite3_total_changes64(connection.handle()) != before;
     return delta;
   });
   transaction.onCommit([&database, delta = std::move(delta)]() mutable {

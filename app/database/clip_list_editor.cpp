@@ -105,8 +105,11 @@ bool ClipListEditor::remove(const ClipListKey& key) {
 void ClipListEditor::insert(ClipListEntry entry) {
   auto& chunks = tree_->chunks;
   if (chunks.empty()) {
-    chunks.push_back(std::make_shared<ClipList::Tree::Chunk>());
+    chunks.push_back(std::make_shared<ClipList::Tree::Chunk>(1, std::move(entry)));
     owned_.push_back(true);
+    changes_.push_back({ClipListChange::Kind::kInserted, 0, 1});
+    recountFrom(0);
+    return;
   }
   const ClipListKey key = ClipListKey::of(entry);
   const std::size_t c = std::min(chunkFor(key), chunks.size() - 1);

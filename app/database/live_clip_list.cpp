@@ -42,7 +42,7 @@ void LiveClipList::committed(const Database& database, ClipListDelta delta) {
   if (found == liveLists().end()) return;
   auto live = found->second.lock();
   // While the full query runs, the commit makes it run again instead.
-  if (live && live->valid_ && !live->reading_ && !delta.isEmpty())
+  if (live && live->valid_ && !live->reading_ && delta.rowsChanged)
     live->staged_.push_back(std::move(delta));
 }
 
@@ -155,9 +155,17 @@ void LiveClipList::replaceCurrent(ClipList list) {
 }
 
 void LiveClipList::emit(const ClipList& list) {
-  // A listener may join or leave while the others are told.
-  for (const auto& listener : std::vector(listeners_))
-    if (listener->active) deliver(*listener, list);
+  // A listener may join or leave while the others are told. Its failure is
+  // its own: it must not reach the write that committed (which emits from
+  // inside its transaction's end) nor keep the others from being told.
+  for (const auto& listener : std::vector(listeners_)) {
+    if (!listener->active) continue;
+    try {
+      deliver(*listener, list);
+    } catch (...) {
+      detail::reportUnhandledError(std::current_exception());
+    }
+  }
 }
 
 void LiveClipList::deliver(Listener& listener, const ClipList& list) {

@@ -36,13 +36,14 @@ namespace quillet {
 
 // What one write did to the listed rows, applied in this order: every row
 // goes (removedAll), the rows with the keys in `removed` go, the rows in
-// `added` come.
+// `added` come. rowsChanged: the write changed rows of the clip table, listed
+// or not (a delta without it, of a write that found nothing to change, is
+// dropped: its commit may not even reach the table's watchers).
 struct ClipListDelta {
+  bool rowsChanged = false;
   bool removedAll = false;
   std::vector<ClipListKey> removed;
   std::vector<ClipListEntry> added;
-
-  bool isEmpty() const { return !removedAll && removed.empty() && added.empty(); }
 };
 
 class LiveClipList : public std::enable_shared_from_this<LiveClipList> {

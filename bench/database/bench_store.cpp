@@ -1,10 +1,11 @@
 // The clip store with 100,000 stored clips (texts of 20 to 400 characters,
-// 1 % pinned, 2 % in the recycle bin), each figure beside a bare SQLite
-// reference measured in the same run on the same file: the same columns
-// read into plain structs.
+// 1 % pinned, 2 % in the recycle bin, 300 image clips), each figure beside a
+// reference measured in the same run on the same data: for most a bare
+// SQLite reference (the same columns read into plain structs).
 //
-//   - a committed insert until the next emission of the live list, beside the
-//     bare query of the listed rows;
+//   - an insert until the emission of the live list that shows it, beside
+//     the same insert, until its commit, into a copy of the file that nobody
+//     listens to;
 //   - getByContent, beside a bare lookup through the content index with a
 //     prepared statement;
 //   - opening the database until the first emission of the live list, beside
@@ -14,6 +15,7 @@
 //   - the resident memory the live list adds, beside the UTF-8 bytes of the
 //     texts of the listed clips.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -44,7 +46,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClips = 100000;
-constexpr int kLatencyRounds = 15;
+constexpr int kLatencyRounds = 41;
 constexpr int kLookups = 3000;
 constexpr int kOpenRounds = 7;
 constexpr int kBurst = 100;
@@ -61,6 +63,7 @@ double microsecondsBetween(Clock::time_point start, Clock::time_point end) {
 struct StoredText {
   std::string content;
   bool listed;
+  bool image;
 };
 
 std::vector<StoredText> makeTexts() {
@@ -81,7 +84,8 @@ std::vector<StoredText> makeTexts() {
       text += words[random() % std::size(words)];
       text += ' ';
     }
-    texts.push_back({QString::fromStdString(text).left(length).toStdString(), i % 50 != 7});
+    texts.push_back({QString::fromStdString(text).left(length).toStdString(), i % 50 != 7,
+                     i % 333 == 5});
   }
   return texts;
 }
@@ -98,14 +102,19 @@ void storeClips(const QString& folder, const std::vector<StoredText>& texts) {
         connection
             .prepare(
                 "INSERT INTO Clip (content, contentHash, favourite, isImage, payloadType, "
-                "priority, safeBox, state, timestamp, contentKey) "
-                "VALUES (?1, ?2, 0, 0, 0, ?3, 0, ?4, ?5, ?6)")
+                "priority, safeBox, state, timestamp, contentKey, imageId, imageStorageKey, "
+                "imageThumbnailStorageKey, imageWidth, imageHeight, imageByteSize, "
+                "imageThumbnailByteSize) "
+                "VALUES (?1, ?2, 0, ?7, ?7, ?3, 0, ?4, ?5, ?6, ?8, ?8, ?8, ?9, ?9, ?9, ?9)")
             .bindText(1, content)
             .bindText(2, hash)
             .bindInt(3, qint64(i % 100 == 3 ? 1 : 10))
             .bindInt(4, qint64(texts[i].listed ? 0 : 1))
             .bindInt(5, qint64(1700000000000 + i * 1000))
             .bindInt(6, contentKey(QByteArrayView(content)))
+            .bindInt(7, qint64(texts[i].image ? 1 : 0))
+            .bindText(8, texts[i].image ? std::optional<QByteArrayView>(hash) : std::nullopt)
+            .bindInt(9, texts[i].image ? std::optional<qint64>(1000 + i % 1000) : std::nullopt)
             .run();
       }
     });
@@ -199,16 +208,24 @@ Clip newClip(int i) {
 
 // ---- the measurements ------------------------------------------------------
 
-Task<std::vector<double>> commitToEmission(ClipReop& clips, ListHolder& holder) {
-  std::vector<double> samples;
+// In turns, so that both meet the same load of the machine: an insert into
+// the listened database until the emission that shows it, and the same
+// insert into the copy, until it has committed.
+Task<void> insertToEmission(ClipReop& listened, ListHolder& holder, ClipReop& alone,
+                            std::vector<double>& ours, std::vector<double>& reference) {
   for (int round = 0; round < kLatencyRounds; ++round) {
+    const Clip clip = newClip(round);
+    const qsizetype before = holder.latest.size();
+    auto start = Clock::now();
     auto next = holder.nextEmission();
-    co_await clips.insert(newClip(round));
-    const auto committed = Clock::now();
+    co_await listened.insert(clip);
     co_await next;
-    samples.push_back(millisecondsBetween(committed, holder.lastEmission));
+    if (holder.latest.size() != before + 1) throw std::runtime_error("the new clip is not listed");
+    ours.push_back(millisecondsBetween(start, holder.lastEmission));
+    start = Clock::now();
+    co_await alone.insert(clip);
+    reference.push_back(millisecondsBetween(start, Clock::now()));
   }
-  co_return samples;
 }
 
 Task<std::vector<double>> lookups(ClipReop& clips, const std::vector<std::string>& contents) {
@@ -315,27 +332,27 @@ bool run() {
         bench::median(ours), bench::median(bare), QStringLiteral("ms"), 2);
   }
 
+  // A copy of the file for the insert that nobody listens to.
+  QTemporaryDir copyFolder;
+  if (!QFile::copy(path, Database::filePath(copyFolder.path(), QStringLiteral("default"))))
+    throw std::runtime_error("the database file could not be copied");
   auto database = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
   ClipReop clips(database);
   ListHolder holder(clips);
   waitFor(holder.nextEmission());
   sqlite3* bareDb = openBare(path);
 
-  // From a commit to the emission that follows it.
+  // From an insert to the emission that shows it.
   {
-    const auto ours = waitFor(commitToEmission(clips, holder));
-    std::vector<double> bare;
-    for (int round = 0; round < kLatencyRounds; ++round) {
-      const auto start = Clock::now();
-      const auto rows = bareList(bareDb);
-      bare.push_back(millisecondsBetween(start, Clock::now()));
-      benchmark::DoNotOptimize(rows);
-    }
+    auto copy = waitFor(Database::open(copyFolder.path(), QStringLiteral("default"), appSchema()));
+    ClipReop alone(copy);
+    std::vector<double> ours, reference;
+    waitFor(insertToEmission(clips, holder, alone, ours, reference), std::chrono::minutes(2));
     ok &= bench::reportRatio(
-        QStringLiteral("committed insert until the next live list emission (%1 listed clips), "
-                       "median")
+        QStringLiteral("committed insert to the next clipsStream emission (%1 listed clips), "
+                       "beside the commit of the same insert alone, median")
             .arg(holder.latest.size()),
-        bench::median(ours), bench::median(bare), QStringLiteral("ms"), 2);
+        bench::median(ours), bench::median(reference), QStringLiteral("ms"), 1.5);
   }
 
   // Lookups by content.

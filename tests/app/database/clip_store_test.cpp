@@ -122,7 +122,7 @@ TEST_F(ClipStoreTest, KeepsTextsExactly) {
   EXPECT_FALSE(stored(QStringLiteral("a")));
   Recorder<ClipList> list(repo->clipsStream());
   EXPECT_EQ(list.waitForValues(1).size(), qsizetype(texts.size()));
-  EXPECT_EQ(list.values.back().front().content(), tenMegabytes);
+  EXPECT_EQ(list.values.back().at(0).content(), tenMegabytes);
 }
 
 TEST_F(ClipStoreTest, LooksUpByTheExactContent) {
