@@ -65,18 +65,14 @@ constexpr const char* kUpdateByContent =
     "priority = ?14, safeBox = ?15, state = ?16, tags = ?17, timestamp = ?18, title = ?19 "
     "WHERE contentKey IS ?20 AND content IS ?1";
 constexpr const char* kDeleteByContent =
-    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1 "
-    "RETURNING id, state, priority, timestamp";
+    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1 RETURNING state, priority, timestamp";
 constexpr const char* kSelectRowByContent =
-    "SELECT id, state, priority, timestamp FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
+    "SELECT state, priority, timestamp FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
 constexpr const char* kDeleteAll = "DELETE FROM Clip";
 constexpr const char* kSelectByContent =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE contentKey = ?2 AND content = ?1";
-// The order of the live list among clips of one timestamp, the record key
-// (the clip stored last first), comes with the (state, timestamp) index.
 constexpr const char* kSelectListed =
-    "SELECT " CLIP_COLUMNS ", id FROM Clip WHERE state = 0 ORDER BY timestamp DESC, id DESC";
-constexpr int kListedId = kTitle + 1;
+    "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
 #undef CLIP_COLUMNS
 
 std::optional<QByteArray> utf8(const std::optional<QString>& text) {
@@ -158,14 +154,14 @@ Clip readClip(const SqlStatement& row) {
 }
 
 // Each write below adds what it did to the listed rows to a ClipListDelta
-// (live_clip_list.h), from the rows' key, state, priority and timestamp
-// (columns 0 to 3 of `row`) and the clip written.
-void noteRemoved(ClipListDelta& delta, const SqlStatement& row) {
-  if (row.optionalInt(1) == 0)
-    delta.removed.push_back(ClipListKey::of(row.optionalInt(2), row.optionalInt(3), row.int64(0)));
+// (live_clip_list.h), from the stored row's state, priority and timestamp
+// (columns 0 to 2 of `row`) and the clip written, whose content is the row's.
+void noteRemoved(ClipListDelta& delta, const Clip& clip, const SqlStatement& row) {
+  if (row.optionalInt(0) == 0)
+    delta.removed.push_back({clip, row.optionalInt(1), row.optionalInt(2)});
 }
-void noteAdded(ClipListDelta& delta, const Clip& clip, qint64 id) {
-  if (clip.state() == 0) delta.added.push_back({clip, id});
+void noteAdded(ClipListDelta& delta, const Clip& clip) {
+  if (clip.state() == 0) delta.added.push_back(clip);
 }
 
 SqlStatement& bindContent(SqlStatement& statement, const Clip& clip) {
@@ -177,7 +173,7 @@ void insertRecord(SqlConnection& connection, const Clip& clip, const ClipValues&
   auto insert = connection.prepare(kInsert);
   values.bind(insert);
   insert.run();
-  noteAdded(delta, clip, connection.lastInsertRowId());
+  noteAdded(delta, clip);
 }
 
 // A write through the content index: the stored clip with this content keeps
@@ -189,18 +185,17 @@ void putThroughContentIndex(SqlConnection& connection, const Clip& clip, ClipLis
     insertRecord(connection, clip, values, delta);
     return;
   }
-  const qint64 id = stored.int64(0);
-  noteRemoved(delta, stored);
+  noteRemoved(delta, clip, stored);
   auto update = connection.prepare(kUpdateByContent);
   values.bind(update);
   update.run();
-  noteAdded(delta, clip, id);
+  noteAdded(delta, clip);
 }
 
 void deleteByContent(SqlConnection& connection, const Clip& clip, ClipListDelta& delta) {
   auto remove = connection.prepare(kDeleteByContent);
   bindContent(remove, clip);
-  while (remove.step()) noteRemoved(delta, remove);
+  while (remove.step()) noteRemoved(delta, clip, remove);
 }
 
 // A plain write: the record gets a new key, and the stored clip with this
@@ -232,31 +227,39 @@ Task<void> writeClips(const Database& database, WriteTransaction& transaction, W
   });
 }
 
-bool entryBefore(const ClipListEntry& a, const ClipListEntry& b) {
-  return ClipListKey::of(a).before(ClipListKey::of(b));
+// Puts clips the database gave newest first into list order. Clips of one
+// timestamp arrive in the order of their records; they are sorted by
+// content, which takes little as a rule. Then a check takes one pass where
+// sorting 100,000 clips takes many: only timestamps below 0 or none, which
+// the database and the list place differently, need the full sort.
+void putInListOrder(std::vector<Clip>& clips) {
+  for (auto run = clips.begin(); run != clips.end();) {
+    const auto timestamp = run->timestamp();
+    const auto end = std::find_if(run + 1, clips.end(),
+                                  [&](const Clip& clip) { return clip.timestamp() != timestamp; });
+    if (end - run > 1) std::sort(run, end, listedBefore);
+    run = end;
+  }
+  if (!std::is_sorted(clips.begin(), clips.end(), listedBefore))
+    std::sort(clips.begin(), clips.end(), listedBefore);
 }
 
 // The listed clips in list order (clip_list_editor.h): pinned first, then
-// the newest first. The database gives them newest first, so the pinned and
-// the other clips each arrive in list order as a rule: checking that takes
-// one pass, where sorting 100,000 clips takes many. (Timestamps below 0 or
-// none, which the database and the list place differently, are sorted.)
-// Every pinned clip goes before every other, so the two groups are simply
-// put one after the other.
+// the newest first. Every pinned clip goes before every other, so the two
+// groups are simply put one after the other.
 ClipList listedClips(SqlConnection& connection) {
-  std::vector<ClipListEntry> pinned;
-  std::vector<ClipListEntry> others;
+  std::vector<Clip> pinned;
+  std::vector<Clip> others;
   auto select = connection.prepare(kSelectListed);
   while (select.step()) {
-    ClipListEntry entry{readClip(select), select.int64(kListedId)};
-    if (ClipPriority::displayValue(entry.clip.priority()) == ClipPriority::kPinned)
-      pinned.push_back(std::move(entry));
+    Clip clip = readClip(select);
+    if (ClipPriority::displayValue(clip.priority()) == ClipPriority::kPinned)
+      pinned.push_back(std::move(clip));
     else
-      others.push_back(std::move(entry));
+      others.push_back(std::move(clip));
   }
-  for (auto* group : {&pinned, &others})
-    if (!std::is_sorted(group->begin(), group->end(), entryBefore))
-      std::sort(group->begin(), group->end(), entryBefore);
+  putInListOrder(pinned);
+  putInListOrder(others);
   return ClipListEditor::build(std::move(pinned), std::move(others));
 }
 

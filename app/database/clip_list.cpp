@@ -37,7 +37,7 @@ const Clip& ClipList::at(qsizetype index) const {
   const auto chunk = std::upper_bound(tree_->ends.begin(), tree_->ends.end(), index);
   const std::size_t c = std::size_t(chunk - tree_->ends.begin());
   const qsizetype start = c == 0 ? 0 : tree_->ends[c - 1];
-  return (*tree_->chunks[c])[std::size_t(index - start)].clip;
+  return (*tree_->chunks[c])[std::size_t(index - start)];
 }
 
 ClipList::const_iterator ClipList::begin() const {
@@ -49,7 +49,7 @@ ClipList::const_iterator ClipList::end() const {
 }
 
 const Clip& ClipList::const_iterator::operator*() const {
-  return (*tree_->chunks[chunk_])[offset_].clip;
+  return (*tree_->chunks[chunk_])[offset_];
 }
 
 ClipList::const_iterator& ClipList::const_iterator::operator++() {

@@ -1,7 +1,7 @@
 // ClipList: one emission of the live clip list (ClipDao::clipsStream), an
 // immutable snapshot of the listed clips in display order: pinned clips
-// first, then the newest first (clips with the same pin and timestamp: the
-// one stored last first).
+// first, then the newest first (clips with the same pin and timestamp in an
+// order of their contents).
 //
 // Copying a ClipList copies two pointers; the clips themselves are shared
 // between the snapshots. The store keeps the list in chunks of a few hundred

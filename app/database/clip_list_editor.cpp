@@ -1,6 +1,7 @@
 #include "app/database/clip_list_editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "app/model/clip_priority.h"
@@ -13,29 +14,48 @@ namespace {
 // near the top do not split a chunk at once.
 constexpr std::size_t kBuiltChunk = ClipListEditor::kMaxChunk * 3 / 4;
 
-bool entryBefore(const ClipListEntry& entry, const ClipListKey& key) {
-  return ClipListKey::of(entry).before(key);
+bool rowBefore(const Clip& row, const ClipListKey& key) {
+  return ClipListKey::of(row).before(key);
+}
+
+// SQLite's order of texts: the bytes as unsigned, a prefix first.
+int compareTexts(QByteArrayView a, QByteArrayView b) {
+  const int common = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
+  if (common != 0) return common;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 }  // namespace
 
 ClipListKey ClipListKey::of(std::optional<qint64> priority, std::optional<qint64> timestamp,
-                            qint64 id) {
+                            std::optional<QByteArrayView> content) {
   return {ClipPriority::displayValue(priority) == ClipPriority::kPinned ? 0 : 1,
-          timestamp.value_or(0), id};
+          timestamp.value_or(0), content};
 }
 
-ClipListKey ClipListKey::of(const ClipListEntry& entry) {
-  return of(entry.clip.priority(), entry.clip.timestamp(), entry.id);
+ClipListKey ClipListKey::of(const Clip& clip) {
+  return of(clip.priority(), clip.timestamp(), clip.contentUtf8());
 }
 
-ClipList ClipListEditor::build(std::vector<ClipListEntry> first,
-                               std::vector<ClipListEntry> then) {
+bool ClipListKey::before(const ClipListKey& other) const {
+  if (rank != other.rank) return rank < other.rank;
+  if (timestamp != other.timestamp) return timestamp > other.timestamp;
+  if (!content || !other.content) return content && !other.content;
+  return compareTexts(*content, *other.content) > 0;
+}
+
+bool ClipListKey::operator==(const ClipListKey& other) const {
+  if (rank != other.rank || timestamp != other.timestamp) return false;
+  if (!content || !other.content) return !content && !other.content;
+  return compareTexts(*content, *other.content) == 0;
+}
+
+ClipList ClipListEditor::build(std::vector<Clip> first, std::vector<Clip> then) {
   auto tree = std::make_shared<ClipList::Tree>();
   std::shared_ptr<ClipList::Tree::Chunk> chunk;
   qsizetype count = 0;
   for (auto* rows : {&first, &then}) {
-    for (ClipListEntry& entry : *rows) {
+    for (Clip& entry : *rows) {
       if (!chunk) {
         chunk = std::make_shared<ClipList::Tree::Chunk>();
         chunk->reserve(kBuiltChunk);
@@ -63,7 +83,7 @@ ClipListEditor::ClipListEditor(const ClipList& base)
 std::size_t ClipListEditor::chunkFor(const ClipListKey& key) const {
   const auto& chunks = tree_->chunks;
   const auto found = std::partition_point(chunks.begin(), chunks.end(), [&key](const auto& chunk) {
-    return entryBefore(chunk->back(), key);
+    return rowBefore(chunk->back(), key);
   });
   return std::size_t(found - chunks.begin());
 }
@@ -88,7 +108,7 @@ bool ClipListEditor::remove(const ClipListKey& key) {
   const std::size_t c = chunkFor(key);
   if (c == tree_->chunks.size()) return false;
   const auto& rows = *tree_->chunks[c];
-  const auto found = std::lower_bound(rows.begin(), rows.end(), key, entryBefore);
+  const auto found = std::lower_bound(rows.begin(), rows.end(), key, rowBefore);
   if (found == rows.end() || !(ClipListKey::of(*found) == key)) return false;
   const std::size_t offset = std::size_t(found - rows.begin());
   changes_.push_back({ClipListChange::Kind::kRemoved, startOf(c) + qsizetype(offset), 1});
@@ -102,7 +122,7 @@ bool ClipListEditor::remove(const ClipListKey& key) {
   return true;
 }
 
-void ClipListEditor::insert(ClipListEntry entry) {
+void ClipListEditor::insert(Clip entry) {
   auto& chunks = tree_->chunks;
   if (chunks.empty()) {
     chunks.push_back(std::make_shared<ClipList::Tree::Chunk>(1, std::move(entry)));
@@ -114,7 +134,7 @@ void ClipListEditor::insert(ClipListEntry entry) {
   const ClipListKey key = ClipListKey::of(entry);
   const std::size_t c = std::min(chunkFor(key), chunks.size() - 1);
   auto& chunk = writable(c);
-  const auto at = std::lower_bound(chunk.begin(), chunk.end(), key, entryBefore);
+  const auto at = std::lower_bound(chunk.begin(), chunk.end(), key, rowBefore);
   changes_.push_back(
       {ClipListChange::Kind::kInserted, startOf(c) + qsizetype(at - chunk.begin()), 1});
   chunk.insert(at, std::move(entry));

@@ -6,13 +6,17 @@
 // stays shared with the snapshot it started from, which is never changed.
 //
 // Rows are ordered by their ClipListKey: pinned before the others, then the
-// larger timestamp first (none counts as 0), then the larger record key
-// first (the clip stored last). The store's full query gives the same order.
+// larger timestamp first (none counts as 0), then, between clips of one
+// timestamp, by content (as SQLite orders texts, descending; no content
+// last), which is unique: a total order that needs nothing kept beside the
+// clips. The store's full query gives the same order.
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/database/clip_list.h"
@@ -20,31 +24,28 @@
 
 namespace quillet {
 
-// A listed clip and the key of its record.
-struct ClipListEntry {
-  Clip clip;
-  qint64 id;
-};
-
+// Where a row goes in the list. `content` views bytes that the one who made
+// the key keeps alive (a clip's).
 struct ClipListKey {
   qint64 rank;  // 0 pinned, 1 the others
   qint64 timestamp;
-  qint64 id;
+  std::optional<QByteArrayView> content;
 
-  static ClipListKey of(const ClipListEntry& entry);
+  static ClipListKey of(const Clip& clip);
   static ClipListKey of(std::optional<qint64> priority, std::optional<qint64> timestamp,
-                        qint64 id);
+                        std::optional<QByteArrayView> content);
   // True when a row with this key is listed above one with `other`.
-  bool before(const ClipListKey& other) const {
-    if (rank != other.rank) return rank < other.rank;
-    if (timestamp != other.timestamp) return timestamp > other.timestamp;
-    return id > other.id;
-  }
-  bool operator==(const ClipListKey&) const = default;
+  bool before(const ClipListKey& other) const;
+  bool operator==(const ClipListKey& other) const;
 };
 
+// True when `a` is listed above `b`.
+inline bool listedBefore(const Clip& a, const Clip& b) {
+  return ClipListKey::of(a).before(ClipListKey::of(b));
+}
+
 struct ClipList::Tree {
-  using Chunk = std::vector<ClipListEntry>;
+  using Chunk = std::vector<Clip>;
   std::vector<std::shared_ptr<const Chunk>> chunks;  // none empty
   std::vector<qsizetype> ends;                       // ends[i]: rows in chunks 0..i
 };
@@ -55,14 +56,14 @@ class ClipListEditor {
 
   // A snapshot of the rows of `first` and then those of `then`, which are in
   // list order (not incremental).
-  static ClipList build(std::vector<ClipListEntry> first, std::vector<ClipListEntry> then = {});
+  static ClipList build(std::vector<Clip> first, std::vector<Clip> then = {});
 
   explicit ClipListEditor(const ClipList& base);
 
   // Removes the row with this key; false when there is none.
   bool remove(const ClipListKey& key);
   // Inserts the row at its place in the order.
-  void insert(ClipListEntry entry);
+  void insert(Clip clip);
   void removeAll();
 
   // The edited list, its steps (ClipListChange) in the order they were made.

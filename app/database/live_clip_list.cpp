@@ -77,6 +77,8 @@ Subscription LiveClipList::listen(Stream<ClipList>::DataHandler onData,
       auto live = weak.lock();
       if (live && listener->active && !listener->primed) live->deliver(*listener, live->current_);
     });
+  } else if (!reading_) {
+    readAgain();  // the last read failed: a new listener tries again
   }
   return Subscription([self = shared_from_this(), listener] {
     listener->active = false;
@@ -107,9 +109,9 @@ void LiveClipList::clipsCommitted() {
 
 bool LiveClipList::apply(ClipListEditor& editor, const ClipListDelta& delta) const {
   if (delta.removedAll) editor.removeAll();
-  for (const ClipListKey& key : delta.removed)
-    if (!editor.remove(key)) return false;
-  for (const ClipListEntry& entry : delta.added) editor.insert(entry);
+  for (const ClipListRemoval& removal : delta.removed)
+    if (!editor.remove(removal.key())) return false;
+  for (const Clip& clip : delta.added) editor.insert(clip);
   return true;
 }
 

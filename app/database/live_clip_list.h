@@ -34,16 +34,25 @@
 
 namespace quillet {
 
+// A listed row that a write removed or replaced: its content (clip) and the
+// pin and timestamp it had in the database.
+struct ClipListRemoval {
+  Clip clip;
+  std::optional<qint64> priority;
+  std::optional<qint64> timestamp;
+
+  ClipListKey key() const { return ClipListKey::of(priority, timestamp, clip.contentUtf8()); }
+};
+
 // What one write did to the listed rows, applied in this order: every row
-// goes (removedAll), the rows with the keys in `removed` go, the rows in
-// `added` come. rowsChanged: the write changed rows of the clip table, listed
+// goes (removedAll), the rows in `removed` go, the clips in `added` come. rowsChanged: the write changed rows of the clip table, listed
 // or not (a delta without it, of a write that found nothing to change, is
 // dropped: its commit may not even reach the table's watchers).
 struct ClipListDelta {
   bool rowsChanged = false;
   bool removedAll = false;
-  std::vector<ClipListKey> removed;
-  std::vector<ClipListEntry> added;
+  std::vector<ClipListRemoval> removed;
+  std::vector<Clip> added;
 };
 
 class LiveClipList : public std::enable_shared_from_this<LiveClipList> {

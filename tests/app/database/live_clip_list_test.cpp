@@ -63,19 +63,21 @@ QList<Clip> applySteps(const ClipList& before, const ClipList& after) {
 
 // The snapshot type on its own: chunks split, shared and read back.
 TEST(ClipListTest, EditsMakeNewSnapshotsAndLeaveTheOldOnesAlone) {
-  std::vector<ClipListEntry> entries;
-  for (int i = 0; i < 2000; ++i) entries.push_back({textClip(QString::number(i), 5000 - i), i});
-  const ClipList built = ClipListEditor::build(std::move(entries));
+  std::vector<Clip> clips;
+  for (int i = 0; i < 2000; ++i) clips.push_back(textClip(QString::number(i), 5000 - i));
+  const ClipList built = ClipListEditor::build(std::move(clips));
   ASSERT_EQ(built.size(), 2000);
   EXPECT_EQ(built.at(1234).content(), QStringLiteral("1234"));
   EXPECT_FALSE(built.isIncremental());
 
   ClipListEditor editor(built);
   // Many inserts in one place split its chunk again and again.
-  for (int i = 0; i < 1500; ++i) editor.insert({textClip(QStringLiteral("n%1").arg(i), 4000), 9000 + i});
-  EXPECT_TRUE(editor.remove(ClipListKey::of(10, 5000, 0)));
-  EXPECT_FALSE(editor.remove(ClipListKey::of(10, 5000, 0)));
-  editor.insert({textClip(QStringLiteral("pinned"), 1, 1), 1});
+  for (int i = 0; i < 1500; ++i) editor.insert(textClip(QStringLiteral("n%1").arg(i, 4, 10, QChar('0')), 4000));
+  const Clip top = textClip(QStringLiteral("0"), 5000);
+  EXPECT_TRUE(editor.remove(ClipListKey::of(top)));
+  EXPECT_FALSE(editor.remove(ClipListKey::of(top)));
+  EXPECT_FALSE(editor.remove(ClipListKey::of(textClip(QStringLiteral("1"), 5000))));
+  editor.insert(textClip(QStringLiteral("pinned"), 1, 1));
   const ClipList edited = editor.finish();
 
   EXPECT_EQ(built.size(), 2000);  // the old snapshot is unchanged
@@ -83,9 +85,10 @@ TEST(ClipListTest, EditsMakeNewSnapshotsAndLeaveTheOldOnesAlone) {
   ASSERT_EQ(edited.size(), 2000 + 1500 - 1 + 1);
   EXPECT_EQ(edited.at(0).content(), QStringLiteral("pinned"));
   EXPECT_EQ(edited.at(1).content(), QStringLiteral("1"));
-  // Timestamp 4000 is clip 1000's; the newer records of it come first.
+  // Timestamp 4000 is clip 1000's too; contents of one timestamp go in
+  // descending order.
   EXPECT_EQ(edited.at(1000).content(), QStringLiteral("n1499"));
-  EXPECT_EQ(edited.at(2499).content(), QStringLiteral("n0"));
+  EXPECT_EQ(edited.at(2499).content(), QStringLiteral("n0000"));
   EXPECT_EQ(edited.at(2500).content(), QStringLiteral("1000"));
   EXPECT_EQ(edited.at(edited.size() - 1).content(), QStringLiteral("1999"));
   EXPECT_EQ(applySteps(built, edited), edited.toList());
