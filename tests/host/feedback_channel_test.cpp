@@ -4,7 +4,7 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
-#include <QFile>
+#include <QLocalSocket>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,7 +38,15 @@ class CopySoundTest : public testing::Test {
                    {"--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-n",
                     "--load=module-null-sink",
                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-    waitUntil([&] { return QFile::exists(socket) || server_->state() == QProcess::NotRunning; });
+    // The socket file appears when the server binds it, a moment before it
+    // listens; Qt's audio backend connects once and never retries, so wait
+    // until a connection is really accepted.
+    waitUntil([&] {
+      if (server_->state() == QProcess::NotRunning) return true;
+      QLocalSocket probe;
+      probe.connectToServer(socket);
+      return probe.waitForConnected(100);
+    });
     // Read when the process first asks for audio devices, just below.
     pulseServer_ = new test::ScopedEnv("PULSE_SERVER", ("unix:" + socket).toUtf8());
   }
