@@ -342,25 +342,26 @@ Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
 }
 
 Task<std::optional<Clip>> ClipDao::mergeCloudKeys(Clip uploaded) {
-  co_return co_await database_->writeTxn(
-      [uploaded](WriteTransaction& transaction) -> Task<std::optional<Clip>> {
-        co_return co_await transaction.run(
-            [uploaded](SqlConnection& connection) -> std::optional<Clip> {
-              const std::optional<Clip> current = storedWithContent(
-                  connection, uploaded.contentUtf8().value_or(QByteArrayView("")));
-              // Deleted while its images went up, or another image now: the
-              // keys are not this record's.
-              if (!current || current->imageId() != uploaded.imageId()) return std::nullopt;
-              Clip merged = current->copyWith({
-                  .imageStorageKey = uploaded.imageStorageKey(),
-                  .imageThumbnailStorageKey = uploaded.imageThumbnailStorageKey(),
-                  .imageByteSize = uploaded.imageByteSize(),
-                  .imageThumbnailByteSize = uploaded.imageThumbnailByteSize(),
-              });
-              putThroughContentIndex(connection, merged);
-              return merged;
-            });
-      });
+  std::optional<Clip> merged;
+  co_await database_->writeTxn([uploaded, &merged, &database = *database_](
+                                   WriteTransaction& transaction) -> Task<void> {
+    co_await writeClips(database, transaction,
+                        [uploaded, &merged](SqlConnection& connection, ClipListDelta& delta) {
+                          const std::optional<Clip> current = storedWithContent(
+                              connection, uploaded.contentUtf8().value_or(QByteArrayView("")));
+                          // Deleted while its images went up, or another image
+                          // now: the keys are not this record's.
+                          if (!current || current->imageId() != uploaded.imageId()) return;
+                          merged = current->copyWith({
+                              .imageStorageKey = uploaded.imageStorageKey(),
+                              .imageThumbnailStorageKey = uploaded.imageThumbnailStorageKey(),
+                              .imageByteSize = uploaded.imageByteSize(),
+                              .imageThumbnailByteSize = uploaded.imageThumbnailByteSize(),
+                          });
+                          putThroughContentIndex(connection, *merged, delta);
+                        });
+  });
+  co_return merged;
 }
 
 Task<std::optional<Clip>> ClipDao::getByContent(QString text) {

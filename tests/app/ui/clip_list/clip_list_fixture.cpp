@@ -120,7 +120,7 @@ void ClipListTest::reportClipboardChange() {
 
 QList<Clip> ClipListTest::listed() const {
   if (!state->liveClips.hasValue()) return {};
-  return QList<Clip>(state->liveClips.value().cbegin(), state->liveClips.value().cend());
+  return state->liveClips.value().toList();
 }
 
 bool ClipListTest::waitForListed(qsizetype count) {
