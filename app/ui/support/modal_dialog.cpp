@@ -76,6 +76,10 @@ void ModalDialog::setContent(QWidget* content) {
   delete content_;
   content_ = content;
   card_->layout()->addWidget(content);
+  // A layout shows a widget added to a shown parent only in a later turn, and
+  // hidden widgets take no room: show it now, so the card fits it at once
+  // instead of flashing at its empty size.
+  if (content != nullptr && card_->isVisible()) content->show();
   layoutCard();
 }
 
