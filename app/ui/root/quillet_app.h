@@ -17,12 +17,16 @@
 // here: the start-up unregisters every hot key of an earlier run.
 #pragma once
 
+#include <memory>
+
 #include "app/plugins/hot_key_manager.h"
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/root_application.h"
 #include "app/ui/support/scoped_task.h"
 
 namespace quillet {
+
+class Database;
 
 class QuilletApp : public RootApplication {
   Q_OBJECT
@@ -43,7 +47,8 @@ class QuilletApp : public RootApplication {
   bool registeringHotKey_ = true;
 };
 
-// The routes of QuilletApp: a page factory per route name.
-RouteTable quilletRoutes();
+// The routes of QuilletApp: a page factory per route name. The clip list's
+// pages share the open database.
+RouteTable quilletRoutes(std::shared_ptr<Database> database);
 
 }  // namespace quillet

@@ -1,26 +1,16 @@
 // The page of each route of QuilletApp.
 #include "app/ui/root/quillet_app.h"
 
-#include <QWidget>
-
+#include "app/ui/clip_list/clip_list_page.h"
 #include "app/ui/settings/setting_page.h"
 
 namespace quillet {
 
-namespace {
-
-// The page of a route whose screen the app does not have yet: the window's
-// background and nothing on it.
-QWidget* emptyPage() {
-  return new QWidget;
-}
-
-}  // namespace
-
-RouteTable quilletRoutes() {
+RouteTable quilletRoutes(std::shared_ptr<Database> database) {
   RouteTable routes;
-  routes.add(QStringLiteral("/"), emptyPage);
-  routes.add(QStringLiteral("clip_list"), emptyPage);
+  const auto clipList = [database] { return new ClipListPage(database); };
+  routes.add(QStringLiteral("/"), clipList);
+  routes.add(QStringLiteral("clip_list"), clipList);
   routes.add(QStringLiteral("setting"),
              [] { return new SettingPage(SettingsServices::forRunningApp()); });
   return routes;

@@ -4,6 +4,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/database/app_database.h"
 #include "app/l10n/app_localizations.h"
 #include "app/startup/initialize_app.h"
 #include "app/ui/root/quillet_app.h"
@@ -22,7 +23,7 @@ constexpr int kProgressGap = 16;
 }  // namespace
 
 WindowsStartup::WindowsStartup(QWidget* parent)
-    : WindowsStartup(initializeApp, [] { return new QuilletApp(quilletRoutes()); }, parent) {}
+    : WindowsStartup(initializeApp, [] { return new QuilletApp(quilletRoutes(AppDatabase::database())); }, parent) {}
 
 WindowsStartup::WindowsStartup(Operation operation, AppFactory makeApp, QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), makeApp_(std::move(makeApp)) {

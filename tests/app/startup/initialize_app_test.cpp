@@ -1,6 +1,7 @@
 // The start-up sequence against the real pieces: the cloud app from a
-// deployment settings file, a fake host answering the hot-key plug-in's
-// channel, the local database in a temporary home, the preferences.
+// deployment settings file, a fake host answering the hot-key and clipboard
+// watcher plug-ins' channels, the local database in a temporary home, the
+// preferences.
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -42,7 +43,9 @@ class FakeEngineContext : public engine::EngineContext {
 
 class InitializeAppTest : public testing::Test {
  protected:
-  InitializeAppTest() : hotKeys_(&host_.messenger(), "quillet/hot_key") {
+  InitializeAppTest()
+      : hotKeys_(&host_.messenger(), "quillet/hot_key"),
+        watcher_(&host_.messenger(), "quillet/clipboard_watcher") {
     bindEngine(&context_);
     // What the hot-key plug-in sees, with what was already done at that time.
     hotKeys_.setMethodCallHandler([this](const codec::MethodCall& call, auto result) {
@@ -54,8 +57,17 @@ class InitializeAppTest : public testing::Test {
       else
         result->success();
     });
+    watcher_.setMethodCallHandler([this](const codec::MethodCall& call, auto result) {
+      watcherCalls.push_back(call.method);
+      result->success();
+    });
   }
   ~InitializeAppTest() override {
+    // The clip list's watcher stop reaches the fake plug-in before it goes.
+    context_.setRootWidget(nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+      return watcherCalls.empty() || watcherCalls.back() == "stop";
+    }));
     bindEngine(nullptr);
     cloud::App::deleteDefaultAppForTesting();
   }
@@ -72,9 +84,11 @@ class InitializeAppTest : public testing::Test {
   test::ScopedEnv settingsEnv_{"QUILLET_SETTINGS", settingsPath_.toUtf8()};
   ScopedInProcessMessenger host_;
   codec::MethodChannel hotKeys_;
+  codec::MethodChannel watcher_;
   FakeEngineContext context_;
 
   std::vector<QString> calls;
+  std::vector<std::string> watcherCalls;
   bool cloudReadyAtHotKeys = false;
   bool databaseOpenAtHotKeys = true;
   bool failHotKeys = false;
@@ -124,6 +138,8 @@ TEST_F(InitializeAppTest, MainInstallsTheStartupScreenWhichRunsTheSequenceOnce) 
   ASSERT_NE(app, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !app->isRegisteringHotKey(); }));
   EXPECT_EQ(calls, (std::vector<QString>{"unregisterAll", "register"}));
+  // The app opens on the clip list, which watches the clipboard.
+  EXPECT_TRUE(waitUntil([&] { return watcherCalls == std::vector<std::string>{"start"}; }));
   // The switch is stored off in the background; the test ends after that.
   EXPECT_TRUE(waitUntil([] {
     Preferences::instance().reload();

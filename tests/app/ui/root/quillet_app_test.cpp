@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "core/wait.h"
+#include "app/repository/clip_reop.h"
+#include "app/ui/clip_list/clip_list_page.h"
+#include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/root/quillet_app.h"
 #include "app/ui/support/desktop_fonts.h"
 #include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
+#include "tests/app/ui/clip_list_backend.h"
 #include "tests/app/ui/fake_engine.h"
 
 namespace quillet {
@@ -18,8 +22,8 @@ namespace {
 using codec::MethodCall;
 using codec::MethodResult;
 
-// A QuilletApp over its real routes, with a fake hot-key plug-in that records
-// its calls (and refuses them when told to).
+// A QuilletApp over its real routes and a fresh database, with a fake
+// hot-key plug-in that records its calls (and refuses them when told to).
 class QuilletAppTest : public testing::Test {
  protected:
   QuilletAppTest() {
@@ -36,10 +40,12 @@ class QuilletAppTest : public testing::Test {
   ~QuilletAppTest() override {
     // No registration may be left waiting on the fake plug-in as it goes.
     for (const auto& app : apps) waitUntil([&] { return !app->isRegisteringHotKey(); });
+    apps.clear();
+    EXPECT_TRUE(backend.waitForWatcherStopped());
   }
 
   QuilletApp* makeApp() {
-    apps.push_back(std::make_unique<QuilletApp>(quilletRoutes()));
+    apps.push_back(std::make_unique<QuilletApp>(quilletRoutes(backend.database)));
     QuilletApp* app = apps.back().get();
     app->resize(360, 700);
     app->show();
@@ -48,6 +54,7 @@ class QuilletAppTest : public testing::Test {
 
   test::FakeEngine engine{{"zh-Hant-TW", "en-US"}};
   test::FakeHost host;
+  test::ClipListBackend backend{host};
   std::vector<MethodCall> calls;
   bool refuse = false;
   std::vector<std::unique_ptr<QuilletApp>> apps;
@@ -58,12 +65,34 @@ TEST_F(QuilletAppTest, SettingIsPushedOverTheListAndBackKeepsTheList) {
   Navigator* navigator = app->navigator();
   EXPECT_EQ(navigator->routeNames(), QStringList{"/"});
   QPointer<QWidget> list = navigator->currentPage();
+  ASSERT_NE(dynamic_cast<ClipListPage*>(list.data()), nullptr);
   ASSERT_TRUE(navigator->pushNamed("setting"));
   EXPECT_NE(navigator->currentPage(), list.data());
   ASSERT_TRUE(navigator->pop());
   EXPECT_EQ(navigator->currentPage(), list.data());
   EXPECT_TRUE(list->isVisible());
   EXPECT_TRUE(navigator->pushNamed("clip_list"));
+  EXPECT_NE(dynamic_cast<ClipListPage*>(navigator->currentPage()), nullptr);
+}
+
+TEST_F(QuilletAppTest, TheFirstRouteListsTheClipsOfTheDatabaseAndWatchesTheClipboard) {
+  const auto store = [&](const QString& text, qint64 timestamp) {
+    waitFor(ClipReop(backend.database).insert(Clip({.content = text, .state = 0, .timestamp = timestamp})));
+  };
+  store(QStringLiteral("stored before"), 1000);
+  auto* page = dynamic_cast<ClipListPage*>(makeApp()->navigator()->currentPage());
+  ASSERT_NE(page, nullptr);
+  const auto listed = [&] {
+    QStringList texts;
+    if (page->state().liveClips.hasValue())
+      for (const Clip& clip : page->state().liveClips.value().toList()) texts.append(*clip.content());
+    return texts;
+  };
+  ASSERT_TRUE(waitUntil([&] { return listed().size() == 1; }));
+  store(QStringLiteral("stored after"), 2000);
+  ASSERT_TRUE(waitUntil([&] { return listed().size() == 2; }));
+  EXPECT_EQ(listed(), (QStringList{"stored after", "stored before"}));
+  EXPECT_EQ(backend.watcherCalls, std::vector<std::string>{"start"});
 }
 
 TEST_F(QuilletAppTest, ThemeIsBlackOnWhiteWithTheLocalesFonts) {

@@ -11,6 +11,7 @@
 #include "app/ui/support/switch.h"
 #include "app/ui/support/text_button.h"
 #include "app/util/preferences.h"
+#include "tests/app/ui/clip_list_backend.h"
 #include "tests/app/ui/settings/settings_fixture.h"
 
 namespace quillet::test {
@@ -73,19 +74,25 @@ TEST_F(SettingsPageTest, FirstRouteHasNoBackControlAndOverTheListBackReturnsToIt
   EXPECT_EQ(find(QStringLiteral("settingsBack")), nullptr);
 
   app.reset();
-  QuilletApp window(quilletRoutes());
-  window.resize(360, 640);
-  window.show();
-  QPointer<QWidget> list = window.navigator()->currentPage();
-  ASSERT_TRUE(window.navigator()->pushNamed(QStringLiteral("setting")));
-  auto* page = qobject_cast<SettingPage*>(window.navigator()->currentPage());
+  FakeHost host;
+  ClipListBackend backend(host);
+  auto window = std::make_unique<QuilletApp>(quilletRoutes(backend.database));
+  window->resize(360, 640);
+  window->show();
+  QPointer<QWidget> list = window->navigator()->currentPage();
+  ASSERT_TRUE(window->navigator()->pushNamed(QStringLiteral("setting")));
+  auto* page = qobject_cast<SettingPage*>(window->navigator()->currentPage());
   ASSERT_NE(page, nullptr);
   auto* back = page->findChild<QAbstractButton*>(QStringLiteral("settingsBack"));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->toolTip(), QStringLiteral("Back"));
   back->click();
-  EXPECT_EQ(window.navigator()->routeNames(), QStringList{"/"});
-  EXPECT_EQ(window.navigator()->currentPage(), list.data());
+  EXPECT_EQ(window->navigator()->routeNames(), QStringList{"/"});
+  EXPECT_EQ(window->navigator()->currentPage(), list.data());
+  // Nothing may be left waiting on the fake host as it goes.
+  EXPECT_TRUE(waitUntil([&] { return !window->isRegisteringHotKey(); }));
+  window.reset();
+  EXPECT_TRUE(backend.waitForWatcherStopped());
 }
 
 TEST_F(SettingsPageTest, SwitchesAreDisabledUntilThePreferencesHaveLoaded) {
