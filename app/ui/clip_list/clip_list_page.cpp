@@ -2,14 +2,18 @@
 
 #include <QVBoxLayout>
 
+#include "app/ui/clip_edit/clip_page.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/support/divider.h"
 
 namespace quillet {
 
 ClipListPage::ClipListPage(std::shared_ptr<Database> database, QWidget* parent)
-    : QWidget(parent), state_(new ClipListPageState(std::move(database), this)) {
+    : QWidget(parent), state_(new ClipListPageState(database, this)) {
   setObjectName(QStringLiteral("clipListPage"));
+  state_->clipPageFactory = [database](Clip clip) -> QWidget* {
+    return new ClipPage(database, std::move(clip));
+  };
   state_->setPage(this);
   state_->initState();
 

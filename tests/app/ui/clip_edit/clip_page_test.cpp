@@ -1,0 +1,234 @@
+// The clip edit page, driven through its widgets over a real database: what
+// closing it writes, and that a failed replacement keeps the old clip.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/database/sql_connection.h"
+#include "app/l10n/app_localizations.h"
+#include "app/repository/clip_reop.h"
+#include "app/ui/clip_edit/clip_page.h"
+#include "app/ui/clip_edit/clip_page_state.h"
+#include "app/ui/support/navigator.h"
+#include "app/ui/support/ui_scope.h"
+#include "app/util/logger.h"
+#include "app/util/md5.h"
+#include "core/wait.h"
+#include "tests/app/database/store_fixture.h"
+
+namespace quillet {
+namespace {
+
+Clip textClip(const QString& content, qint64 timestamp, std::optional<QString> title = {},
+              qint64 priority = 1) {
+  return Clip({.content = content,
+               .favourite = false,
+               .priority = priority,
+               .state = 0,
+               .tags = QStringLiteral("work, urgent"),
+               .timestamp = timestamp,
+               .folderId = 7,
+               .title = title,
+               .contentHash = generateMd5(content)});
+}
+
+class ClipPageTest : public test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    repo.emplace(database);
+    insertClips();
+    sync.emplace(database);
+
+    window.resize(360, 600);
+    UiScope::install(&window, Theme::quilletApp(), AppLocale{"de", {}, {}});
+    RouteTable routes;
+    routes.add(QStringLiteral("/"), [] { return new QWidget; });
+    routes.add(QStringLiteral("clip_edit"),
+               [this] { return new ClipPage(database, edited); });
+    navigator = new Navigator(std::move(routes), &window);
+    navigator->resize(window.size());
+    navigator->start(QStringLiteral("/"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  // The pinned clip that is edited, and a newer one that is not pinned.
+  void insertClips() {
+    waitFor(repo->clear());
+    waitFor(repo->insert(edited));
+    waitFor(repo->insert(textClip(QStringLiteral("Other text"), 200, std::nullopt, 10)));
+  }
+
+  ClipPage* openPage() {
+    navigator->pushNamed(QStringLiteral("clip_edit"));
+    return qobject_cast<ClipPage*>(navigator->currentPage());
+  }
+
+  // Closes the page by its button and waits until whatever it saved has been
+  // written (writes are done in the order they were asked for).
+  void closePage(ClipPage* page) {
+    QPointer<ClipPage> alive(page);
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    EXPECT_NE(navigator->currentPage(), page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive.isNull());
+    waitFor(database->writeTxn([](WriteTransaction&) -> Task<void> { co_return; }));
+  }
+
+  static void retype(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(field, Qt::Key_Delete);
+    else
+      QTest::keyClicks(field, text);
+  }
+
+  std::optional<Clip> stored(const QString& content) {
+    return waitFor(repo->getByContent(content));
+  }
+
+  const Clip edited = textClip(QStringLiteral("Meeting at 10"), 100, QStringLiteral("Plan"));
+  std::optional<ClipReop> repo;
+  std::optional<test::RecordingSync> sync;
+  QWidget window;
+  Navigator* navigator = nullptr;
+};
+
+TEST_F(ClipPageTest, ShowsTheClipWithNothingFocused) {
+  ClipPage* page = openPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->titleField()->text(), "Plan");
+  EXPECT_EQ(page->contentField()->toPlainText(), "Meeting at 10");
+  EXPECT_EQ(page->titleField()->placeholderText(),
+            lookupAppLocalizations(AppLocale{"de", {}, {}}).titleOptional());
+  EXPECT_TRUE(page->contentField()->placeholderText().isEmpty());
+  EXPECT_EQ(page->titleField()->font().pixelSize(), 16);
+  EXPECT_EQ(page->titleField()->font().weight(), QFont::DemiBold);
+  EXPECT_EQ(page->contentField()->font().pixelSize(), 16);
+  EXPECT_FALSE(page->titleField()->hasFocus());
+  EXPECT_FALSE(page->contentField()->hasFocus());
+  // The content field takes all the height below the title.
+  EXPECT_GT(page->contentField()->height(), page->height() / 2);
+
+  // Enter in the title moves on to the content; Enter there is a new line.
+  page->titleField()->setFocus();
+  QTest::keyClick(page->titleField(), Qt::Key_Return);
+  EXPECT_TRUE(page->contentField()->hasFocus());
+  QTest::keyClick(page->contentField(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(page->contentField(), Qt::Key_Return);
+  EXPECT_EQ(page->contentField()->toPlainText(), "Meeting at 10\n");
+  closePage(page);
+  EXPECT_TRUE(stored(QStringLiteral("Meeting at 10\n")));
+}
+
+TEST_F(ClipPageTest, ClosingWithoutAChangeWritesNothing) {
+  ClipPage* page = openPage();
+  // The old title typed back counts as no change.
+  retype(page->titleField(), QStringLiteral("Holiday"));
+  retype(page->titleField(), QStringLiteral("Plan"));
+  EXPECT_EQ(page->state()->pendingSave().kind, ClipPageState::Save::Kind::kNothing);
+  closePage(page);
+  EXPECT_TRUE(sync->calls.empty());
+  EXPECT_EQ(stored(QStringLiteral("Meeting at 10")), edited);
+}
+
+TEST_F(ClipPageTest, ATitleChangeUpdatesTheClip) {
+  struct Case {
+    QString typed;
+    std::optional<QString> title;
+  };
+  for (const Case& c : {Case{QStringLiteral(" Plan "), QStringLiteral(" Plan ")},
+                        Case{QString(), std::nullopt}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    insertClips();
+    sync->calls.clear();
+    ClipPage* page = openPage();
+    retype(page->titleField(), c.typed);
+    closePage(page);
+    EXPECT_EQ(sync->kinds(), QStringList{"update"});
+    EXPECT_EQ(stored(QStringLiteral("Meeting at 10")), edited.copyWith({.title = c.title}));
+  }
+}
+
+TEST_F(ClipPageTest, AContentChangeReplacesTheClipKeepingItsPlace) {
+  struct Case {
+    const char* name;
+    QString content;
+    QString title;
+  };
+  const QList<Case> cases = {
+      {"one more space", QStringLiteral("Meeting at 10 "), QStringLiteral("Plan")},
+      {"content and title", QStringLiteral("Meeting at 11"), QStringLiteral("New plan")},
+      {"emptied content and title", QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    insertClips();
+    sync->calls.clear();
+    ClipPage* page = openPage();
+    retype(page->contentField(), c.content);
+    retype(page->titleField(), c.title);
+    closePage(page);
+
+    EXPECT_FALSE(stored(QStringLiteral("Meeting at 10")));
+    const Clip expected({.content = c.content,
+                         .favourite = false,
+                         .priority = 1,
+                         .state = 0,
+                         .tags = QStringLiteral("work, urgent"),
+                         .timestamp = 100,
+                         .folderId = 7,
+                         .title = c.title.isEmpty() ? std::nullopt : std::optional(c.title),
+                         .contentHash = generateMd5(c.content)});
+    EXPECT_EQ(stored(c.content), expected);
+    EXPECT_EQ(sync->kinds(), (QStringList{"delete", "insert"}));
+    // The pinned clip stays at the top, above the newer unpinned one.
+    const auto listed = waitFor(repo->clipDao().readListedClips());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(0).content(), c.content);
+  }
+}
+
+TEST_F(ClipPageTest, ContentOfAnotherClipLeavesOneClipWithTheEditedValues) {
+  ClipPage* page = openPage();
+  retype(page->contentField(), QStringLiteral("Other text"));
+  closePage(page);
+  const std::optional<Clip> merged = stored(QStringLiteral("Other text"));
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->title(), "Plan");
+  EXPECT_EQ(merged->timestamp(), 100);
+  EXPECT_EQ(merged->priority(), 1);
+  EXPECT_EQ(merged->folderId(), 7);
+  EXPECT_EQ(waitFor(repo->clipDao().readListedClips()).size(), 1);
+}
+
+// When the new clip cannot be stored, the old one must not be lost with it.
+TEST_F(ClipPageTest, AFailedReplacementKeepsTheOldClip) {
+  waitFor(database->writeTxn([](WriteTransaction& transaction) -> Task<void> {
+    co_await transaction.run([](SqlConnection& connection) {
+      connection.exec(
+          "CREATE TRIGGER refuse BEFORE INSERT ON Clip WHEN NEW.content = 'Meeting at 11' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+  }));
+  LogCapture log;
+  ClipPage* page = openPage();
+  retype(page->contentField(), QStringLiteral("Meeting at 11"));
+  closePage(page);
+
+  EXPECT_EQ(stored(QStringLiteral("Meeting at 10")), edited);
+  EXPECT_FALSE(stored(QStringLiteral("Meeting at 11")));
+  EXPECT_TRUE(sync->calls.empty()) << "the cloud keeps the old clip too";
+  ASSERT_EQ(log.lines(LogLevel::kError).size(), 1);
+  EXPECT_TRUE(log.lines(LogLevel::kError)[0].startsWith("Saving the edited clip failed"));
+}
+
+}  // namespace
+}  // namespace quillet
