@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,15 @@ namespace {
 constexpr int kTopBarHeight = 56;
 constexpr int kFieldPixelSize = 16;
 constexpr int kSideMargin = 16;
+
+// The content field's text as the user sees it. toPlainText() would turn
+// no-break spaces into spaces and line separators into line breaks, so text
+// copied from a web page would change where the user never typed; the raw
+// text keeps them. The field keeps lines apart without their endings: they go
+// back as the clip had them, so a clip with Windows line endings keeps them.
+QString fieldText(const QTextDocument& document, const QString& lineEnd) {
+  return document.toRawText().replace(QChar::ParagraphSeparator, lineEnd);
+}
 
 }  // namespace
 
@@ -69,8 +79,10 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
   connect(title_, &QLineEdit::textEdited, state_, &ClipPageState::setTitle);
   connect(title_, &QLineEdit::returnPressed, content_,
           [this] { content_->setFocus(Qt::TabFocusReason); });
-  connect(content_, &QPlainTextEdit::textChanged, this, [this] {
-    state_->setContent(content_->toPlainText());
+  const QString lineEnd =
+      state_->content().contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+  connect(content_, &QPlainTextEdit::textChanged, this, [this, lineEnd] {
+    state_->setContent(fieldText(*content_->document(), lineEnd));
     appLogger().debug(QStringLiteral("Clip page: content now %1 characters")
                           .arg(content_->document()->characterCount() - 1));
   });

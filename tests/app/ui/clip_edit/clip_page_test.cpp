@@ -94,7 +94,7 @@ class ClipPageTest : public test::StoreTest {
     return waitFor(repo->getByContent(content));
   }
 
-  const Clip edited = textClip(QStringLiteral("Meeting at 10"), 100, QStringLiteral("Plan"));
+  Clip edited = textClip(QStringLiteral("Meeting at 10"), 100, QStringLiteral("Plan"));
   std::optional<ClipReop> repo;
   std::optional<test::RecordingSync> sync;
   QWidget window;
@@ -207,6 +207,28 @@ TEST_F(ClipPageTest, ContentOfAnotherClipLeavesOneClipWithTheEditedValues) {
   EXPECT_EQ(merged->priority(), 1);
   EXPECT_EQ(merged->folderId(), 7);
   EXPECT_EQ(waitFor(repo->clipDao().readListedClips()).size(), 1);
+}
+
+// Text from web pages and Windows programs holds no-break spaces, line
+// separators and "\r\n": an edit elsewhere in the text must keep them, and a
+// character typed and deleted again must leave the clip alone.
+TEST_F(ClipPageTest, AnEditKeepsTheCharactersItDidNotTouch) {
+  const QString content = QStringLiteral("10\u00a0km\r\nthen\u2028rest\r\nend");
+  waitFor(repo->insert(textClip(content, 300)));
+  const std::optional<Clip> original = stored(content);
+  ASSERT_TRUE(original);
+  edited = *original;
+
+  ClipPage* page = openPage();
+  page->contentField()->setFocus();
+  QTest::keyClick(page->contentField(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(page->contentField(), Qt::Key_X);
+  QTest::keyClick(page->contentField(), Qt::Key_Backspace);
+  EXPECT_EQ(page->state()->pendingSave().kind, ClipPageState::Save::Kind::kNothing);
+  QTest::keyClicks(page->contentField(), QStringLiteral("!"));
+  closePage(page);
+  EXPECT_FALSE(stored(content));
+  EXPECT_TRUE(stored(content + QStringLiteral("!")));
 }
 
 // When the new clip cannot be stored, the old one must not be lost with it.
