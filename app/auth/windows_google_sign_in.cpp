@@ -80,7 +80,8 @@ Task<QByteArray> receiveRedirect(std::unique_ptr<LoopbackServer> server, QUrl ad
   std::exception_ptr failure;
   QByteArray target;
   try {
-    if (!co_await UrlLauncher::launchUrl(address)) throw signInError(Code::kBrowserUnavailable);
+    // A launcher of its own over the app's messenger, for this one call.
+    if (!co_await UrlLauncher().launchUrl(address)) throw signInError(Code::kBrowserUnavailable);
     try {
       target = co_await withTimeLimit(wait->target.task(), limit);
     } catch (const TimeLimitExceeded&) {

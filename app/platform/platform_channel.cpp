@@ -14,12 +14,6 @@ QString describeChannelError(const QString& code, const std::optional<QString>& 
          QStringLiteral(", ") + toQString(codec::toDisplayString(details));
 }
 
-codec::BinaryMessenger& requireMessenger() {
-  codec::BinaryMessenger* messenger = appMessenger();
-  if (!messenger) throw StateError(QStringLiteral("No engine is bound to the app code"));
-  return *messenger;
-}
-
 // Runs the app's handler for one call and answers it with the outcome.
 Task<void> answerCall(MethodChannel::Handler handler, codec::MethodCall call,
                       std::unique_ptr<codec::MethodResult> result) {
@@ -51,10 +45,20 @@ MissingHandlerError::MissingHandlerError(const std::string& method, const std::s
                    .arg(toQString(method), toQString(channel))) {
 }
 
+codec::BinaryMessenger* MethodChannel::reachableMessenger() const {
+  return messenger_ ? messenger_ : appMessenger();
+}
+
+codec::BinaryMessenger& MethodChannel::messenger() const {
+  codec::BinaryMessenger* messenger = reachableMessenger();
+  if (!messenger) throw StateError(QStringLiteral("No engine is bound to the app code"));
+  return *messenger;
+}
+
 Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value arguments) const {
   const std::string channel = name_;
   Completer<codec::Bytes> completer;
-  requireMessenger().send(
+  messenger().send(
       channel, codec::encodeMethodCall({method, std::move(arguments)}),
       [completer](codec::Bytes reply) mutable { completer.complete(std::move(reply)); });
   codec::Bytes bytes = co_await completer.task();
@@ -80,19 +84,24 @@ Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value 
 }
 
 void MethodChannel::setMethodCallHandler(Handler handler) const {
-  codec::BinaryMessenger& messenger = requireMessenger();
+  codec::BinaryMessenger& target = messenger();
   if (!handler) {
-    messenger.setMessageHandler(name_, nullptr);
+    target.setMessageHandler(name_, nullptr);
     return;
   }
-  messenger.setMessageHandler(name_, [name = name_, handler = std::move(handler)](
-                                         codec::Bytes message, codec::BinaryReply reply) {
+  target.setMessageHandler(name_, [name = name_, handler = std::move(handler)](
+                                      codec::Bytes message, codec::BinaryReply reply) {
     codec::dispatchMethodCall(
         name, std::move(message), std::move(reply),
         [&handler](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
           detach(answerCall(handler, call, std::move(result)));
         });
   });
+}
+
+void MethodChannel::removeMethodCallHandler() const {
+  if (codec::BinaryMessenger* target = reachableMessenger())
+    target->setMessageHandler(name_, nullptr);
 }
 
 codec::Value toValue(const QByteArray& bytes) {

@@ -1,5 +1,5 @@
 // MethodChannel: the app's side of a named channel with the standard method
-// encoding, over the app's messenger (engine_binding.h).
+// encoding, over a given messenger or else the app's (engine_binding.h).
 //
 // invokeMethod sends a call and gives the reply's value as a Task; the other
 // two kinds of reply are failures: an error reply is a ChannelError with the
@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/task.h"
+#include "engine/codec/binary_messenger.h"
 #include "engine/codec/method_codec.h"
 
 namespace quillet {
@@ -54,19 +55,29 @@ class MethodChannel {
   // failure's text.
   using Handler = std::function<Task<codec::Value>(codec::MethodCall call)>;
 
-  explicit MethodChannel(std::string name) : name_(std::move(name)) {}
+  // Over `messenger`; without one, over the app's messenger at each call.
+  explicit MethodChannel(std::string name, codec::BinaryMessenger* messenger = nullptr)
+      : name_(std::move(name)), messenger_(messenger) {}
   const std::string& name() const { return name_; }
 
   // Fails with ChannelError, MissingHandlerError, FormatError (a reply that
-  // does not decode) or StateError (no messenger: no engine bound).
+  // does not decode) or StateError (no messenger: none given, no engine bound).
   Task<codec::Value> invokeMethod(std::string method, codec::Value arguments = {}) const;
 
   // Sets the handler of calls to the app, replacing the earlier one; an
   // empty handler removes it. Throws StateError without a messenger.
   void setMethodCallHandler(Handler handler) const;
+  // Removes that handler; nothing when there is no messenger to remove it
+  // from (the engine has gone).
+  void removeMethodCallHandler() const;
 
  private:
+  // The given messenger, else the app's; null when there is neither.
+  codec::BinaryMessenger* reachableMessenger() const;
+  codec::BinaryMessenger& messenger() const;
+
   std::string name_;
+  codec::BinaryMessenger* messenger_;
 };
 
 // Conversions between the app's Qt types and channel values.

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
-#include "app/platform/platform_channel.h"
-
 namespace quillet {
 
-namespace {
+ClipboardWatcher::ClipboardWatcher(codec::BinaryMessenger* messenger)
+    : watcherChannel_("quillet/clipboard_watcher", messenger),
+      listenerChannel_("quillet/clipboard_watcher/listener", messenger) {}
 
-const MethodChannel kWatcherChannel{"quillet/clipboard_watcher"};
-const MethodChannel kListenerChannel{"quillet/clipboard_watcher/listener"};
-
-}  // namespace
-
-ClipboardWatcher& ClipboardWatcher::instance() {
-  static ClipboardWatcher watcher;
-  return watcher;
+ClipboardWatcher::~ClipboardWatcher() {
+  if (answering_) listenerChannel_.removeMethodCallHandler();
 }
 
 void ClipboardWatcher::addListener(ClipboardListener* listener) {
@@ -36,16 +30,17 @@ void ClipboardWatcher::notifyListeners() {
 }
 
 Task<void> ClipboardWatcher::start() {
-  kListenerChannel.setMethodCallHandler([this](codec::MethodCall call) -> Task<codec::Value> {
+  listenerChannel_.setMethodCallHandler([this](codec::MethodCall call) -> Task<codec::Value> {
     if (call.method != "onClipboardChanged") throw MissingHandlerError(call.method, "listener");
     notifyListeners();
     co_return codec::Value();
   });
-  co_await kWatcherChannel.invokeMethod("start");
+  answering_ = true;
+  co_await watcherChannel_.invokeMethod("start");
 }
 
 Task<void> ClipboardWatcher::stop() {
-  co_await kWatcherChannel.invokeMethod("stop");
+  co_await watcherChannel_.invokeMethod("stop");
 }
 
 }  // namespace quillet

@@ -6,10 +6,14 @@
 // "quillet/clipboard_watcher/listener"; the watcher then calls every
 // listener's onClipboardChanged() once, without waiting for it, and answers
 // null.
+//
+// The app's one watcher belongs to its AppServices (app/services); a test makes
+// its own over a messenger with a fake plug-in.
 #pragma once
 
 #include <vector>
 
+#include "app/platform/platform_channel.h"
 #include "core/task.h"
 
 namespace quillet {
@@ -24,7 +28,13 @@ class ClipboardListener {
 
 class ClipboardWatcher {
  public:
-  static ClipboardWatcher& instance();
+  // Over `messenger` (which must outlive the watcher), else over the app's
+  // messenger at each call.
+  explicit ClipboardWatcher(codec::BinaryMessenger* messenger = nullptr);
+  // Stops answering the plug-in's reports (the plug-in keeps reporting).
+  ~ClipboardWatcher();
+  ClipboardWatcher(const ClipboardWatcher&) = delete;
+  ClipboardWatcher& operator=(const ClipboardWatcher&) = delete;
 
   // Listeners are called in the order they were added; adding one twice
   // has no effect. Event-loop thread only.
@@ -37,9 +47,11 @@ class ClipboardWatcher {
   Task<void> stop();
 
  private:
-  ClipboardWatcher() = default;
   void notifyListeners();
 
+  MethodChannel watcherChannel_;
+  MethodChannel listenerChannel_;
+  bool answering_ = false;
   std::vector<ClipboardListener*> listeners_;
 };
 

@@ -1,13 +1,8 @@
 #include "app/plugins/hot_key_manager.h"
 
-#include "app/platform/platform_channel.h"
-
 namespace quillet {
 
 namespace {
-
-const MethodChannel kHotKeyChannel{"quillet/hot_key"};
-const MethodChannel kHotKeyEventsChannel{"quillet/hot_key/events"};
 
 codec::Value identifierMap(const QString& identifier) {
   return codec::Value(codec::Map{{codec::Value("identifier"), toValue(identifier)}});
@@ -27,18 +22,21 @@ codec::Value HotKey::toMap() const {
   });
 }
 
-HotKeyManager& HotKeyManager::instance() {
-  static HotKeyManager manager;
-  return manager;
+HotKeyManager::HotKeyManager(codec::BinaryMessenger* messenger)
+    : channel_("quillet/hot_key", messenger), eventsChannel_("quillet/hot_key/events", messenger) {}
+
+HotKeyManager::~HotKeyManager() {
+  if (answering_) eventsChannel_.removeMethodCallHandler();
 }
 
 // Set again at each registration (replacing the earlier, identical one), so
-// that it is on whichever messenger the app is bound to now.
+// that it is on whichever messenger the channel reaches now.
 void HotKeyManager::ensureEventHandler() {
-  kHotKeyEventsChannel.setMethodCallHandler([this](codec::MethodCall call) -> Task<codec::Value> {
+  eventsChannel_.setMethodCallHandler([this](codec::MethodCall call) -> Task<codec::Value> {
     dispatch(call.method, call.arguments);
     co_return codec::Value();
   });
+  answering_ = true;
 }
 
 void HotKeyManager::dispatch(const std::string& method, const codec::Value& arguments) {
@@ -54,19 +52,19 @@ void HotKeyManager::dispatch(const std::string& method, const codec::Value& argu
 
 Task<void> HotKeyManager::registerHotKey(HotKey hotKey, Handler keyDown, Handler keyUp) {
   ensureEventHandler();
-  co_await kHotKeyChannel.invokeMethod("register", hotKey.toMap());
+  co_await channel_.invokeMethod("register", hotKey.toMap());
   const QString identifier = hotKey.identifier;
   registrations_[identifier] = {std::move(hotKey), std::move(keyDown), std::move(keyUp)};
 }
 
 Task<void> HotKeyManager::unregister(HotKey hotKey) {
   registrations_.erase(hotKey.identifier);
-  co_await kHotKeyChannel.invokeMethod("unregister", identifierMap(hotKey.identifier));
+  co_await channel_.invokeMethod("unregister", identifierMap(hotKey.identifier));
 }
 
 Task<void> HotKeyManager::unregisterAll() {
   registrations_.clear();
-  co_await kHotKeyChannel.invokeMethod("unregisterAll");
+  co_await channel_.invokeMethod("unregisterAll");
 }
 
 }  // namespace quillet

@@ -7,6 +7,9 @@
 // The plug-in reports presses on "quillet/hot_key/events": "onKeyDown" and
 // "onKeyUp" with {"identifier": string}; the manager calls the handlers given
 // at registration.
+//
+// The app's one manager belongs to its AppServices (app/services); a test makes
+// its own over a messenger with a fake plug-in.
 #pragma once
 
 #include <QString>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <map>
 
+#include "app/platform/platform_channel.h"
 #include "core/task.h"
 #include "engine/codec/value.h"
 
@@ -35,7 +39,13 @@ class HotKeyManager {
  public:
   using Handler = std::function<void(const HotKey&)>;
 
-  static HotKeyManager& instance();
+  // Over `messenger` (which must outlive the manager), else over the app's
+  // messenger at each call.
+  explicit HotKeyManager(codec::BinaryMessenger* messenger = nullptr);
+  // Stops answering the plug-in's presses; the hot keys stay registered.
+  ~HotKeyManager();
+  HotKeyManager(const HotKeyManager&) = delete;
+  HotKeyManager& operator=(const HotKeyManager&) = delete;
 
   // Registers the hot key system-wide; keyDown and keyUp (may be empty) are
   // called for its presses. Fails with the plug-in's errors ("unsupported_key",
@@ -51,10 +61,12 @@ class HotKeyManager {
     Handler keyDown;
     Handler keyUp;
   };
-  HotKeyManager() = default;
   void ensureEventHandler();
   void dispatch(const std::string& method, const codec::Value& arguments);
 
+  MethodChannel channel_;
+  MethodChannel eventsChannel_;
+  bool answering_ = false;
   std::map<QString, Registration> registrations_;
 };
 

@@ -7,17 +7,24 @@
 
 #include <QString>
 
+#include "app/platform/platform_channel.h"
 #include "core/task.h"
 
 namespace quillet {
 
 class TextClipboard {
  public:
-  TextClipboard() = delete;
+  // Over `messenger` (which must outlive this client), else over the app's
+  // messenger at each call.
+  explicit TextClipboard(codec::BinaryMessenger* messenger = nullptr)
+      : channel_("quillet/text_clipboard", messenger) {}
 
   // Completes once the text is on the clipboard; fails when it could not be
   // written.
-  static Task<void> setText(QString text);
+  Task<void> setText(QString text) const;
+
+ private:
+  MethodChannel channel_;
 };
 
 }  // namespace quillet

@@ -7,17 +7,24 @@
 
 #include <QUrl>
 
+#include "app/platform/platform_channel.h"
 #include "core/task.h"
 
 namespace quillet {
 
 class UrlLauncher {
  public:
-  UrlLauncher() = delete;
+  // Over `messenger` (which must outlive this client), else over the app's
+  // messenger at each call.
+  explicit UrlLauncher(codec::BinaryMessenger* messenger = nullptr)
+      : channel_("quillet/url_launcher", messenger) {}
 
   // True when the link was handed to the external application, false when it
   // could not be; fails only for a failure of the channel itself.
-  static Task<bool> launchUrl(QUrl url);
+  Task<bool> launchUrl(QUrl url) const;
+
+ private:
+  MethodChannel channel_;
 };
 
 }  // namespace quillet

@@ -2,6 +2,9 @@
 // app/ui/startup/entry_points.h).
 #pragma once
 
+#include <memory>
+
+#include "app/services/app_services.h"
 #include "core/task.h"
 
 namespace cloud {
@@ -15,6 +18,11 @@ namespace quillet {
 // configured").
 Task<cloud::App*> initializeCloudApp();
 
+// The services every start-up gives, over the bound engine's messenger, with
+// `app` and the app's shared preferences, sync switch and image stores. No
+// database: initializeApp opens it.
+std::shared_ptr<AppServices> makeAppServices(cloud::App* app);
+
 // Prepares everything before any clip is shown, strictly one step after the
 // other: (1) initialises the default cloud app with the deployment's cloud
 // options; (2) asks the cloud database to keep its writes on disk as well,
@@ -22,7 +30,8 @@ Task<cloud::App*> initializeCloudApp();
 // database; (5) restores the cloud-sync switch and starts following the
 // signed-in user. Fails with the failure of the first step that fails; the
 // steps after it do not run. Nothing is retried or logged here: the start-up
-// screen shows the failure.
-Task<void> initializeApp();
+// screen shows the failure. Gives the app's services (app_services.h), which
+// the start-up screen hands on to the root application.
+Task<std::shared_ptr<AppServices>> initializeApp();
 
 }  // namespace quillet

@@ -19,6 +19,8 @@
 #include "app/model/clip.h"
 #include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
+#include "app/services/app_services.h"
+#include "app/startup/initialize_app.h"
 #include "app/ui/clip_list/clip_list_page.h"
 #include "app/ui/settings/setting_page.h"
 #include "app/ui/support/navigator.h"
@@ -66,9 +68,9 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
   ScopedInProcessMessenger messenger;  // the plug-ins answer "not implemented"
 
-  std::shared_ptr<Database> database =
-      waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema()));
-  ClipReop clips(database);
+  std::shared_ptr<AppServices> services = makeAppServices(nullptr);
+  services->database = waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema()));
+  ClipReop clips(services->database);
   for (int i = 0; i < 300; ++i) {
     const QString text = QStringLiteral("Clip number %1 with a line of text to show").arg(i);
     waitFor(clips.insert(Clip({.content = text,
@@ -80,9 +82,9 @@ int main(int argc, char** argv) {
   }
 
   RouteTable routes;
-  routes.add(QStringLiteral("/"), [database] { return new ClipListPage(database); });
+  routes.add(QStringLiteral("/"), [services] { return new ClipListPage(services); });
   routes.add(QStringLiteral("setting"),
-             [] { return new SettingPage(SettingsServices::forRunningApp()); });
+             [services] { return new SettingPage(SettingsServices::forRunningApp(services)); });
   RootApplication window(Theme::quilletApp());
   auto* navigator = new Navigator(std::move(routes), &window);
   auto* layout = new QVBoxLayout(&window);

@@ -9,7 +9,6 @@
 #include <QUrl>
 
 #include "app/image/image_clipboard.h"
-#include "app/image/image_services.h"
 #include "app/l10n/app_localizations.h"
 #include "app/model/clip_priority.h"
 #include "app/platform/method_channel.h"
@@ -53,7 +52,7 @@ Task<void> ClipListPageState::copy(Clip clip, int index) {
   QPointer<ClipListPageState> self(this);
   if (clip.isImage()) {
     try {
-      const QByteArray png = co_await ImageServices::sync().copyablePng(clip);
+      const QByteArray png = co_await services_->imageSync().copyablePng(clip);
       co_await ImageClipboard::writePng(png);
     } catch (...) {
       appLogger().error(QStringLiteral("Failed to copy image clip: ") +
@@ -73,7 +72,7 @@ Task<void> ClipListPageState::copy(Clip clip, int index) {
   const auto record = std::make_shared<const SelfCopiedText>(SelfCopiedText{*content});
   lastSelfCopied = record;
   try {
-    co_await TextClipboard::setText(*content);
+    co_await services_->textClipboard.setText(*content);
   } catch (...) {
     if (self && self->lastSelfCopied == record) self->lastSelfCopied = nullptr;
     throw;
@@ -196,7 +195,7 @@ Task<void> ClipListPageState::openUrl(QString link) {
     co_return;
   }
   try {
-    if (co_await UrlLauncher::launchUrl(url)) {
+    if (co_await services_->urlLauncher.launchUrl(url)) {
       detach(ChannelMessanger::sendMessage(QStringLiteral("dismiss")));
     } else {
       appLogger().warning(QStringLiteral("failed to launch url: ") + link);

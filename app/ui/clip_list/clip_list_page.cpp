@@ -8,10 +8,10 @@
 
 namespace quillet {
 
-ClipListPage::ClipListPage(std::shared_ptr<Database> database, QWidget* parent)
-    : QWidget(parent), state_(new ClipListPageState(database, this)) {
+ClipListPage::ClipListPage(std::shared_ptr<AppServices> services, QWidget* parent)
+    : QWidget(parent), state_(new ClipListPageState(services, this)) {
   setObjectName(QStringLiteral("clipListPage"));
-  state_->clipPageFactory = [database](Clip clip) -> QWidget* {
+  state_->clipPageFactory = [database = services->database](Clip clip) -> QWidget* {
     return new ClipPage(database, std::move(clip));
   };
   state_->setPage(this);

@@ -12,12 +12,12 @@
 
 namespace quillet {
 
+struct AppServices;
 class ClipListPageState;
-class Database;
 
 class ClipListPage : public QWidget {
  public:
-  explicit ClipListPage(std::shared_ptr<Database> database, QWidget* parent = nullptr);
+  explicit ClipListPage(std::shared_ptr<AppServices> services, QWidget* parent = nullptr);
   ~ClipListPage() override;
 
   ClipListPageState& state() const { return *state_; }

@@ -24,8 +24,8 @@ Task<codec::Value> answerPreferencesCall(QPointer<ClipListPageState> state,
 
 }  // namespace
 
-ClipListPageState::ClipListPageState(std::shared_ptr<Database> database, QObject* parent)
-    : QObject(parent), database_(std::move(database)) {
+ClipListPageState::ClipListPageState(std::shared_ptr<AppServices> services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
   connect(&liveClips, &StreamSnapshotBase::changed, this, &ClipListPageState::changed);
 }
 
@@ -41,16 +41,16 @@ void ClipListPageState::initState() {
       [state = QPointer<ClipListPageState>(this)](codec::MethodCall call) {
         return answerPreferencesCall(state, std::move(call));
       });
-  clipRepo.emplace(database_);
-  folderRepo.emplace(database_);
+  clipRepo.emplace(services_->database);
+  folderRepo.emplace(services_->database);
   liveClips.attach(clipRepo->clipsStream());
   folderSubscription = listenWhileAlive(this, folderRepo->foldersStream(),
                                         [this](const QList<Folder>& list) { setFolders(list); });
-  syncSubscription_ = listenWhileAlive(this, syncWithCloudState().changes(),
+  syncSubscription_ = listenWhileAlive(this, services_->cloudSync->state().changes(),
                                        [this](const bool&) { updateSyncAccess(); });
   updateSyncAccess();
-  ClipboardWatcher::instance().addListener(this);
-  detach(ClipboardWatcher::instance().start());
+  services_->clipboardWatcher.addListener(this);
+  detach(services_->clipboardWatcher.start());
   connect(&searchController, &TextController::changed, this,
           &ClipListPageState::onSearchControllerChanged);
 }
@@ -63,15 +63,15 @@ void ClipListPageState::dispose() {
   SyncHelper::stopObserving();
   ChannelMessanger::setMethodCallHandler({});
   delete std::exchange(folderSubscription, nullptr);
-  ClipboardWatcher::instance().removeListener(this);
-  detach(ClipboardWatcher::instance().stop());
+  services_->clipboardWatcher.removeListener(this);
+  detach(services_->clipboardWatcher.stop());
   disconnect(&searchController, nullptr, this, nullptr);
 }
 
 Task<void> ClipListPageState::reloadPreferences() {
   QPointer<ClipListPageState> self(this);
   try {
-    if (!preferences) preferences = &Preferences::instance();
+    if (!preferences) preferences = services_->preferences;
     preferences->reload();
   } catch (const std::exception& error) {
     // The last value stays; nothing to tell the user.

@@ -48,6 +48,7 @@
 #include "app/plugins/clipboard_watcher.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
+#include "app/services/app_services.h"
 #include "app/ui/clip_list/text_controller.h"
 #include "app/ui/support/stream_bridge.h"
 #include "core/stream.h"
@@ -91,8 +92,9 @@ class ClipListPageState : public QObject, public ClipboardListener {
   Q_OBJECT
 
  public:
-  // Over the opened local database. The repositories are made by initState().
-  explicit ClipListPageState(std::shared_ptr<Database> database, QObject* parent = nullptr);
+  // Over the app's services: its opened local database (the repositories are
+  // made by initState()) and its plug-in clients.
+  explicit ClipListPageState(std::shared_ptr<AppServices> services, QObject* parent = nullptr);
   ~ClipListPageState() override;
 
   // ---- fields --------------------------------------------------------------
@@ -224,10 +226,10 @@ class ClipListPageState : public QObject, public ClipboardListener {
   // The search listener: takes the field's text over unless it is empty.
   void onSearchControllerChanged();
   Task<void> takeInClipboardChange(qint64 generation);
-  static Task<bool> storeClipboardImage(ClipReop clipRepo, std::optional<qint64> folderId,
-                                        QByteArray bytes);
+  static Task<bool> storeClipboardImage(ImageClipSyncService images, ClipReop clipRepo,
+                                        std::optional<qint64> folderId, QByteArray bytes);
 
-  std::shared_ptr<Database> database_;
+  std::shared_ptr<AppServices> services_;
   QPointer<QWidget> page_;
   SubscriptionHolder* syncSubscription_ = nullptr;
   bool mounted_ = false;

@@ -8,7 +8,6 @@
 #include <QDateTime>
 
 #include "app/image/image_clipboard.h"
-#include "app/image/image_services.h"
 #include "app/platform/clipboard_text.h"
 #include "app/platform/method_channel.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
@@ -48,7 +47,8 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
   if (image && !image->isEmpty()) {
     // Past the last check: the image is stored even if the screen goes.
     const bool stored =
-        co_await storeClipboardImage(*clipRepo, selectedFolderId, std::move(*image));
+        co_await storeClipboardImage(services_->imageSync(), *clipRepo, selectedFolderId,
+                                    std::move(*image));
     if (!stored || !self) co_return;
     try {
       co_await self->playClipboardFeedback();
@@ -84,11 +84,11 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
 // Prepares, caches and stores one clipboard image, and tells whether it was
 // stored. Takes everything by value: it runs to its end when the screen has
 // gone meanwhile. Logs its failure and yields false.
-Task<bool> ClipListPageState::storeClipboardImage(ClipReop clipRepo,
+Task<bool> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
+                                                  ClipReop clipRepo,
                                                   std::optional<qint64> folderId,
                                                   QByteArray bytes) {
   try {
-    const ImageClipSyncService images = ImageServices::sync();
     // On the event loop, as the rest of the app expects nothing to run while
     // a clipboard image is prepared; prepare() spreads its work over threads.
     PreparedClipboardImage prepared = images.prepare(bytes);
@@ -133,7 +133,7 @@ Task<bool> ClipListPageState::storeClipboardImage(ClipReop clipRepo,
 }
 
 Task<void> ClipListPageState::playClipboardFeedback() {
-  if (!preferences) preferences = &Preferences::instance();
+  if (!preferences) preferences = services_->preferences;
   preferences->reload();
   if (preferences->getBool(prefkeySoundEffects, prefkeySoundEffectsWhenMissing))
     detach(ChannelMessanger::sendMessage(QStringLiteral("sound")));

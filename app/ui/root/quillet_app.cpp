@@ -15,8 +15,9 @@ QString mapText(const HotKey& hotKey) {
 
 }  // namespace
 
-QuilletApp::QuilletApp(RouteTable routes, QWidget* parent)
+QuilletApp::QuilletApp(std::shared_ptr<AppServices> services, RouteTable routes, QWidget* parent)
     : RootApplication(Theme::quilletApp(), parent),
+      services_(std::move(services)),
       navigator_(new Navigator(std::move(routes), this)),
       hotKey_{QUuid::createUuid().toString(QUuid::WithoutBraces), Qt::Key_C,
               {QStringLiteral("alt")}, QStringLiteral("system")} {
@@ -29,7 +30,7 @@ QuilletApp::QuilletApp(RouteTable routes, QWidget* parent)
 
 ScopedTask QuilletApp::registerHotKey() {
   try {
-    co_await HotKeyManager::instance().registerHotKey(
+    co_await services_->hotKeys.registerHotKey(
         hotKey_,
         [](const HotKey& key) { appLogger().debug(QStringLiteral("onKeyDown+") + mapText(key)); },
         [](const HotKey& key) { appLogger().debug(QStringLiteral("onKeyUp+") + mapText(key)); });

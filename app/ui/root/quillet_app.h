@@ -9,8 +9,10 @@
 //   "clip_list"    the clip list
 //   "setting"      the settings, pushed on top of the clip list
 //
-// The hot key is made with the application (a new random identifier at every
-// start) and registered at once through the hot-key plug-in, without waiting.
+// The application keeps the app's services (app/services) for its pages. The
+// hot key is made with the application (a new random identifier at every
+// start) and registered at once through the services' hot-key manager,
+// without waiting.
 // Pressing it writes a debug line ("onKeyDown+" / "onKeyUp+" and the hot
 // key's map form) and does nothing else; a failed registration is not
 // reported, and the app works without the hot key. It is never unregistered
@@ -20,19 +22,18 @@
 #include <memory>
 
 #include "app/plugins/hot_key_manager.h"
+#include "app/services/app_services.h"
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/root_application.h"
 #include "app/ui/support/scoped_task.h"
 
 namespace quillet {
 
-class Database;
-
 class QuilletApp : public RootApplication {
   Q_OBJECT
 
  public:
-  explicit QuilletApp(RouteTable routes, QWidget* parent = nullptr);
+  QuilletApp(std::shared_ptr<AppServices> services, RouteTable routes, QWidget* parent = nullptr);
 
   Navigator* navigator() const { return navigator_; }
   const HotKey& hotKey() const { return hotKey_; }
@@ -42,13 +43,14 @@ class QuilletApp : public RootApplication {
  private:
   ScopedTask registerHotKey();
 
+  std::shared_ptr<AppServices> services_;
   Navigator* navigator_;
   HotKey hotKey_;
   bool registeringHotKey_ = true;
 };
 
-// The routes of QuilletApp: a page factory per route name. The clip list's
-// pages share the open database.
-RouteTable quilletRoutes(std::shared_ptr<Database> database);
+// The routes of QuilletApp: a page factory per route name. The clip list and
+// the settings are made over `services`.
+RouteTable quilletRoutes(std::shared_ptr<AppServices> services);
 
 }  // namespace quillet

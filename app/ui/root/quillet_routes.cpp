@@ -6,13 +6,13 @@
 
 namespace quillet {
 
-RouteTable quilletRoutes(std::shared_ptr<Database> database) {
+RouteTable quilletRoutes(std::shared_ptr<AppServices> services) {
   RouteTable routes;
-  const auto clipList = [database] { return new ClipListPage(database); };
+  const auto clipList = [services] { return new ClipListPage(services); };
   routes.add(QStringLiteral("/"), clipList);
   routes.add(QStringLiteral("clip_list"), clipList);
   routes.add(QStringLiteral("setting"),
-             [] { return new SettingPage(SettingsServices::forRunningApp()); });
+             [services] { return new SettingPage(SettingsServices::forRunningApp(services)); });
   return routes;
 }
 

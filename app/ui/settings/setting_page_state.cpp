@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/l10n/app_localizations.h"
-#include "app/plugins/url_launcher.h"
+#include "app/services/app_services.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/ui/support/snack_bar_host.h"
 #include "app/ui/support/stream_bridge.h"
@@ -21,14 +21,13 @@ SettingsServices withDefaults(SettingsServices services) {
   if (!services.preferences) services.preferences = [] () -> Preferences& {
     return Preferences::instance();
   };
-  if (!services.launchUrl) services.launchUrl = &UrlLauncher::launchUrl;
   if (!services.packageInfo) services.packageInfo = &PackageInfo::fromPlatform;
   return services;
 }
 
 }  // namespace
 
-SettingsServices SettingsServices::forRunningApp() {
+SettingsServices SettingsServices::forRunningApp(std::shared_ptr<AppServices> app) {
   // Read once: the deployment settings do not change while the app runs, and
   // a file that cannot be read has already stopped the start-up.
   static const QString websiteUrl = [] {
@@ -39,7 +38,10 @@ SettingsServices SettingsServices::forRunningApp() {
     }
   }();
   SettingsServices services;
-  if (cloud::App* app = cloud::App::defaultApp()) services.auth = &app->auth();
+  if (app->cloudApp) services.auth = &app->cloudApp->auth();
+  if (Preferences* preferences = app->preferences)
+    services.preferences = [preferences]() -> Preferences& { return *preferences; };
+  services.launchUrl = [app](QUrl url) { return app->urlLauncher.launchUrl(std::move(url)); };
   services.websiteUrl = websiteUrl;
   return withDefaults(std::move(services));
 }

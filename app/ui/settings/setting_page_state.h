@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/ui/settings/settings_section.h"
@@ -38,6 +39,7 @@ class QWidget;
 namespace quillet {
 
 class AppLocalizations;
+struct AppServices;
 class Preferences;
 class SubscriptionHolder;
 
@@ -50,7 +52,7 @@ struct SettingsServices {
   // Obtains the preferences store (the shared one when left empty).
   std::function<Preferences&()> preferences;
   // Asks the URL launcher plug-in to open an address in the system browser:
-  // true when it did (the plug-in's client when left empty).
+  // true when it did. Must be set.
   std::function<Task<bool>(QUrl)> launchUrl;
   // The product's web-site address (a deployment setting).
   QString websiteUrl;
@@ -58,10 +60,11 @@ struct SettingsServices {
   // empty).
   std::function<Task<PackageInfo>()> packageInfo;
 
-  // The running app's: the default cloud app's authentication (none before
-  // the cloud app is initialised), the shared preferences, the URL launcher
-  // plug-in and the web-site address of the deployment settings.
-  static SettingsServices forRunningApp();
+  // The running app's, from its services: the cloud app's authentication
+  // (none without a cloud app), its preferences, its URL launcher plug-in
+  // client (which keeps `app` alive) and the web-site address of the
+  // deployment settings.
+  static SettingsServices forRunningApp(std::shared_ptr<AppServices> app);
 };
 
 class SettingPageState : public QObject {

@@ -25,9 +25,9 @@ void main() {
 }
 
 Task<void> settingsMain() {
-  co_await initializeCloudApp();
+  cloud::App* app = co_await initializeCloudApp();
   co_await restoreCloudSync();
-  installRoot(new QuilletSettingsApp(SettingsServices::forRunningApp()));
+  installRoot(new QuilletSettingsApp(SettingsServices::forRunningApp(makeAppServices(app))));
 }
 
 }  // namespace quillet

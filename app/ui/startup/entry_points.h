@@ -13,7 +13,8 @@ void main();
 
 // The entry point of a separate settings-only application (never started by
 // the host): initialises the cloud app, restores the cloud-sync switch, then
-// installs the settings application. No database, no hot keys.
+// installs the settings application over services without a database. No
+// hot keys.
 Task<void> settingsMain();
 
 }  // namespace quillet

@@ -4,7 +4,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/database/app_database.h"
 #include "app/l10n/app_localizations.h"
 #include "app/startup/initialize_app.h"
 #include "app/ui/root/quillet_app.h"
@@ -23,7 +22,12 @@ constexpr int kProgressGap = 16;
 }  // namespace
 
 WindowsStartup::WindowsStartup(QWidget* parent)
-    : WindowsStartup(initializeApp, [] { return new QuilletApp(quilletRoutes(AppDatabase::database())); }, parent) {}
+    : WindowsStartup(
+          initializeApp,
+          [](std::shared_ptr<AppServices> services) {
+            return new QuilletApp(services, quilletRoutes(services));
+          },
+          parent) {}
 
 WindowsStartup::WindowsStartup(Operation operation, AppFactory makeApp, QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), makeApp_(std::move(makeApp)) {
@@ -61,9 +65,9 @@ WindowsStartup::WindowsStartup(Operation operation, AppFactory makeApp, QWidget*
   run(operation());
 }
 
-ScopedTask WindowsStartup::run(Task<void> operation) {
+ScopedTask WindowsStartup::run(Task<std::shared_ptr<AppServices>> operation) {
   try {
-    co_await std::move(operation);
+    services_ = co_await std::move(operation);
   } catch (const std::exception& error) {
     status_ = Status::kFailed;
     failure_ = describeError(error);
@@ -72,7 +76,7 @@ ScopedTask WindowsStartup::run(Task<void> operation) {
     co_return;
   }
   status_ = Status::kSucceeded;
-  app_ = makeApp_();
+  app_ = makeApp_(services_);
   stack_->addWidget(app_);
   stack_->setCurrentWidget(app_);
   // Nothing of the start-up page stays.

@@ -7,14 +7,16 @@
 // a progress indicator and "Starting Quillet…"; when the operation fails, the
 // failure text (selectable, each line centred) and nothing else: there is no
 // retry, the user closes and reopens the app. When the operation succeeds it
-// makes the root application (QuilletApp) and shows that in its place; its
-// own start-up page is dropped.
+// keeps the app's services the operation gave, makes the root application
+// (QuilletApp) over them and shows that in its place; its own start-up page
+// is dropped.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "core/task.h"
 #include "app/ui/support/scoped_task.h"
@@ -24,6 +26,7 @@ class QStackedLayout;
 
 namespace quillet {
 
+struct AppServices;
 class RootApplication;
 class Spinner;
 
@@ -31,8 +34,8 @@ class WindowsStartup : public QWidget {
   Q_OBJECT
 
  public:
-  using Operation = std::function<Task<void>()>;
-  using AppFactory = std::function<QWidget*()>;
+  using Operation = std::function<Task<std::shared_ptr<AppServices>>()>;
+  using AppFactory = std::function<QWidget*(std::shared_ptr<AppServices>)>;
 
   enum class Status { kRunning, kFailed, kSucceeded };
 
@@ -44,8 +47,10 @@ class WindowsStartup : public QWidget {
   Status status() const { return status_; }
   // The failure's text (without the fixed sentence), once failed.
   const QString& failure() const { return failure_; }
-  // The root application, once the operation has succeeded.
+  // The root application and the services it was made over, once the
+  // operation has succeeded.
   QWidget* app() const { return app_; }
+  const std::shared_ptr<AppServices>& services() const { return services_; }
 
   // Builds the start-up page's texts again (what a change of language does).
   void rebuild();
@@ -55,7 +60,7 @@ class WindowsStartup : public QWidget {
   void finished();
 
  private:
-  ScopedTask run(Task<void> operation);
+  ScopedTask run(Task<std::shared_ptr<AppServices>> operation);
 
   QStackedLayout* stack_;
   RootApplication* startupApp_;
@@ -64,6 +69,7 @@ class WindowsStartup : public QWidget {
   QLabel* starting_;
   QLabel* failureLabel_;
   AppFactory makeApp_;
+  std::shared_ptr<AppServices> services_;
   QWidget* app_ = nullptr;
   Status status_ = Status::kRunning;
   QString failure_;

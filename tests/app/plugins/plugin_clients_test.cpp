@@ -42,7 +42,7 @@ TEST(ClipboardWatcherClient, StartsStopsAndCallsEachListenerOncePerChange) {
   test::FakeHost host;
   FakePlugin plugin(host, "quillet/clipboard_watcher");
   CountingListener first, second;
-  ClipboardWatcher& watcher = ClipboardWatcher::instance();
+  ClipboardWatcher watcher;
   watcher.addListener(&first);
   watcher.addListener(&first);
   watcher.addListener(&second);
@@ -70,7 +70,7 @@ TEST(ClipboardWatcherClient, StartsStopsAndCallsEachListenerOncePerChange) {
 TEST(HotKeyClient, RegistersTheMapAndDispatchesPressesByIdentifier) {
   test::FakeHost host;
   FakePlugin plugin(host, "quillet/hot_key");
-  HotKeyManager& manager = HotKeyManager::instance();
+  HotKeyManager manager;
   waitFor(manager.unregisterAll());
 
   const HotKey altC{
@@ -110,7 +110,7 @@ TEST(HotKeyClient, PluginRefusalIsAChannelError) {
     result.error("hot_key_unavailable", "Another program holds this key combination");
   });
   try {
-    waitFor(HotKeyManager::instance().registerHotKey({QStringLiteral("x"), Qt::Key_C, {}}, {}, {}));
+    waitFor(HotKeyManager().registerHotKey({QStringLiteral("x"), Qt::Key_C, {}}, {}, {}));
     FAIL() << "no error";
   } catch (const ChannelError& error) {
     EXPECT_EQ(error.code(), "hot_key_unavailable");
@@ -126,14 +126,14 @@ TEST(TextClipboardClient, SendsTheTextAndPassesRefusalsOn) {
     else
       result.success();
   });
-  waitFor(TextClipboard::setText(QStringLiteral("grüße 👋")));
+  waitFor(TextClipboard().setText(QStringLiteral("grüße 👋")));
   ASSERT_EQ(plugin.calls.size(), 1u);
   EXPECT_EQ(plugin.calls[0].method, "setText");
   EXPECT_EQ(plugin.calls[0].arguments,
             Value(codec::Map{{Value("text"), Value(std::string("grüße 👋"))}}));
 
   refuse = true;
-  EXPECT_THROW(waitFor(TextClipboard::setText(QStringLiteral("x"))), ChannelError);
+  EXPECT_THROW(waitFor(TextClipboard().setText(QStringLiteral("x"))), ChannelError);
 }
 
 TEST(UrlLauncherClient, ReportsWhetherTheLinkOpened) {
@@ -141,13 +141,13 @@ TEST(UrlLauncherClient, ReportsWhetherTheLinkOpened) {
   Value answer(true);
   FakePlugin plugin(host, "quillet/url_launcher",
                     [&](const MethodCall&, MethodResult& result) { result.success(answer); });
-  EXPECT_TRUE(waitFor(UrlLauncher::launchUrl(QUrl(QStringLiteral("https://example.com/a b")))));
+  EXPECT_TRUE(waitFor(UrlLauncher().launchUrl(QUrl(QStringLiteral("https://example.com/a b")))));
   EXPECT_EQ(plugin.calls[0].arguments,
             Value(codec::Map{{Value("url"), Value("https://example.com/a%20b")}}));
   answer = Value(false);
-  EXPECT_FALSE(waitFor(UrlLauncher::launchUrl(QUrl(QStringLiteral("https://example.com")))));
+  EXPECT_FALSE(waitFor(UrlLauncher().launchUrl(QUrl(QStringLiteral("https://example.com")))));
   answer = Value("yes");
-  EXPECT_THROW(waitFor(UrlLauncher::launchUrl(QUrl(QStringLiteral("https://example.com")))),
+  EXPECT_THROW(waitFor(UrlLauncher().launchUrl(QUrl(QStringLiteral("https://example.com")))),
                TypeError);
 }
 

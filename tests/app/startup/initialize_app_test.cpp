@@ -96,11 +96,16 @@ class InitializeAppTest : public testing::Test {
 
 TEST_F(InitializeAppTest, RunsItsStepsInOrder) {
   // No settings file: the cloud is not configured, which does not stop the app.
-  waitFor(initializeApp());
+  const std::shared_ptr<AppServices> services = waitFor(initializeApp());
   EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("unregisterAll")});
   EXPECT_TRUE(cloudReadyAtHotKeys) << "the cloud app comes first";
   EXPECT_FALSE(databaseOpenAtHotKeys) << "the hot keys are cleared before the database opens";
   EXPECT_NE(AppDatabase::database(), nullptr);
+  // What the screens will use is what the rest of the app uses.
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->database, AppDatabase::database());
+  EXPECT_EQ(services->cloudApp, cloud::App::defaultApp());
+  EXPECT_EQ(services->messenger, appMessenger());
   EXPECT_FALSE(syncWithCloudState().value());
   // Nobody is signed in: the switch is stored off.
   ASSERT_TRUE(waitUntil([] {

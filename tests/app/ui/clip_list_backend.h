@@ -1,6 +1,6 @@
-// What the clip list pages of the app's real routes need in a test: a fresh
-// database with the app's tables, and a clipboard watcher plug-in on the fake
-// host that records its calls.
+// What the pages of the app's real routes need in a test: the app's services
+// over the fake host, with a fresh database with the app's tables, and a
+// clipboard watcher plug-in on the fake host that records its calls.
 #pragma once
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 
 #include "app/database/app_schema.h"
 #include "app/database/database.h"
+#include "app/services/app_services.h"
+#include "app/startup/initialize_app.h"
 #include "core/wait.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
@@ -21,7 +23,9 @@ namespace quillet::test {
 class ClipListBackend {
  public:
   explicit ClipListBackend(FakeHost& host) {
-    database = waitFor(Database::open(folder_.path(), QStringLiteral("default"), appSchema()));
+    services = makeAppServices(nullptr);
+    services->database =
+        waitFor(Database::open(folder_.path(), QStringLiteral("default"), appSchema()));
     host.handle("quillet/clipboard_watcher",
                 [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
                   watcherCalls.push_back(call.method);
@@ -49,7 +53,7 @@ class ClipListBackend {
   QTemporaryDir folder_;
 
  public:
-  std::shared_ptr<Database> database;
+  std::shared_ptr<AppServices> services;
 };
 
 }  // namespace quillet::test

@@ -7,6 +7,7 @@
 
 #include "app/database/app_schema.h"
 #include "app/database/database.h"
+#include "app/startup/initialize_app.h"
 #include "core/awaitables.h"
 #include "core/wait.h"
 #include "tests/support/temp_env.h"
@@ -91,7 +92,9 @@ void ClipListTest::SetUp() {
                                     appSchema()));
   QGuiApplication::clipboard()->clear();
   log = std::make_unique<LogCapture>();
-  state = std::make_unique<ClipListPageState>(database);
+  std::shared_ptr<AppServices> services = makeAppServices(nullptr);
+  services->database = database;
+  state = std::make_unique<ClipListPageState>(std::move(services));
   state->initState();
   ASSERT_TRUE(waitForListed(0));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/startup/initialize_app.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "core/wait.h"
 #include "tests/app/platform/fake_host.h"
@@ -30,7 +31,9 @@ class ClipListSyncTest : public SyncTest {
 
 TEST_F(ClipListSyncTest, ObserversFollowTheSyncSwitch) {
   // Sync on and signed in at the start: the observers start with the screen.
-  ClipListPageState state(database());
+  std::shared_ptr<AppServices> services = makeAppServices(app());
+  services->database = database();
+  ClipListPageState state(services);
   state.initState();
   EXPECT_EQ(state.observedSyncUid, uid_);
   putCloudClip(QStringLiteral("k1"), textClip(QStringLiteral("from the cloud"), 1000));

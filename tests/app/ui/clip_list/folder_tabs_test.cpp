@@ -26,7 +26,10 @@ class FolderTabsTest : public testing::Test {
     static int databases = 0;
     database_ =
         waitFor(Database::open(dir_.path(), QStringLiteral("f%1").arg(++databases), appSchema()));
-    state_ = std::make_unique<ClipListPageState>(database_);
+    // Nothing here reaches a plug-in.
+    auto services = std::make_shared<AppServices>(nullptr);
+    services->database = database_;
+    state_ = std::make_unique<ClipListPageState>(std::move(services));
     state_->folderRepo.emplace(database_);
     for (const Folder& folder : folders_) waitFor(state_->folderRepo->insert(folder));
     state_->folders = folders_;

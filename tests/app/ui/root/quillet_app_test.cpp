@@ -45,7 +45,7 @@ class QuilletAppTest : public testing::Test {
   }
 
   QuilletApp* makeApp() {
-    apps.push_back(std::make_unique<QuilletApp>(quilletRoutes(backend.database)));
+    apps.push_back(std::make_unique<QuilletApp>(backend.services, quilletRoutes(backend.services)));
     QuilletApp* app = apps.back().get();
     app->resize(360, 700);
     app->show();
@@ -77,7 +77,7 @@ TEST_F(QuilletAppTest, SettingIsPushedOverTheListAndBackKeepsTheList) {
 
 TEST_F(QuilletAppTest, TheFirstRouteListsTheClipsOfTheDatabaseAndWatchesTheClipboard) {
   const auto store = [&](const QString& text, qint64 timestamp) {
-    waitFor(ClipReop(backend.database).insert(Clip({.content = text, .state = 0, .timestamp = timestamp})));
+    waitFor(ClipReop(backend.services->database).insert(Clip({.content = text, .state = 0, .timestamp = timestamp})));
   };
   store(QStringLiteral("stored before"), 1000);
   auto* page = dynamic_cast<ClipListPage*>(makeApp()->navigator()->currentPage());

@@ -76,7 +76,7 @@ TEST_F(SettingsPageTest, FirstRouteHasNoBackControlAndOverTheListBackReturnsToIt
   app.reset();
   FakeHost host;
   ClipListBackend backend(host);
-  auto window = std::make_unique<QuilletApp>(quilletRoutes(backend.database));
+  auto window = std::make_unique<QuilletApp>(backend.services, quilletRoutes(backend.services));
   window->resize(360, 640);
   window->show();
   QPointer<QWidget> list = window->navigator()->currentPage();

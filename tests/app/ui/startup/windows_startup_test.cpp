@@ -6,6 +6,7 @@
 #include "core/completer.h"
 #include "core/errors.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/app_services.h"
 #include "app/ui/startup/windows_startup.h"
 #include "app/ui/support/root_application.h"
 #include "app/ui/support/spinner.h"
@@ -19,7 +20,8 @@ const AppLocalizations& catalogue(const char* language, const char* script = "")
 }
 
 // A start-up screen over an operation the test finishes, counting how often
-// the operation and the root application are made.
+// the operation and the root application are made and keeping the services
+// the application was made over.
 class WindowsStartupTest : public testing::Test {
  protected:
   std::unique_ptr<WindowsStartup> makeScreen() {
@@ -28,8 +30,9 @@ class WindowsStartupTest : public testing::Test {
           ++starts;
           return operation.task();
         },
-        [this] {
+        [this](std::shared_ptr<AppServices> services) {
           ++apps;
+          appServices = std::move(services);
           return new QLabel(QStringLiteral("the app"));
         });
     screen->resize(360, 700);
@@ -50,7 +53,8 @@ class WindowsStartupTest : public testing::Test {
   }
 
   test::FakeEngine engine;
-  Completer<void> operation;
+  Completer<std::shared_ptr<AppServices>> operation;
+  std::shared_ptr<AppServices> appServices;
   int starts = 0;
   int apps = 0;
 };
@@ -65,7 +69,7 @@ TEST_F(WindowsStartupTest, FailureShowsTheSelectableTextInTheUsersLanguage) {
   for (const Case& c : {Case{"en-GB", catalogue("en")}, Case{"de-AT", catalogue("de")},
                         Case{"zh-TW", catalogue("zh", "Hant")}}) {
     engine.setPreferredLocales({c.preferred});
-    operation = Completer<void>();
+    operation = Completer<std::shared_ptr<AppServices>>();
     auto screen = makeScreen();
     QLabel* starting = startingLabel(screen.get());
     ASSERT_NE(starting, nullptr);
@@ -105,9 +109,13 @@ TEST_F(WindowsStartupTest, RebuildsNeverStartTheOperationAgain) {
   screen->rebuild();
   EXPECT_EQ(starts, 1);
 
-  operation.complete();
+  const auto services = std::make_shared<AppServices>(nullptr);
+  operation.complete(services);
   EXPECT_EQ(screen->status(), WindowsStartup::Status::kSucceeded);
   EXPECT_EQ(apps, 1);
+  // The screen keeps the services it made the application over.
+  EXPECT_EQ(appServices, services);
+  EXPECT_EQ(screen->services(), services);
   ASSERT_NE(screen->app(), nullptr);
   EXPECT_TRUE(screen->app()->isVisible());
   // The start-up page is gone for good.

@@ -1,0 +1,71 @@
+// AppServices: the long-lived services of the running app, in one object.
+//
+// initializeApp() (app/startup) builds it over the bound engine's messenger
+// and hands it on: the start-up screen keeps it and gives it to the root
+// application, which gives it to the pages it makes (the clip list, the
+// settings). Screens reach these services through it and through no
+// process-wide instance of their own, so that a test builds one over fakes:
+//
+//   test::FakeHost host;                                   // fake plug-ins answer here
+//   std::shared_ptr<AppServices> services = makeAppServices(nullptr);
+//   services->database = waitFor(Database::open(folder, name, appSchema()));
+//
+// The plug-in clients are the object's own, over its messenger. The other
+// members are set by whoever builds it and may stay null where a page does
+// not need them (the settings-only application has no database; the clip list
+// needs the database, the preferences and the sync switch).
+// makeAppServices() (app/startup) sets them to the instances the rest of the
+// app uses: the default cloud app, the preferences store, the cloud-sync
+// switch and ImageServices' storage and cache; initializeApp() adds
+// AppDatabase's database. SyncHelper's operations are static and work on the
+// same default cloud app and database. Everything runs on the event loop.
+#pragma once
+
+#include <memory>
+
+#include "app/image/firebase_image_storage.h"
+#include "app/image/image_clip_sync_service.h"
+#include "app/image/image_local_cache.h"
+#include "app/plugins/clipboard_watcher.h"
+#include "app/plugins/hot_key_manager.h"
+#include "app/plugins/text_clipboard.h"
+#include "app/plugins/url_launcher.h"
+
+namespace cloud {
+class App;
+}
+
+namespace quillet {
+
+class CloudSyncSwitch;
+class Database;
+class Preferences;
+namespace codec {
+class BinaryMessenger;
+}
+
+struct AppServices {
+  // Plug-in clients over `messenger`, which must outlive the object.
+  explicit AppServices(codec::BinaryMessenger* messenger);
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+
+  // A new image service over imageStorage and imageCache with a new
+  // processor: what the screens prepare, cache and load images with.
+  ImageClipSyncService imageSync() const;
+
+  cloud::App* cloudApp = nullptr;        // the cloud app (auth, database, storage)
+  std::shared_ptr<Database> database;    // the opened local database
+  Preferences* preferences = nullptr;    // the preferences store
+  CloudSyncSwitch* cloudSync = nullptr;  // syncWithCloudState, setCloudSyncEnabled
+  FirebaseImageStorage imageStorage;     // images in the cloud
+  ImageLocalCache imageCache;            // images on this device
+
+  codec::BinaryMessenger* const messenger;  // the channels to the host and the plug-ins
+  ClipboardWatcher clipboardWatcher;
+  HotKeyManager hotKeys;
+  TextClipboard textClipboard;
+  UrlLauncher urlLauncher;
+};
+
+}  // namespace quillet
