@@ -30,6 +30,11 @@ class Completer {
 
   struct Awaiter {
     std::shared_ptr<State> state;
+    // A waiting task destroyed before the completion (destroyDetachedTasks)
+    // must not be resumed by it.
+    ~Awaiter() {
+      if (!state->done) state->waiter = {};
+    }
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
     Stored await_resume() {

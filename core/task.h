@@ -15,6 +15,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -31,9 +32,20 @@ class Task;
 using UnhandledErrorHandler = std::function<void(std::exception_ptr)>;
 void setUnhandledErrorHandler(UnhandledErrorHandler handler);
 
+// Destroys every dropped task that has not ended yet, together with
+// everything it holds and the tasks it was waiting for, and gives how many
+// were destroyed. For the end of the process, once the event loop has
+// stopped: a task still waiting then (for a reply, a timer, a lock) would
+// never be resumed, and its frame would be left behind. The tasks do not run
+// on; their scopes end as if they had been cancelled at their wait.
+std::size_t destroyDetachedTasks();
+
 namespace detail {
 
 void reportUnhandledError(std::exception_ptr error) noexcept;
+// The dropped tasks that have not ended (for destroyDetachedTasks).
+void noteDetached(std::coroutine_handle<> handle);
+void forgetDetached(std::coroutine_handle<> handle) noexcept;
 
 class PromiseBase {
  public:
@@ -48,6 +60,7 @@ class PromiseBase {
       if (promise.continuation_) return std::exchange(promise.continuation_, {});
       if (promise.detached_) {
         // Nobody holds the task any more: the frame frees itself.
+        forgetDetached(self);
         if (promise.error_) reportUnhandledError(promise.error_);
         self.destroy();
       }
@@ -144,6 +157,10 @@ class [[nodiscard]] Task {
       handle_.destroy();
     } else {
       promise.detached_ = true;
+      // A task dropped while somebody waited for it is dropped by the waiter,
+      // whose frame is going away: there is nobody to resume any more.
+      promise.continuation_ = {};
+      detail::noteDetached(handle_);
     }
     handle_ = {};
   }

@@ -203,5 +203,7 @@ int main(int argc, char** argv) {
   reader.detach();
   const int status = app.exec();
   SyncHelper::stopObserving();
+  // As the app does when it quits: cloud work still under way ends here.
+  destroyDetachedTasks();
   return status;
 }
