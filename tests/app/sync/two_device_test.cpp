@@ -60,10 +60,20 @@ class Device {
       throw std::runtime_error("the device did not start: " + ready.toStdString());
   }
 
+  // Quits the device. It must end cleanly: under the sanitizers a task or
+  // allocation left behind at exit makes the exit code 1.
   ~Device() {
     process_.closeWriteChannel();
     if (!process_.waitForFinished(30000)) process_.kill();
     process_.waitForFinished();
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+      QFile log(logFile());
+      const QByteArray tail = log.open(QIODevice::ReadOnly) ? log.readAll().right(6000) : "";
+      ADD_FAILURE() << name_.toStdString() << " ended with exit code " << process_.exitCode()
+                    << (process_.exitStatus() == QProcess::NormalExit ? "" : " (crashed)")
+                    << "; the end of its log:\n"
+                    << tail.toStdString();
+    }
   }
 
   // Sends the command without waiting for its answer.
@@ -161,8 +171,6 @@ int environmentNumber(const char* name, int fallback) {
 class TwoDeviceTest : public testing::Test {
  protected:
   void run(RunOptions options);
-
- private:
   QString writeOptionsFile();
   ClipSet cloudClips(bool listedOnly);
 
@@ -332,6 +340,38 @@ void TwoDeviceTest::run(RunOptions options) {
                 isListed(node) ? node : QJsonObject());
     }
   }
+}
+
+// Both devices quit while the cloud work of a burst of deletes is still
+// under way: A's removals of the nodes, B's handling of them.
+TEST_F(TwoDeviceTest, DevicesQuitCleanlyWhileCloudRemovalsRun) {
+  const QString optionsFile = writeOptionsFile();
+  auto a = std::make_unique<Device>(QStringLiteral("A"), optionsFile);
+  auto b = std::make_unique<Device>(QStringLiteral("B"), optionsFile);
+  const GoogleTestAccount account(QStringLiteral("two-devices"), QStringLiteral("two@example.com"));
+  for (Device* device : {a.get(), b.get()}) {
+    uid_ = device->command(QStringLiteral("signin ") + emulator_.mintGoogleIdToken(account));
+    device->command(QStringLiteral("observe"));
+  }
+  QList<Clip> clips;
+  for (int i = 0; i < 24; ++i) {
+    const QString content = QStringLiteral("going %1").arg(i);
+    clips << Clip({.content = content,
+                   .favourite = false,
+                   .priority = 10,
+                   .state = 0,
+                   .timestamp = 1'700'000'000'000 + i,
+                   .contentHash = generateMd5(content)});
+    a->send(QStringLiteral("insert ") + clips.back().toJson());
+  }
+  a->collectAnswers();
+  ASSERT_TRUE(
+      waitUntil([&] { return parseDump(b->command(QStringLiteral("dump"))).size() == 24; }, 60s));
+  for (const Clip& clip : clips) a->send(QStringLiteral("delete ") + clip.toJson());
+  a->collectAnswers();
+  // Gone at once, with the removals still travelling.
+  a.reset();
+  b.reset();
 }
 
 TEST_F(TwoDeviceTest, RandomChangesOnBothSidesConverge) {
