@@ -61,7 +61,7 @@ class PromiseBase {
       if (promise.detached_) {
         // Nobody holds the task any more: the frame frees itself.
         forgetDetached(self);
-        if (promise.error_) reportUnhandledError(promise.error_);
+        if (promise.error_ && !promise.observed_) reportUnhandledError(promise.error_);
         self.destroy();
       }
       return std::noop_coroutine();
@@ -158,8 +158,9 @@ class [[nodiscard]] Task {
     } else {
       promise.detached_ = true;
       // A task dropped while somebody waited for it is dropped by the waiter,
-      // whose frame is going away: there is nobody to resume any more.
-      promise.continuation_ = {};
+      // whose frame is going away: there is nobody to resume any more, and
+      // the waiter gave up the result, failure included.
+      if (std::exchange(promise.continuation_, {})) promise.observed_ = true;
       detail::noteDetached(handle_);
     }
     handle_ = {};

@@ -4,12 +4,13 @@
 // is its first parameter — for a member function of a QObject class, the
 // object itself (`this`); for a lambda or a free function, the first
 // parameter that is a QObject reference or pointer. The coroutine starts at
-// once and runs without anybody waiting for it. Each time it resumes after a
-// co_await, it first checks its owner: when the owner has been destroyed in
-// the meantime, the rest of the body does not run. The coroutine unwinds
-// instead — the destructors of its locals run, nothing after the co_await
-// does — and the result or failure it was waiting for is dropped. So no
-// continuation touches a deleted widget:
+// once and runs without anybody waiting for it. When the owner is destroyed
+// while the coroutine waits at a co_await, the coroutine is destroyed with it,
+// there and then: the destructors of its locals run, nothing after the
+// co_await does, and the result or failure it was waiting for is dropped. The
+// task it was waiting for is dropped too, which lets that work run on to its
+// end on its own (a write is not cut short; see task.h). So no continuation
+// touches a deleted widget, and a screen leaves no waiting coroutine behind:
 //
 //   ScopedTask ClipPage::save() {        // ClipPage is a QWidget
 //     co_await repository_.update(clip); // the page may be closed meanwhile
@@ -20,10 +21,13 @@
 //     label->setText(co_await std::move(text));  // owner: label
 //   };
 //
-// The unwinding is an exception of a private type that does not derive from
-// std::exception; a `catch (...)` in the body would stop it, so such a catch
-// must rethrow. Any other failure that leaves the body goes to the unhandled-
-// error handler of task.h, like a dropped Task's.
+// An owner destroyed by the coroutine's own code (between two co_awaits)
+// cannot take the running coroutine with it: the coroutine ends at its next
+// co_await instead, in the same way. A coroutine resumed after its owner went
+// (by an awaiter that resumes at once) unwinds instead. The unwinding is an exception of a private type that
+// does not derive from std::exception; a `catch (...)` in the body would stop
+// it, so such a catch must rethrow. Any other failure that leaves the body
+// goes to the unhandled-error handler of task.h, like a dropped Task's.
 //
 // Awaitable in the body: anything with await_ready/await_suspend/await_resume
 // members (Task<T>, and so every awaitable of the core, which are tasks).
@@ -52,6 +56,13 @@ namespace detail {
 // Thrown into a scoped coroutine whose owner is gone.
 struct ScopeGone {};
 
+// The owner of a scoped coroutine, and whether the coroutine is waiting (and
+// so may be destroyed when the owner goes) rather than running.
+struct TaskScope {
+  QPointer<QObject> owner;
+  bool suspended = false;
+};
+
 template <typename T>
 constexpr bool isOwnerArgument =
     std::is_base_of_v<QObject, std::remove_cvref_t<T>> ||
@@ -61,16 +72,33 @@ constexpr bool isOwnerArgument =
 template <typename Awaiter>
 class OwnerGuardedAwaiter {
  public:
-  OwnerGuardedAwaiter(Awaiter& inner, const QPointer<QObject>& owner)
-      : inner_(inner), owner_(owner) {}
+  OwnerGuardedAwaiter(Awaiter& inner, TaskScope& scope) : inner_(inner), scope_(scope) {}
 
   bool await_ready() { return inner_.await_ready(); }
   template <typename Handle>
-  decltype(auto) await_suspend(Handle handle) {
-    return inner_.await_suspend(handle);
+  std::coroutine_handle<> await_suspend(Handle handle) {
+    if (scope_.owner.isNull()) {
+      // The coroutine's own code destroyed its owner: end here.
+      handle.destroy();
+      return std::noop_coroutine();
+    }
+    // Set first: the inner awaiter may resume the coroutine before it returns,
+    // so nothing of the frame may be touched after the call.
+    scope_.suspended = true;
+    using Result = decltype(inner_.await_suspend(handle));
+    if constexpr (std::is_void_v<Result>) {
+      inner_.await_suspend(handle);
+      return std::noop_coroutine();
+    } else if constexpr (std::is_same_v<Result, bool>) {
+      return inner_.await_suspend(handle) ? std::coroutine_handle<>(std::noop_coroutine())
+                                          : std::coroutine_handle<>(handle);
+    } else {
+      return inner_.await_suspend(handle);
+    }
   }
   decltype(auto) await_resume() {
-    if (owner_.isNull()) {
+    scope_.suspended = false;
+    if (scope_.owner.isNull()) {
       // Take the result so that a failure counts as seen, then unwind.
       try {
         static_cast<void>(inner_.await_resume());
@@ -83,7 +111,7 @@ class OwnerGuardedAwaiter {
 
  private:
   Awaiter& inner_;
-  const QPointer<QObject>& owner_;
+  TaskScope& scope_;
 };
 
 }  // namespace detail
@@ -96,7 +124,15 @@ class ScopedTask::promise_type {
                   "a ScopedTask coroutine needs a QObject owner: be a member of a QObject class, "
                   "or take a QObject reference or pointer as a parameter");
     (takeOwner(args), ...);
+    if (scope_.owner) {
+      ownerGone_ = QObject::connect(scope_.owner, &QObject::destroyed, [this] {
+        if (scope_.suspended) std::coroutine_handle<promise_type>::from_promise(*this).destroy();
+      });
+    }
   }
+  ~promise_type() { QObject::disconnect(ownerGone_); }
+  promise_type(const promise_type&) = delete;
+  promise_type& operator=(const promise_type&) = delete;
 
   ScopedTask get_return_object() noexcept { return {}; }
   std::suspend_never initial_suspend() noexcept { return {}; }
@@ -115,7 +151,7 @@ class ScopedTask::promise_type {
   template <typename Awaiter>
   detail::OwnerGuardedAwaiter<std::remove_reference_t<Awaiter>> await_transform(
       Awaiter&& awaiter) {
-    return {awaiter, owner_};
+    return {awaiter, scope_};
   }
 
  private:
@@ -128,12 +164,13 @@ class ScopedTask::promise_type {
         owner = arg;
       else
         owner = &arg;
-      owner_ = const_cast<QObject*>(owner);
+      scope_.owner = const_cast<QObject*>(owner);
       ownerTaken_ = true;
     }
   }
 
-  QPointer<QObject> owner_;
+  detail::TaskScope scope_;
+  QMetaObject::Connection ownerGone_;
   bool ownerTaken_ = false;
 };
 

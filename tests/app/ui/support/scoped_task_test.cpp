@@ -62,12 +62,52 @@ TEST_F(ScopedTaskTest, OwnerGoneDropsTheRestAndItsResult) {
   screen->showWhenReady(text.task(), &destroyed);
   screen->showWhenReady(failing.task(), &destroyed);
   screen.reset();
-  // Resuming must not touch the freed screen (AddressSanitizer would say).
+  // Gone with their owner, although what they wait for has not come.
+  EXPECT_EQ(destroyed, 2);
+  // Nothing is resumed, so nothing touches the freed screen (AddressSanitizer
+  // would say).
   text.complete("too late");
   failing.completeError(std::make_exception_ptr(std::runtime_error("lost")));
-  EXPECT_EQ(destroyed, 2);  // the locals were unwound
   EXPECT_EQ(unhandled, 0);  // the dropped failure is nobody's concern
   (void)freed;
+}
+
+TEST_F(ScopedTaskTest, OwnerGoneLetsTheAwaitedWorkRunToItsEnd) {
+  auto screen = std::make_unique<Screen>();
+  int destroyed = 0;
+  bool written = false;
+  Completer<void> reply;
+  auto save = [](Completer<void> reply, bool* written) -> Task<QString> {
+    co_await reply.task();
+    *written = true;
+    co_return "saved";
+  };
+  screen->showWhenReady(save(reply, &written), &destroyed);
+  screen.reset();
+  EXPECT_EQ(destroyed, 1);
+  reply.complete();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(unhandled, 0);
+}
+
+TEST_F(ScopedTaskTest, OwnerDestroyedByTheBodyEndsItAtItsNextWait) {
+  auto closeThenWait = [](QLabel* owner, Task<QString> text, int* destroyed) -> ScopedTask {
+    Tracked local(destroyed);
+    delete owner;
+    co_await std::move(text);
+    ADD_FAILURE() << "ran on after its owner was destroyed";
+  };
+  int destroyed = 0;
+  Completer<QString> never;
+  closeThenWait(new QLabel, never.task(), &destroyed);
+  EXPECT_EQ(destroyed, 1);
+
+  // Already there: the wait does not suspend, and the body unwinds instead.
+  Completer<QString> ready;
+  ready.complete("ready");
+  closeThenWait(new QLabel, ready.task(), &destroyed);
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(unhandled, 0);
 }
 
 TEST_F(ScopedTaskTest, LambdaOwnerAndRealFailures) {
