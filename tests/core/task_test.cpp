@@ -261,6 +261,45 @@ TEST(Completer, DroppedWaiterIsFreedWhenCompleted) {
   EXPECT_EQ(LiveCounter::live, 0);
 }
 
+TEST(Task, WaitingTasksAreDestroyedWithWhatTheyWaitFor) {
+  destroyDetachedTasks();  // whatever earlier tests of this program left waiting
+  UnhandledErrors unhandled;
+  Completer<int> reply;
+  bool resumed = false;
+  auto inner = [&]() -> Task<int> {
+    LiveCounter local;
+    co_return co_await reply.task();
+  };
+  auto outer = [&]() -> Task<void> {
+    LiveCounter local;
+    co_await inner();
+    resumed = true;
+  };
+  detach(outer());
+  // A task that ends by itself leaves nothing to destroy.
+  bool ended = false;
+  Completer<void> quick;
+  auto endsByItself = [&]() -> Task<void> {
+    co_await quick.task();
+    ended = true;
+  };
+  detach(endsByItself());
+  quick.complete();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(LiveCounter::live, 2);
+
+  // The detached outer task, the inner one it waited for, and the completer's
+  // own task that the inner one waited for.
+  EXPECT_EQ(destroyDetachedTasks(), 3u);
+  EXPECT_EQ(LiveCounter::live, 0);
+  EXPECT_EQ(destroyDetachedTasks(), 0u);
+  // The reply that comes too late resumes nothing (AddressSanitizer would
+  // see a destroyed frame resumed).
+  reply.complete(1);
+  EXPECT_FALSE(resumed);
+  EXPECT_TRUE(unhandled.messages.empty());
+}
+
 TEST(AsyncMutex, HandsTheLockOutInCallOrder) {
   AsyncMutex mutex;
   std::vector<QString> log;
