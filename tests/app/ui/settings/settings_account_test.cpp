@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,7 +131,8 @@ TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
 
 TEST_F(SettingsAccountTest, DeletionRemovesTheCloudDataThenSignsOutAndSaysSoOnce) {
   ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, false));
-  MacDialogFrame* confirmation = openDeleteConfirmation();
+  // The dialog deletes itself once it has closed.
+  QPointer<MacDialogFrame> confirmation = openDeleteConfirmation();
   ASSERT_NE(confirmation, nullptr);
   EXPECT_EQ(find(QStringLiteral("manageAccountDialog")), nullptr);
   ASSERT_EQ(confirmation->buttons()[1]->text(), QStringLiteral("Delete Account"));
@@ -138,7 +140,7 @@ TEST_F(SettingsAccountTest, DeletionRemovesTheCloudDataThenSignsOutAndSaysSoOnce
 
   ASSERT_TRUE(waitUntil([&] { return !app()->auth().currentUser(); }));
   EXPECT_EQ(userNode(), QJsonValue(QJsonValue::Null));
-  EXPECT_TRUE(waitUntil([&] { return !confirmation->isVisible(); }));
+  EXPECT_TRUE(waitUntil([&] { return !confirmation || !confirmation->isVisible(); }));
   EXPECT_EQ(snackBarText(), QStringLiteral("Account deleted"));
   EXPECT_EQ(SnackBarHost::of(window.get())->pendingCount(), 0);
   EXPECT_EQ(storedSync(), false);
