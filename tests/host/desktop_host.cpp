@@ -1,16 +1,13 @@
 #include "tests/host/desktop_host.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QUuid>
 
-#include <sys/prctl.h>
-
 #include <chrono>
-#include <csignal>
 
 #include "core/wait.h"
 
@@ -23,18 +20,8 @@ constexpr std::chrono::seconds kWait(60);
 }  // namespace
 
 DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& settingsJson,
-                         const QList<QByteArray>& arguments) {
-  QDir().mkpath(dir_.filePath("data"));
-  QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
-  QFile::copy(QStringLiteral(DESKTOP_APP_MODULE), dir_.filePath("data/libapp.so"));
-  QFile(dir_.filePath("quillet_desk"))
-      .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (!settingsJson.isEmpty()) {
-    QFile settings(dir_.filePath("quillet-settings.json"));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(settingsJson);
-  }
-
+                         const QList<QByteArray>& arguments)
+    : desk_(QStringLiteral(DESKTOP_APP_MODULE), settingsJson) {
   const QString name =
       QStringLiteral("quillet-desktop-test-") + QUuid::createUuid().toString(QUuid::Id128);
   server_.listen(name);
@@ -43,37 +30,11 @@ DesktopHost::DesktopHost(const QStringList& extraEnvironment, const QByteArray& 
     QObject::connect(socket_, &QLocalSocket::readyRead, [this] { readLines(); });
     readLines();
   });
-
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.insert("QUILLET_TEST_SOCKET", name);
-  environment.remove("QUILLET_SETTINGS");
-  environment.insert("HOME", dir_.path());
-  environment.insert("XDG_DATA_HOME", dir_.filePath("share"));
-  for (const QString& entry : extraEnvironment)
-    environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
-  process_.setProcessEnvironment(environment);
-  process_.setProcessChannelMode(QProcess::ForwardedChannels);
-  // The program goes with the test, however the test ends.
-  process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  // QProcess hands arguments over as UTF-8 text; a shell passes any bytes.
-  QString command = QStringLiteral("exec \"$0\"");
-  for (const QByteArray& argument : arguments) {
-    command += QStringLiteral(" \"$(printf '");
-    for (const char byte : argument)
-      command += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QChar('0'));
-    command += QStringLiteral("')\"");
-  }
-  process_.start("/bin/sh", {"-c", command, dir_.filePath("quillet_desk")});
-  waitUntil([this] { return started_ || process_.state() == QProcess::NotRunning; }, kWait);
+  desk_.start(QStringList{"QUILLET_TEST_SOCKET=" + name} + extraEnvironment, arguments, false);
+  waitUntil([this] { return started_ || !desk_.isRunning(); }, kWait);
 }
 
-DesktopHost::~DesktopHost() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(10000);
-  }
-}
+DesktopHost::~DesktopHost() = default;
 
 void DesktopHost::readLines() {
   if (!socket_) return;
@@ -104,7 +65,7 @@ QJsonObject DesktopHost::request(QJsonObject command) {
             answer = candidate;
             return true;
           }
-        return process_.state() == QProcess::NotRunning;
+        return !desk_.isRunning();
       },
       kWait);
   return answer;
@@ -130,13 +91,6 @@ QJsonObject DesktopHost::lastEvent(const QString& name) const {
 
 bool DesktopHost::waitForEvents(const QString& name, int count) {
   return waitUntil([&] { return eventCount(name) >= count; }, kWait);
-}
-
-int DesktopHost::waitForExit() {
-  waitUntil([this] { return process_.state() == QProcess::NotRunning; }, kWait);
-  if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit)
-    return -1;
-  return process_.exitCode();
 }
 
 QByteArray runTool(const QString& program, const QStringList& arguments, const QByteArray& input) {
@@ -174,6 +128,51 @@ QRect windowGeometry(unsigned long window) {
 bool haveTestDesktop() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") &&
          !runTool("xdotool", {"getdisplaygeometry"}).trimmed().isEmpty();
+}
+
+QRect trayIconRect() {
+  unsigned long icon = 0;
+  if (!waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; })) return {};
+  return windowGeometry(icon);
+}
+
+void clickAt(const QPoint& point, int button) {
+  runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
+                      QString::number(button)});
+}
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+bool ClipboardOffers::offer(const QString& target, const QByteArray& data) {
+  end();
+  QTemporaryFile file;
+  file.setAutoRemove(false);
+  if (!file.open()) return false;
+  file.write(data);
+  file.close();
+  auto owner = std::make_unique<QProcess>();
+  owner->start("xclip",
+               {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.fileName()});
+  owner->waitForStarted();
+  owners_.push_back(std::move(owner));
+  return waitUntil([&] {
+    return runTool("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
+        .contains(target.toLatin1());
+  });
+}
+
+void ClipboardOffers::end() {
+  for (const std::unique_ptr<QProcess>& owner : owners_) {
+    owner->kill();
+    owner->waitForFinished(5000);
+  }
+  owners_.clear();
 }
 
 }  // namespace quillet::test

@@ -1,18 +1,19 @@
 // The real quillet_desk, started for one test on the test desktop ($DISPLAY,
-// with a tray), with the bridge module (desktop_app_module.cpp) as its app.
-// The program and the module are copied into a fresh folder, as they are laid
-// out when installed: quillet_desk, data/libapp.so, quillet-settings.json.
+// with a tray), with the bridge module (desktop_app_module.cpp) as its app,
+// installed in a fresh folder (installed_desk.h).
 #pragma once
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QImage>
 #include <QLocalServer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
+
+#include "tests/host/installed_desk.h"
 
 namespace quillet::test {
 
@@ -41,22 +42,21 @@ class DesktopHost {
 
   // Waits for the program to end; its exit code, or -1 when it crashed or
   // did not end in time.
-  int waitForExit();
-  bool isRunning() const { return process_.state() != QProcess::NotRunning; }
-  QByteArray standardError() { return process_.readAllStandardError(); }
+  int waitForExit() { return desk_.waitForExit(); }
+  bool isRunning() const { return desk_.isRunning(); }
 
  private:
   void readLines();
 
-  QTemporaryDir dir_;
   QLocalServer server_;
   QLocalSocket* socket_ = nullptr;
-  QProcess process_;
   QByteArray pending_;
   QList<QJsonObject> answers_;
   QList<QJsonObject> events_;
   int nextId_ = 1;
   bool started_ = false;
+  // Last, so that the program ends before the socket it talks to.
+  InstalledDesk desk_;
 };
 
 // Runs a program to its end and gives its standard output (empty on failure).
@@ -69,5 +69,30 @@ unsigned long findWindow(const QString& className, bool onlyVisible);
 QRect windowGeometry(unsigned long window);
 // Whether the test desktop is there (DISPLAY set and answering).
 bool haveTestDesktop();
+
+// The tray icon of quillet_desk once it is docked in the test desktop's tray
+// (empty when it never is).
+QRect trayIconRect();
+// Moves the pointer there and clicks that button (1 left, 3 right).
+void clickAt(const QPoint& point, int button);
+QByteArray pngOf(const QImage& image);
+
+// Puts data on the clipboard as other programs do: xclip owns the selection
+// and serves the one target until the next offer or the end of the object.
+class ClipboardOffers {
+ public:
+  ClipboardOffers() = default;
+  ClipboardOffers(const ClipboardOffers&) = delete;
+  ClipboardOffers& operator=(const ClipboardOffers&) = delete;
+  ~ClipboardOffers() { end(); }
+
+  // Returns once xclip owns the selection with that target. The earlier
+  // owner goes first: while it lives, it may still answer for the target.
+  bool offer(const QString& target, const QByteArray& data);
+  void end();
+
+ private:
+  std::vector<std::unique_ptr<QProcess>> owners_;
+};
 
 }  // namespace quillet::test

@@ -2,7 +2,6 @@
 // xdotool and xclip and through the bridge module's channel calls.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -10,7 +9,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include "core/wait.h"
@@ -30,49 +28,12 @@ class DesktopTest : public testing::Test {
   void SetUp() override {
     if (!haveTestDesktop()) GTEST_SKIP() << "needs the test desktop (./quillet test starts it)";
   }
-  void TearDown() override { endOwners(); }
-
-  void endOwners() {
-    for (QProcess* owner : owners_) {
-      owner->kill();
-      owner->waitForFinished(5000);
-      delete owner;
-    }
-    owners_.clear();
-  }
-
-  // Makes xclip the clipboard owner with data as target; it serves until
-  // the test ends or offers something else. The earlier owner goes first:
-  // while it lives, it may still answer for the target.
   void offer(const QString& target, const QByteArray& data) {
-    endOwners();
-    QTemporaryFile file;
-    file.setAutoRemove(false);
-    file.open();
-    file.write(data);
-    file.close();
-    auto* owner = new QProcess;
-    owner->start("xclip",
-                 {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.fileName()});
-    owner->waitForStarted();
-    owners_.push_back(owner);
-    // xclip owns the selection once it offers the target.
-    ASSERT_TRUE(waitUntil([&] {
-      return runTool("xclip", {"-o", "-selection", "clipboard", "-t", "TARGETS"})
-          .contains(target.toLatin1());
-    }));
+    ASSERT_TRUE(clipboard_.offer(target, data));
   }
 
-  std::vector<QProcess*> owners_;
+  ClipboardOffers clipboard_;
 };
-
-QByteArray pngOf(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
 
 QByteArray bytesOf(const QJsonValue& value) {
   return QByteArray::fromBase64(value.toObject().value("$bytes").toString().toLatin1());
@@ -80,18 +41,6 @@ QByteArray bytesOf(const QJsonValue& value) {
 
 QJsonObject bytesValue(const QByteArray& bytes) {
   return QJsonObject{{"$bytes", QString::fromLatin1(bytes.toBase64())}};
-}
-
-// The tray icon's rectangle once it is docked (empty when it never is).
-QRect trayIconRect() {
-  unsigned long icon = 0;
-  if (!waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; })) return {};
-  return windowGeometry(icon);
-}
-
-void clickAt(const QPoint& point, int button) {
-  runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
-                      QString::number(button)});
 }
 
 // Waits until the window has the rectangle; a failure names where it is.

@@ -1,0 +1,387 @@
+// Quillet as a user meets it: the real quillet_desk with the real app module
+// on the test desktop (Xvfb with a tray). The tests only act and look from
+// outside the process: texts and images go onto the clipboard with xclip, the
+// pointer and the keyboard are xdotool's, and what the program did is read
+// back from the clipboard, from its windows' geometry, from its database file
+// (read-only, beside the running program) and from the lines its development
+// build writes to standard error.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "tests/host/desktop_host.h"
+#include "tests/host/installed_desk.h"
+
+namespace quillet::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the pop-up's parts are, from its top-left corner: the search row is
+// 50 pixels high; the first row starts below it, a divider, the folder strip
+// (empty: no folders) and another divider, and is at least 60 pixels high.
+constexpr int kSearchFieldY = 25;
+constexpr int kFirstRowY = 95;
+// The menu button sits at the end of the search row.
+constexpr int kMenuButtonFromRight = 23;
+
+// Polls pred() every 50 ms until it holds or the time is up. The test
+// process needs no events meanwhile: every tool it asks runs to its end.
+template <typename Pred>
+bool pollUntil(Pred pred, std::chrono::milliseconds timeout = 30s) {
+  QDeadlineTimer deadline(timeout);
+  for (;;) {
+    if (pred()) return true;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+}
+
+struct StoredClip {
+  qint64 id = 0;
+  QString content;
+  int payloadType = 0;
+  qint64 timestamp = 0;
+  int priority = 0;
+  bool operator==(const StoredClip&) const = default;
+};
+
+QByteArray clipboard(const char* target) {
+  return runTool("xclip", {"-o", "-selection", "clipboard", "-t", target});
+}
+
+// Visible windows of that class, ids in the order xdotool gives them.
+QList<unsigned long> visibleWindows(const QString& className) {
+  QList<unsigned long> windows;
+  for (const QByteArray& id :
+       runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
+           .split('\n'))
+    if (!id.trimmed().isEmpty()) windows << id.trimmed().toULong();
+  return windows;
+}
+
+// The picture copied in: flat blocks, 16-pixel aligned, in greys and two
+// colours, so that it survives the lossy WebP the clip is kept in.
+QImage blockImage() {
+  QImage image(96, 64, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 32, 16, Qt::black);
+  painter.fillRect(32, 16, 32, 32, QColor(128, 128, 128));
+  painter.fillRect(0, 32, 32, 32, QColor(200, 30, 30));
+  painter.fillRect(64, 0, 32, 32, QColor(30, 60, 200));
+  return image;
+}
+
+// Whether `copy` shows the same picture as `original`: the same size, and
+// every pixel whose 5 x 5 neighbourhood is one flat colour in the original
+// within 4 levels per channel of it. Edges are left out: the colour planes of
+// a lossy WebP are kept at half resolution, which blurs them a little. A
+// picture that is scaled, moved, cropped, mirrored or has its red and blue
+// swapped fails.
+testing::AssertionResult samePicture(const QImage& original, const QImage& copy) {
+  if (copy.size() != original.size())
+    return testing::AssertionFailure()
+           << "size " << copy.width() << "x" << copy.height() << ", not " << original.width()
+           << "x" << original.height();
+  int compared = 0;
+  for (int y = 2; y < original.height() - 2; ++y)
+    for (int x = 2; x < original.width() - 2; ++x) {
+      const QRgb wanted = original.pixel(x, y);
+      bool flat = true;
+      for (int dy = -2; dy <= 2 && flat; ++dy)
+        for (int dx = -2; dx <= 2 && flat; ++dx) flat = original.pixel(x + dx, y + dy) == wanted;
+      if (!flat) continue;
+      ++compared;
+      const QRgb got = copy.pixel(x, y);
+      if (std::abs(qRed(got) - qRed(wanted)) > 4 || std::abs(qGreen(got) - qGreen(wanted)) > 4 ||
+          std::abs(qBlue(got) - qBlue(wanted)) > 4)
+        return testing::AssertionFailure()
+               << "pixel " << x << "," << y << " is #" << std::hex << (got & 0xffffff)
+               << ", not #" << (wanted & 0xffffff);
+    }
+  if (compared < original.width() * original.height() / 2)
+    return testing::AssertionFailure() << "too few flat pixels to compare";
+  return testing::AssertionSuccess();
+}
+
+class DeskAppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTestDesktop()) GTEST_SKIP() << "needs the test desktop (./quillet test starts it)";
+  }
+
+  void TearDown() override {
+    if (HasFailure() && desk_)
+      std::fprintf(stderr, "---- quillet_desk's standard error:\n%s\n",
+                   desk_->standardError().constData());
+  }
+
+  // Starts the program for a user of that language (a POSIX locale name such
+  // as de_DE) and waits until it takes in what is copied: a probe text is
+  // offered, again if need be, until the database holds it.
+  void start(const QString& language = QStringLiteral("en_US")) {
+    desk_ = std::make_unique<InstalledDesk>(QStringLiteral(QUILLET_APP_MODULE));
+    restart(language);
+    int probe = 0;
+    ASSERT_TRUE(pollUntil([&] {
+      if (!desk_->isRunning()) return true;
+      const QString text = QStringLiteral("probe %1").arg(++probe);
+      clipboard_.offer("UTF8_STRING", text.toUtf8());
+      return pollUntil([&] { return top().content == text; }, 1s);
+    })) << "the program took in no clipboard change";
+    ASSERT_TRUE(desk_->isRunning());
+  }
+
+  // Starts the installed program again, over the history it has.
+  void restart(const QString& language = QStringLiteral("en_US")) {
+    desk_->start({"LANGUAGE=" + language, "LANG=" + language + ".UTF-8", "LC_ALL="}, {}, true);
+  }
+
+  QString databasePath() const {
+    return desk_->filePath("share/com.vessant.orrel/quillet_desk/Database/default.sqlite");
+  }
+
+  // Changes the database while the program is not running.
+  void editDatabase(const char* sql) {
+    ASSERT_FALSE(desk_->isRunning());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+
+  // The listed clips in the database, newest first (pins not put first).
+  QList<StoredClip> storedClips() const {
+    QList<StoredClip> clips;
+    if (!QFile::exists(databasePath())) return clips;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db,
+                             "SELECT id, content, payloadType, timestamp, priority FROM Clip "
+                             "WHERE state = 0 ORDER BY timestamp DESC, id DESC",
+                             -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+          clips.append({sqlite3_column_int64(statement, 0),
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
+                        sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
+                        sqlite3_column_int(statement, 4)});
+      }
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return clips;
+  }
+  StoredClip top() const { return storedClips().value(0); }
+
+  // Offers a text as another program would and waits until it is stored.
+  void copyText(const QString& text) {
+    ASSERT_TRUE(clipboard_.offer("UTF8_STRING", text.toUtf8()));
+    ASSERT_TRUE(pollUntil([&] { return top().content == text; })) << text.toStdString();
+  }
+
+  // How often the program has read this text from the clipboard so far.
+  int timesRead(const QString& text) const {
+    return int(desk_->standardError().count(("new clipboard data: " + text + "\n").toUtf8()));
+  }
+
+  // Opens the pop-up with a click on the tray icon; its rectangle.
+  QRect openPopup() {
+    const QRect icon = trayIconRect();
+    if (icon.isEmpty()) return {};
+    clickAt(icon.center(), 1);
+    QList<unsigned long> popups;
+    if (!pollUntil([&] { return !(popups = visibleWindows("QuilletTrayPopup")).isEmpty(); }))
+      return {};
+    return windowGeometry(popups.first());
+  }
+
+  // Clicks there and gives the rectangle of the menu that opens: a window of
+  // the program's class that was not shown before.
+  QRect openMenuAt(const QPoint& point, int button) const {
+    const QList<unsigned long> before = visibleWindows("quillet_desk");
+    clickAt(point, button);
+    QRect menu;
+    pollUntil([&] {
+      for (unsigned long window : visibleWindows("quillet_desk"))
+        if (!before.contains(window)) menu = windowGeometry(window);
+      return !menu.isEmpty();
+    });
+    return menu;
+  }
+
+  // Clicks the first row and waits until the clipboard has something new
+  // (the row's tap waits out the double-click time first).
+  void clickFirstRow(const QRect& popup, const char* target = "UTF8_STRING") {
+    const QByteArray before = clipboard(target);
+    clickAt(popup.topLeft() + QPoint(popup.width() / 2, kFirstRowY), 1);
+    pollUntil([&] { return clipboard(target) != before; }, 10s);
+  }
+
+  std::unique_ptr<InstalledDesk> desk_;
+  ClipboardOffers clipboard_;
+};
+
+// A photo-like picture: smooth colours, for the screenshot.
+QImage gradientImage() {
+  QImage image(320, 200, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(40 + x * 200 / 320, 90 + y * 120 / 200, 200 - x * 120 / 320));
+  return image;
+}
+
+// Leaves build/<preset>/artifacts/clip_list.png: the pop-up with text and
+// image clips, one pinned and one with tags, for a reviewer to look at.
+TEST_F(DeskAppTest, ScreenshotOfThePopupAndTheContextMenuAtThePointer) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(clipboard_.offer("image/png", pngOf(gradientImage())));
+  ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
+  ASSERT_NO_FATAL_FAILURE(copyText("Ideas for the launch: short video, a blog post and a "
+                                   "newsletter to everyone who signed up last year"));
+  ASSERT_NO_FATAL_FAILURE(copyText("https://example.com/quarterly-report"));
+  ASSERT_TRUE(clipboard_.offer("image/png", pngOf(blockImage())));
+  ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
+  ASSERT_NO_FATAL_FAILURE(copyText("Meeting at 10:30 in room 4"));
+  clipboard_.end();
+
+  // Tags come only from other devices: they are written while the program
+  // is not running, and the probes go.
+  QRect popup = openPopup();
+  ASSERT_FALSE(popup.isEmpty());
+  openMenuAt(QPoint(popup.right() - kMenuButtonFromRight, popup.top() + kSearchFieldY), 1);
+  runTool("xdotool", {"key", "--clearmodifiers", "Up", "Return"});
+  ASSERT_EQ(desk_->waitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(editDatabase(
+      "DELETE FROM Clip WHERE content LIKE 'probe %';"
+      "UPDATE Clip SET tags = 'launch, marketing, 2025' WHERE content LIKE 'Ideas%';"));
+  restart();
+
+  // The context menu opens with its top-left corner at the pointer.
+  popup = openPopup();
+  ASSERT_FALSE(popup.isEmpty());
+  const QPoint rowPoint = popup.topLeft() + QPoint(popup.width() / 2, kFirstRowY);
+  StoredClip meeting;
+  ASSERT_TRUE(pollUntil([&] { return (meeting = top()).content.startsWith("Meeting"); }));
+  const QRect menu = openMenuAt(rowPoint, 3);
+  EXPECT_EQ(menu.topLeft(), rowPoint);
+  // Copy, Pin, Edit, Delete: 48 pixels each.
+  EXPECT_GE(menu.height(), 4 * 48);
+  runTool("xdotool", {"key", "--clearmodifiers", "Down", "Down", "Return"});
+  ASSERT_TRUE(pollUntil([&] { return top().priority == 1; }));
+  EXPECT_EQ(top().content, meeting.content);
+
+  // Away from the rows, so that none is hovered; then wait until the pop-up
+  // has drawn the change.
+  runTool("xdotool", {"mousemove", "10", "400"});
+  const unsigned long window = visibleWindows("QuilletTrayPopup").value(0);
+  ASSERT_NE(window, 0u);
+  QDir().mkpath(QStringLiteral(QUILLET_ARTIFACT_DIR));
+  const QString shot = QStringLiteral(QUILLET_ARTIFACT_DIR "/clip_list.png");
+  QByteArray last;
+  EXPECT_TRUE(pollUntil([&] {
+    runTool("import", {"-window", QString::number(window), shot});
+    QFile file(shot);
+    const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return !now.isEmpty() && std::exchange(last, now) == now;
+  }));
+}
+
+TEST_F(DeskAppTest, TheNewestTextIsOnTopAndACopyBackIsNotStoredAgain) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(copyText("older text"));
+  ASSERT_NO_FATAL_FAILURE(copyText("newest text"));
+  // The owner goes: the clipboard is empty, and what the click puts there
+  // can come only from the list.
+  clipboard_.end();
+  ASSERT_TRUE(pollUntil([] { return clipboard("UTF8_STRING").isEmpty(); }));
+  const QList<StoredClip> before = storedClips();
+
+  const QRect popup = openPopup();
+  ASSERT_FALSE(popup.isEmpty());
+  clickFirstRow(popup);
+  EXPECT_EQ(QString::fromUtf8(clipboard("UTF8_STRING")), "newest text");
+
+  // The program sees its own copy come in and leaves the list as it was.
+  EXPECT_TRUE(pollUntil([&] { return timesRead("newest text") == 2; }));
+  EXPECT_EQ(storedClips(), before);
+}
+
+TEST_F(DeskAppTest, ASearchBringsTheMatchToTheFirstRow) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const char* text : {"alpha one", "Beta two", "gamma three"})
+    ASSERT_NO_FATAL_FAILURE(copyText(text));
+  clipboard_.end();
+  const QRect popup = openPopup();
+  ASSERT_FALSE(popup.isEmpty());
+
+  clickAt(popup.topLeft() + QPoint(popup.width() / 3, kSearchFieldY), 1);
+  runTool("xdotool", {"type", "--delay", "20", "bETA"});
+  clickFirstRow(popup);
+  EXPECT_EQ(QString::fromUtf8(clipboard("UTF8_STRING")), "Beta two");
+}
+
+TEST_F(DeskAppTest, AnImageComesBackFromTheListWithItsPixels) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const QImage picture = blockImage();
+  ASSERT_TRUE(clipboard_.offer("image/png", pngOf(picture)));
+  ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
+  clipboard_.end();
+
+  const QRect popup = openPopup();
+  ASSERT_FALSE(popup.isEmpty());
+  clickFirstRow(popup, "image/png");
+  const QImage copied = QImage::fromData(clipboard("image/png"), "PNG");
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_TRUE(samePicture(picture.convertToFormat(QImage::Format_RGB32),
+                          copied.convertToFormat(QImage::Format_RGB32)));
+  // As a bitmap too, for the programs that take only that.
+  const QImage bitmap = QImage::fromData(clipboard("image/bmp"), "BMP");
+  EXPECT_TRUE(samePicture(picture.convertToFormat(QImage::Format_RGB32),
+                          bitmap.convertToFormat(QImage::Format_RGB32)));
+}
+
+// The main menu is the one place whose texts show in a window of their own:
+// its width follows its longest label ("Setting", "Einstellungen", "設定").
+TEST_F(DeskAppTest, TheMainMenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
+  QMap<QString, int> widths;
+  for (const QString language : {"en_US", "de_DE", "zh_TW"}) {
+    SCOPED_TRACE(language.toStdString());
+    ASSERT_NO_FATAL_FAILURE(start(language));
+    const QRect popup = openPopup();
+    ASSERT_FALSE(popup.isEmpty());
+    const QRect menu =
+        openMenuAt(QPoint(popup.right() - kMenuButtonFromRight, popup.top() + kSearchFieldY), 1);
+    ASSERT_FALSE(menu.isEmpty());
+    // Three items of 48 pixels.
+    EXPECT_GE(menu.height(), 3 * 48);
+    widths[language] = menu.width();
+    // Quit is the last item.
+    runTool("xdotool", {"key", "--clearmodifiers", "Up", "Return"});
+    EXPECT_EQ(desk_->waitForExit(), 0);
+  }
+  EXPECT_GT(widths["de_DE"], widths["en_US"]);
+  EXPECT_LT(widths["zh_TW"], widths["en_US"]);
+}
+
+}  // namespace
+}  // namespace quillet::test

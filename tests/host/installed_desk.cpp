@@ -1,0 +1,79 @@
+#include "tests/host/installed_desk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "core/wait.h"
+
+namespace quillet::test {
+
+InstalledDesk::InstalledDesk(const QString& appModule, const QByteArray& settingsJson) {
+  QDir().mkpath(dir_.filePath("data"));
+  QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
+  QFile::copy(appModule, dir_.filePath("data/libapp.so"));
+  QFile(dir_.filePath("quillet_desk"))
+      .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (!settingsJson.isEmpty()) {
+    QFile settings(dir_.filePath("quillet-settings.json"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write(settingsJson);
+  }
+}
+
+InstalledDesk::~InstalledDesk() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
+}
+
+void InstalledDesk::start(const QStringList& extraEnvironment, const QList<QByteArray>& arguments,
+                          bool captureStandardError) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.remove("QUILLET_SETTINGS");
+  environment.insert("HOME", dir_.path());
+  environment.insert("XDG_DATA_HOME", dir_.filePath("share"));
+  environment.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+  environment.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
+  for (const QString& entry : extraEnvironment)
+    environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
+  process_.setProcessEnvironment(environment);
+  if (captureStandardError) {
+    process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process_.setStandardErrorFile(standardErrorPath());
+  } else {
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+  }
+  // The program goes with the test, however the test ends.
+  process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  // QProcess hands arguments over as UTF-8 text; a shell passes any bytes.
+  QString command = QStringLiteral("exec \"$0\"");
+  for (const QByteArray& argument : arguments) {
+    command += QStringLiteral(" \"$(printf '");
+    for (const char byte : argument)
+      command += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QChar('0'));
+    command += QStringLiteral("')\"");
+  }
+  process_.start("/bin/sh", {"-c", command, dir_.filePath("quillet_desk")});
+}
+
+QByteArray InstalledDesk::standardError() const {
+  QFile file(standardErrorPath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int InstalledDesk::waitForExit() {
+  waitUntil([this] { return process_.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
+  if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit)
+    return -1;
+  return process_.exitCode();
+}
+
+}  // namespace quillet::test

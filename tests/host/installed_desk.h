@@ -1,0 +1,47 @@
+// quillet_desk as it is laid out when installed, in a fresh folder of its own:
+// quillet_desk, data/libapp.so (the app module given) and, when given,
+// quillet-settings.json. The folder is also the program's HOME and the root
+// of its XDG folders, so that every run starts without settings, history or
+// caches. The program runs on the test desktop ($DISPLAY) and ends with the
+// test process, however that ends.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace quillet::test {
+
+class InstalledDesk {
+ public:
+  // settingsJson: the deployment settings beside the program (none when
+  // empty).
+  explicit InstalledDesk(const QString& appModule, const QByteArray& settingsJson = {});
+  ~InstalledDesk();
+
+  // extraEnvironment: NAME=value entries over the test's own environment.
+  // arguments: the program's command line after its name, as raw bytes.
+  // Standard error goes to the file standardErrorPath() when asked, else to
+  // the test's own.
+  void start(const QStringList& extraEnvironment, const QList<QByteArray>& arguments,
+             bool captureStandardError);
+
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QString standardErrorPath() const { return dir_.filePath("stderr.log"); }
+  // What the program wrote to standard error so far (when captured).
+  QByteArray standardError() const;
+
+  // Waits for the program to end; its exit code, or -1 when it crashed or
+  // did not end in time.
+  int waitForExit();
+  bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess process_;
+};
+
+}  // namespace quillet::test
