@@ -5,7 +5,7 @@
 #include "cloud/errors.h"
 #include "cloud/storage_client.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 App* defaultApp_ = nullptr;
@@ -98,4 +98,4 @@ Storage& App::storage() {
   return *d->storage;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -14,7 +14,7 @@
 
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class Auth;
 class Database;
@@ -65,4 +65,4 @@ class App {
   std::unique_ptr<Private> d;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -11,7 +11,7 @@
 #include "core/stream.h"
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 // One sign-in provider of a user ("google.com", ...).
 struct UserInfo {
@@ -67,4 +67,4 @@ class Auth {
   virtual quillet::Task<QString> idToken(bool forceRefresh = false) = 0;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -10,7 +10,7 @@
 #include "cloud/rest_errors.h"
 #include "core/awaitables.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // An ID token this close to its expiry is refreshed before it is handed out.
@@ -310,4 +310,4 @@ quillet::Task<void> AuthClient::refresh(quint64 generation) {
   }
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -18,7 +18,7 @@
 #include "core/async_mutex.h"
 #include "core/stream.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class AuthClient : public Auth {
  public:
@@ -61,4 +61,4 @@ class AuthClient : public Auth {
   quillet::AsyncMutex refreshMutex_;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // The integer a key stands for, when it is written as the database writes
@@ -108,4 +108,4 @@ void sortChildren(std::vector<DataSnapshot>& children, const QStringList& orderB
   children = std::move(sorted);
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -10,7 +10,7 @@
 
 #include "cloud/database.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 // The database's key order: keys that read as 32-bit integers come first, in
 // numeric order, then every other key as text (UTF-16 code units).
@@ -27,4 +27,4 @@ QCborValue valueAt(const QCborValue& node, const QStringList& path);
 // key), or by key when orderBy is empty.
 void sortChildren(std::vector<DataSnapshot>& children, const QStringList& orderBy);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

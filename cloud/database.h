@@ -16,7 +16,7 @@
 #include "core/stream.h"
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class DatabaseClient;  // the implementation behind the references
 
@@ -133,4 +133,4 @@ class Database {
   virtual void setPersistenceEnabled(bool enabled) = 0;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -10,7 +10,7 @@
 #include "cloud/rest_errors.h"
 #include "core/awaitables.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // The vendor's clients give up on a transaction after this many tries.
@@ -221,4 +221,4 @@ quillet::Stream<DataSnapshot> DatabaseClient::childEvents(QString path, QString 
   });
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -19,7 +19,7 @@
 #include "cloud/node_cache.h"
 #include "cloud/write_queue.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class ListenConnection;
 
@@ -75,4 +75,4 @@ class DatabaseClient : public std::enable_shared_from_this<DatabaseClient> {
 // The value of a JSON reply, or a CloudError "invalid-response".
 QCborValue readJsonReply(const HttpReply& reply, const QString& what);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -5,7 +5,7 @@
 #include "cloud/database.h"
 #include "cloud/database_client.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 QString normalizedPath(const QString& path) {
@@ -79,4 +79,4 @@ quillet::Task<TransactionResult> DatabaseReference::runTransaction(
   return client_->transaction(path_, std::move(handler));
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // Takes a text member when present; anything but a text is an error.
@@ -85,4 +85,4 @@ DeploymentSettings DeploymentSettings::loadFrom(const QString& path) {
   return settings;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

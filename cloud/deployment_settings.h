@@ -28,7 +28,7 @@
 
 #include "cloud/app.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 struct GoogleOAuthSettings {
   QString clientId;
@@ -53,4 +53,4 @@ struct DeploymentSettings {
   static DeploymentSettings loadFrom(const QString& path);
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -2,7 +2,7 @@
 
 #include <QHostAddress>
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // The variable in upper or lower case (curl reads both); empty when neither.
@@ -57,4 +57,4 @@ QNetworkProxy proxyForUrl(const QUrl& url) {
                        proxy.password());
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

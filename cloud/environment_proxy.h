@@ -14,10 +14,10 @@
 #include <QNetworkProxy>
 #include <QUrl>
 
-namespace cloud {
+namespace quillet::cloud {
 
 // The proxy for the URL now; QNetworkProxy::NoProxy for a direct connection
 // (also when the variable's value cannot be read as a proxy).
 QNetworkProxy proxyForUrl(const QUrl& url);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

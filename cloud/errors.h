@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 // A failed cloud call. `code` is the service's error code in Firebase's own
 // lower-case, hyphenated style ("credential-already-in-use",
@@ -33,4 +33,4 @@ class CloudError : public quillet::AppError {
   int httpStatus_;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

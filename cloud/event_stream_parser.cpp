@@ -7,7 +7,7 @@
 #include "cloud/json.h"
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 void EventStreamParser::feed(QByteArrayView bytes, std::vector<ServerSentEvent>& events) {
   const qsizetype n = bytes.size();
@@ -124,4 +124,4 @@ DatabaseEvent parseDatabaseEvent(ServerSentEvent event) {
   return result;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

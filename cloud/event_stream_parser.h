@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace cloud {
+namespace quillet::cloud {
 
 struct ServerSentEvent {
   QByteArray type;  // "message" when the event names none
@@ -59,4 +59,4 @@ DatabaseEvent parseDatabaseEvent(ServerSentEvent event);
 // Splits "/a/b" into {"a", "b"}; "/" and "" give no segments.
 QStringList splitPath(const QString& path);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -7,7 +7,7 @@
 #include "cloud/errors.h"
 #include "core/network_reply.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // REST calls that take longer than this have failed; event streams set their
@@ -117,4 +117,4 @@ QUrl withQuery(QUrl url, const QueryItems& pairs) {
   return url;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -15,7 +15,7 @@
 
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 struct HttpReply {
   int status = 0;
@@ -75,4 +75,4 @@ QByteArray formEncode(const QueryItems& pairs);
 // The URL with the pairs added to its query.
 QUrl withQuery(QUrl url, const QueryItems& pairs);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

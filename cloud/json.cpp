@@ -10,7 +10,7 @@
 
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // ---- writing -------------------------------------------------------------
@@ -484,4 +484,4 @@ QCborValue parseJsonInPlace(QByteArray&& text) {
   return decodeCbor(cbor);
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

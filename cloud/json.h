@@ -11,7 +11,7 @@
 #include <QCborValue>
 #include <QString>
 
-namespace cloud {
+namespace quillet::cloud {
 
 // JSON text of the value. Maps are written with their keys in map order,
 // integers as integers, doubles in the shortest form that reads back to the
@@ -29,4 +29,4 @@ QCborValue parseJson(QByteArrayView text);
 // a large text costs no copy of its own.
 QCborValue parseJsonInPlace(QByteArray&& text);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

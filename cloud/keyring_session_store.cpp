@@ -20,7 +20,7 @@
 #include "core/awaitables.h"
 #include "core/completer.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 constexpr int kKeyringTimeoutMs = 5000;
@@ -174,4 +174,4 @@ std::unique_ptr<SessionStore> makeKeyringSessionStore(const QString& projectId,
   return std::make_unique<KeyringSessionStore>(projectId, apiKey);
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -8,7 +8,7 @@
 #include "cloud/rest_errors.h"
 #include "core/awaitables.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 constexpr int kFirstRetryMs = 250;
@@ -299,4 +299,4 @@ void ListenConnection::deliverExisting(Listener& listener) {
   }
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

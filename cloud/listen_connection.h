@@ -28,7 +28,7 @@
 #include "core/stream.h"
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class DatabaseClient;
 
@@ -99,4 +99,4 @@ class ListenConnection : public QObject, public std::enable_shared_from_this<Lis
   bool checkedHeaders_ = false;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

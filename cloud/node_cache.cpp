@@ -2,7 +2,7 @@
 
 #include <QCborMap>
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 bool isEmptyValue(const QCborValue& value) {
@@ -121,4 +121,4 @@ std::vector<DataSnapshot> NodeCache::children() const {
   return result;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

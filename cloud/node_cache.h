@@ -16,7 +16,7 @@
 #include "cloud/database.h"
 #include "cloud/event_stream_parser.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 struct ChildChange {
   enum class Type { Added, Changed, Removed };
@@ -49,4 +49,4 @@ class NodeCache {
   bool complete_ = false;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -5,7 +5,7 @@
 
 #include "cloud/json.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // The error body as JSON, or null when it is not JSON.
@@ -140,4 +140,4 @@ bool isTransient(const CloudError& error) {
   return status >= 500 || status == 408 || status == 429;
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

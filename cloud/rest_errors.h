@@ -6,7 +6,7 @@
 #include "cloud/errors.h"
 #include "cloud/http_client.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 // The kit's code for an authentication service error ("EMAIL_EXISTS",
 // "INVALID_IDP_RESPONSE : detail"...): Firebase's own codes, and for codes
@@ -34,4 +34,4 @@ CloudError invalidResponse(const QString& what);
 // see again (no reply, 5xx, 408, 429).
 bool isTransient(const CloudError& error);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

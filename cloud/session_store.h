@@ -12,7 +12,7 @@
 
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class SessionStore {
  public:
@@ -32,4 +32,4 @@ class SessionStore {
 std::unique_ptr<SessionStore> makeKeyringSessionStore(const QString& projectId,
                                                       const QString& apiKey);
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -10,7 +10,7 @@
 
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class StorageClient;  // the implementation behind the references
 
@@ -75,4 +75,4 @@ class Storage {
   virtual StorageReference ref(const QString& path = {}) = 0;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -10,7 +10,7 @@
 #include "cloud/rest_errors.h"
 #include "core/network_reply.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 QString encodeComponent(const QString& text) {
@@ -208,4 +208,4 @@ quillet::Task<void> StorageClient::remove(QString path) {
   if (!reply.isSuccess()) throw storageError(reply);
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -13,7 +13,7 @@
 #include "cloud/http_client.h"
 #include "cloud/storage.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 class StorageClient : public std::enable_shared_from_this<StorageClient> {
  public:
@@ -38,4 +38,4 @@ class StorageClient : public std::enable_shared_from_this<StorageClient> {
   AppOptions options_;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

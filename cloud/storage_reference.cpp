@@ -2,7 +2,7 @@
 #include "cloud/storage.h"
 #include "cloud/storage_client.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 StorageReference::StorageReference(std::shared_ptr<StorageClient> client, QString fullPath)
     : client_(std::move(client)),
@@ -50,4 +50,4 @@ quillet::Task<void> StorageReference::deleteObject() const {
   return client_->remove(fullPath_);
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

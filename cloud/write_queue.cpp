@@ -14,7 +14,7 @@
 #include "core/completer.h"
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 // ---- WriteStore --------------------------------------------------------------
 
@@ -250,4 +250,4 @@ std::size_t WriteQueue::pending() const {
   return state_->entries.size();
 }
 
-}  // namespace cloud
+}  // namespace quillet::cloud

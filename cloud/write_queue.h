@@ -22,7 +22,7 @@
 
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 
 struct PendingWrite {
   qint64 id = 0;  // the store's row id; 0 when not stored
@@ -77,4 +77,4 @@ class WriteQueue {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace cloud
+}  // namespace quillet::cloud

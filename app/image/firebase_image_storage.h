@@ -19,7 +19,7 @@
 #include "app/image/image_storage.h"
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 class Storage;
 }
 

@@ -31,11 +31,11 @@
 #include "app/plugins/text_clipboard.h"
 #include "app/plugins/url_launcher.h"
 
+namespace quillet {
+
 namespace cloud {
 class App;
 }
-
-namespace quillet {
 
 class CloudSyncSwitch;
 class Database;

@@ -7,11 +7,11 @@
 #include "app/services/app_services.h"
 #include "core/task.h"
 
+namespace quillet {
+
 namespace cloud {
 class App;
 }
-
-namespace quillet {
 
 // Step 1 of both entry points: the default cloud app from the deployment
 // settings (with none, the app starts and every cloud call says "not

@@ -24,7 +24,7 @@
 #include "core/stream.h"
 #include "core/task.h"
 
-namespace cloud {
+namespace quillet::cloud {
 class Auth;
 }
 

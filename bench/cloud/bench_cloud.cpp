@@ -32,6 +32,8 @@
 #include "core/wait.h"
 #include "tests/support/cloud_emulator.h"
 
+namespace cloud = quillet::cloud;
+
 namespace {
 
 using quillet::bench::median;

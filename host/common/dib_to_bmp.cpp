@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace quillet {
+namespace quillet::host {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::vector<std::uint8_t> DibToBmpFile(const std::uint8_t* dib, std::size_t leng
   return file;
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quillet {
+namespace quillet::host {
 
 // Neither a clipboard buffer that the host reads nor a BMP file that it builds
 // may be larger than this (50 MiB).
@@ -36,4 +36,4 @@ std::size_t DibHeaderPart(const std::uint8_t* dib, std::size_t length);
 // row (a colour profile, for instance) are dropped.
 std::vector<std::uint8_t> DibToBmpFile(const std::uint8_t* dib, std::size_t length);
 
-}  // namespace quillet
+}  // namespace quillet::host

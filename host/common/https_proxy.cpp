@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace quillet {
+namespace quillet::host {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string ParseHttpsProxy(const char* list) {
   return parse(list);
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace quillet {
+namespace quillet::host {
 
 // The proxy for HTTPS in list: the rest of the first token that begins with
 // "https=" (lower case; may be empty), else the first token without "=",
@@ -16,4 +16,4 @@ namespace quillet {
 std::wstring ParseHttpsProxy(const wchar_t* list);
 std::string ParseHttpsProxy(const char* list);
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace quillet {
+namespace quillet::host {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::size_t PngEndOffset(const std::uint8_t* bytes, std::size_t length) {
   return 0;
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quillet {
+namespace quillet::host {
 
 // The length of the PNG file at the start of bytes: the offset just past its
 // first IEND chunk with no data. 0 when the bytes do not start with the PNG
@@ -16,4 +16,4 @@ namespace quillet {
 // chunk is reached. Chunk CRCs and the types of other chunks are not checked.
 std::size_t PngEndOffset(const std::uint8_t* bytes, std::size_t length);
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace quillet {
+namespace quillet::host {
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -46,4 +46,4 @@ std::optional<ScreenRect> PlacePopupNearTray(const ScreenRect& anchor, const Scr
   return ScreenRect{x, y, x + width, y + height};
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

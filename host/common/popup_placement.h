@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace quillet {
+namespace quillet::host {
 
 // A screen rectangle; right and bottom are exclusive.
 struct ScreenRect {
@@ -44,4 +44,4 @@ ScreenRect TrayAnchor(const std::optional<ScreenRect>& iconRect, int x, int y);
 std::optional<ScreenRect> PlacePopupNearTray(const ScreenRect& anchor, const ScreenRect& work,
                                              int dpi);
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -1,6 +1,6 @@
 #include "host/common/tray_menu_texts.h"
 
-namespace quillet {
+namespace quillet::host {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool MatchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstr
   return false;
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

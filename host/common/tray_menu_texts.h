@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet {
+namespace quillet::host {
 
 // Sets openText and quitText from the tag's primary language subtag (letter
 // case ignored) and returns true; returns false and leaves both unchanged
@@ -37,4 +37,4 @@ TrayMenuTexts ChooseTrayMenuTexts(const Tags& preferred) {
   return texts;
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

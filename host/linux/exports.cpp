@@ -38,7 +38,8 @@ QUILLET_EXPORT std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
 
 QUILLET_EXPORT void QuilletConfigureFirebaseProxy() {
   try {
-    const cloud::DeploymentSettings settings = cloud::DeploymentSettings::load();
+    const quillet::cloud::DeploymentSettings settings =
+        quillet::cloud::DeploymentSettings::load();
     quillet::host::configureHttpsProxyFor(
         QString(settings.firebase.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp"))
             .toStdString());

@@ -24,6 +24,8 @@
 
 namespace quillet::host {
 
+namespace x11 = plugins::x11;
+
 namespace {
 
 // The window class other programs (and the tests) know the pop-up by.

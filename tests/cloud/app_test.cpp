@@ -13,7 +13,7 @@
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 using test::failureCode;
@@ -129,4 +129,4 @@ TEST_F(AppTest, ReferencesNameTheirPathsAndUnsafeKeysNeverReachTheServer) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -2,7 +2,7 @@
 #include "tests/cloud/kit_fixture.h"
 #include "tests/cloud/private_keyring.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 namespace {
 
 using Users = std::vector<std::optional<User>>;
@@ -132,4 +132,4 @@ TEST_F(AuthTest, WithoutAKeyringTheSessionIsNotKeptAndNothingIsWritten) {
 }
 
 }  // namespace
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

@@ -9,7 +9,7 @@
 #include "tests/cloud/kit_fixture.h"
 #include "tests/cloud/private_keyring.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 namespace {
 
 using Fault = quillet::test::CloudEmulator::Fault;
@@ -316,4 +316,4 @@ TEST_F(DatabaseTest, WritesMadeOfflineAreSentInOrderAfterTheKitRestarts) {
 }
 
 }  // namespace
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

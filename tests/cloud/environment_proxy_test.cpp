@@ -11,7 +11,7 @@
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 using quillet::test::ScopedEnv;
@@ -147,4 +147,4 @@ TEST(EnvironmentProxyTest, RequestsGoThroughAProxySetAfterStartUp) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

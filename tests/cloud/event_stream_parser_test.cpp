@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 std::vector<ServerSentEvent> feedInPieces(const QByteArray& bytes, qsizetype piece) {
@@ -79,4 +79,4 @@ TEST(EventStreamParserTest, RefusesPutsAndPatchesOfTheWrongShape) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

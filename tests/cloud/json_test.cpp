@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 TEST(JsonTest, WritesMapsInTheirOwnKeyOrderAndIntegersAsIntegers) {
@@ -97,4 +97,4 @@ TEST(JsonTest, MalformedTextFailsWithAFormatError) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -2,7 +2,7 @@
 
 #include "cloud/json.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 
 const BadReply kBadReplies[4] = {
     {quillet::test::CloudEmulator::Fault::ServerError, "unavailable"},
@@ -69,4 +69,4 @@ User KitTest::signIn(const QString& sub, const QString& email) {
   return quillet::waitFor(app_->auth().signInWithCredential({token, {}}));
 }
 
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

@@ -18,7 +18,7 @@
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 
 QString errorCode(std::exception_ptr error);
 
@@ -65,4 +65,4 @@ class KitTest : public testing::Test {
   App* app_ = nullptr;
 };
 
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

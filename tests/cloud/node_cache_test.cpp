@@ -9,7 +9,7 @@
 #include "cloud/child_order.h"
 #include "cloud/json.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 using Type = ChildChange::Type;
@@ -110,4 +110,4 @@ TEST(ChildOrderTest, KeysThatAreIntegersComeFirstInNumericOrder) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

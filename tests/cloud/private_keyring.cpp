@@ -2,7 +2,7 @@
 
 #include "core/wait.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 namespace {
 
 bool secretServiceOwned() {
@@ -51,4 +51,4 @@ PrivateSessionBus::~PrivateSessionBus() {
   }
 }
 
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

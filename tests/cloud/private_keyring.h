@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_env.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 
 class PrivateSessionBus {
  public:
@@ -29,4 +29,4 @@ class PrivateSessionBus {
   QString failure_;
 };
 
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 HttpReply reply(int status, const char* body, const char* type = "application/json") {
@@ -81,4 +81,4 @@ TEST(RestErrorsTest, OnlyFailuresALaterTryMayNotSeeAreTransient) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -7,7 +7,7 @@
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 using test::anyFileContains;
@@ -59,4 +59,4 @@ TEST(KeyringSessionStoreTest, WithoutASessionBusNothingIsKept) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

@@ -1,7 +1,7 @@
 // Storage of the kit against the local emulator.
 #include "tests/cloud/kit_fixture.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 namespace {
 
 using Fault = quillet::test::CloudEmulator::Fault;
@@ -97,4 +97,4 @@ TEST_F(StorageTest, AnotherUsersObjectsAndBadRepliesAreErrors) {
 }
 
 }  // namespace
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

@@ -12,7 +12,7 @@
 #include "core/wait.h"
 #include "tests/support/qt_printers.h"
 
-namespace cloud::test {
+namespace quillet::cloud::test {
 
 // The CloudError code of a failed task, "no failure" when it succeeded.
 template <typename T>
@@ -35,4 +35,4 @@ inline bool anyFileContains(const QString& folder, const QByteArray& text) {
   return false;
 }
 
-}  // namespace cloud::test
+}  // namespace quillet::cloud::test

@@ -15,7 +15,7 @@
 #include "tests/cloud/test_util.h"
 #include "tests/support/temp_env.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 // Answers each HTTP request (one per connection) with what the script says.
@@ -111,4 +111,4 @@ TEST(TokenRefreshTest, AnUnexpected401RefreshesTheTokenOnceAndTriesAgain) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

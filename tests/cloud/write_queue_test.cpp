@@ -11,7 +11,7 @@
 #include "core/awaitables.h"
 #include "core/wait.h"
 
-namespace cloud {
+namespace quillet::cloud {
 namespace {
 
 using quillet::Task;
@@ -210,4 +210,4 @@ TEST(WriteQueueTest, ClosingFailsTheWaitingWritesButKeepsThemOnDisk) {
 }
 
 }  // namespace
-}  // namespace cloud
+}  // namespace quillet::cloud

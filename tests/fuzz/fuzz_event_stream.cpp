@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const qsizetype cut = size ? static_cast<qsizetype>(data[0] % (size + 1)) : 0;
 
-  cloud::EventStreamParser parser;
-  cloud::NodeCache cache;
-  std::vector<cloud::ServerSentEvent> events;
+  quillet::cloud::EventStreamParser parser;
+  quillet::cloud::NodeCache cache;
+  std::vector<quillet::cloud::ServerSentEvent> events;
   try {
     parser.feed(bytes.first(cut), events);
     parser.feed(bytes.sliced(cut), events);
@@ -28,22 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (auto& event : events) {
     try {
-      const cloud::DatabaseEvent parsed = cloud::parseDatabaseEvent(event);
+      const quillet::cloud::DatabaseEvent parsed = quillet::cloud::parseDatabaseEvent(event);
       // Read in place over its own bytes (as the connection reads), the same
       // event must give the same value.
-      if (parsed.kind == cloud::DatabaseEvent::Kind::Put ||
-          parsed.kind == cloud::DatabaseEvent::Kind::Patch) {
-        const cloud::DatabaseEvent inPlace = cloud::parseDatabaseEvent(std::move(event));
+      if (parsed.kind == quillet::cloud::DatabaseEvent::Kind::Put ||
+          parsed.kind == quillet::cloud::DatabaseEvent::Kind::Patch) {
+        const quillet::cloud::DatabaseEvent inPlace = quillet::cloud::parseDatabaseEvent(std::move(event));
         if (inPlace.data != parsed.data || inPlace.path != parsed.path) std::abort();
       }
-      const QByteArray text = cloud::toJson(parsed.data);
-      if (cloud::toJson(cloud::parseJson(text)) != text) std::abort();
+      const QByteArray text = quillet::cloud::toJson(parsed.data);
+      if (quillet::cloud::toJson(quillet::cloud::parseJson(text)) != text) std::abort();
       cache.apply(parsed);
     } catch (const quillet::FormatError&) {
     }
   }
   auto children = cache.children();
-  cloud::sortChildren(children, {QStringLiteral("t")});
+  quillet::cloud::sortChildren(children, {QStringLiteral("t")});
   if (static_cast<qsizetype>(children.size()) != cache.childCount()) std::abort();
   return 0;
 }

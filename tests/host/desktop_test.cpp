@@ -44,7 +44,7 @@ QJsonObject bytesValue(const QByteArray& bytes) {
 }
 
 // Waits until the window has the rectangle; a failure names where it is.
-void expectPlacedAt(unsigned long window, const ScreenRect& expected) {
+void expectPlacedAt(unsigned long window, const host::ScreenRect& expected) {
   const QRect wanted(expected.left, expected.top, expected.width(), expected.height());
   QRect shown;
   EXPECT_TRUE(waitUntil([&] { return (shown = windowGeometry(window)) == wanted; }))
@@ -94,9 +94,10 @@ TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   const QList<QByteArray> screen = runTool("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
   const auto expected =
-      PlacePopupNearTray({iconRect.left(), iconRect.top(), iconRect.left() + iconRect.width(),
-                          iconRect.top() + iconRect.height()},
-                         {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
+      host::PlacePopupNearTray({iconRect.left(), iconRect.top(),
+                                iconRect.left() + iconRect.width(),
+                                iconRect.top() + iconRect.height()},
+                               {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
   ASSERT_TRUE(expected);
   expectPlacedAt(popup, *expected);
 
@@ -478,7 +479,8 @@ TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheT
   unsigned long popup = 0;
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   const auto expected =
-      PlacePopupNearTray(TrayAnchor(std::nullopt, pointerX, pointerY), {0, 0, 1024, 768}, 96);
+      host::PlacePopupNearTray(host::TrayAnchor(std::nullopt, pointerX, pointerY),
+                               {0, 0, 1024, 768}, 96);
   ASSERT_TRUE(expected);
   expectPlacedAt(popup, *expected);
   EXPECT_EQ(findWindow("quillet_desk", true), 0u) << "no tray, no icon";

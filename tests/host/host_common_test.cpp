@@ -12,7 +12,7 @@
 #include "host/common/popup_placement.h"
 #include "host/common/tray_menu_texts.h"
 
-namespace quillet {
+namespace quillet::host {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -414,4 +414,4 @@ TEST(ParseHttpsProxy, ChoosesTheHttpsEntry) {
 }
 
 }  // namespace
-}  // namespace quillet
+}  // namespace quillet::host

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace quillet::x11 {
+namespace quillet::plugins::x11 {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::uint32_t windowId(QWidget* widget) {
   return widget ? std::uint32_t(widget->window()->winId()) : 0;
 }
 
-}  // namespace quillet::x11
+}  // namespace quillet::plugins::x11

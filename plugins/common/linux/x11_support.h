@@ -16,7 +16,7 @@ typedef struct _XDisplay Display;
 struct xcb_connection_t;
 class QWidget;
 
-namespace quillet::x11 {
+namespace quillet::plugins::x11 {
 
 // Qt's Xlib display and xcb connection; null when the application does not
 // run on X11.
@@ -52,4 +52,4 @@ bool watchSelectionOwner(std::uint32_t window, std::uint32_t selection, bool ena
 // The native window id of a Qt window, creating it if needed.
 std::uint32_t windowId(QWidget* widget);
 
-}  // namespace quillet::x11
+}  // namespace quillet::plugins::x11
