@@ -14,7 +14,7 @@ Task<void> ChannelMessanger::sendMessage(QString name) {
   }
 }
 
-void ChannelMessanger::setMethodCallHandler(MethodChannel::Handler handler) {
+void ChannelMessanger::setMethodCallHandler(PlatformChannel::Handler handler) {
   kPreferencesChannel.setMethodCallHandler(std::move(handler));
 }
 

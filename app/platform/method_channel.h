@@ -1,5 +1,8 @@
 // The app's channels to the host, and ChannelMessanger, which asks the host
 // for copy feedback and installs the handler of the app's preferences channel.
+// The channels are PlatformChannels (platform_channel.h); this module keeps
+// its established name. "ChannelMessanger" is spelled so on purpose: it is
+// the class's established public name.
 #pragma once
 
 #include <QString>
@@ -10,11 +13,11 @@
 namespace quillet {
 
 // The host's clipboard image channel: "readImage", "writeImage".
-inline const MethodChannel kImageChannel{"com.vessant.orrel.quillet.windows.image"};
+inline const PlatformChannel kImageChannel{"com.vessant.orrel.quillet.windows.image"};
 // The host's copy feedback channel: "sound", "rotate".
-inline const MethodChannel kFeedbackChannel{"com.vessant.orrel.quillet.windows.feedback"};
+inline const PlatformChannel kFeedbackChannel{"com.vessant.orrel.quillet.windows.feedback"};
 // The app's own preferences channel; the host never sends on it.
-inline const MethodChannel kPreferencesChannel{"com.vessant.orrel.quillet.macos"};
+inline const PlatformChannel kPreferencesChannel{"com.vessant.orrel.quillet.macos"};
 
 class ChannelMessanger {
  public:
@@ -27,7 +30,7 @@ class ChannelMessanger {
 
   // Installs handler on the preferences channel, replacing the earlier one;
   // an empty handler removes it.
-  static void setMethodCallHandler(MethodChannel::Handler handler);
+  static void setMethodCallHandler(PlatformChannel::Handler handler);
 };
 
 }  // namespace quillet

@@ -15,7 +15,7 @@ QString describeChannelError(const QString& code, const std::optional<QString>& 
 }
 
 // Runs the app's handler for one call and answers it with the outcome.
-Task<void> answerCall(MethodChannel::Handler handler, codec::MethodCall call,
+Task<void> answerCall(PlatformChannel::Handler handler, codec::MethodCall call,
                       std::unique_ptr<codec::MethodResult> result) {
   try {
     codec::Value value = co_await handler(std::move(call));
@@ -45,17 +45,17 @@ MissingHandlerError::MissingHandlerError(const std::string& method, const std::s
                    .arg(toQString(method), toQString(channel))) {
 }
 
-codec::BinaryMessenger* MethodChannel::reachableMessenger() const {
+codec::BinaryMessenger* PlatformChannel::reachableMessenger() const {
   return messenger_ ? messenger_ : appMessenger();
 }
 
-codec::BinaryMessenger& MethodChannel::messenger() const {
+codec::BinaryMessenger& PlatformChannel::messenger() const {
   codec::BinaryMessenger* messenger = reachableMessenger();
   if (!messenger) throw StateError(QStringLiteral("No engine is bound to the app code"));
   return *messenger;
 }
 
-Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value arguments) const {
+Task<codec::Value> PlatformChannel::invokeMethod(std::string method, codec::Value arguments) const {
   const std::string channel = name_;
   Completer<codec::Bytes> completer;
   messenger().send(
@@ -83,7 +83,7 @@ Task<codec::Value> MethodChannel::invokeMethod(std::string method, codec::Value 
   throw MissingHandlerError(method, channel);
 }
 
-void MethodChannel::setMethodCallHandler(Handler handler) const {
+void PlatformChannel::setMethodCallHandler(Handler handler) const {
   codec::BinaryMessenger& target = messenger();
   if (!handler) {
     target.setMessageHandler(name_, nullptr);
@@ -99,7 +99,7 @@ void MethodChannel::setMethodCallHandler(Handler handler) const {
   });
 }
 
-void MethodChannel::removeMethodCallHandler() const {
+void PlatformChannel::removeMethodCallHandler() const {
   if (codec::BinaryMessenger* target = reachableMessenger())
     target->setMessageHandler(name_, nullptr);
 }

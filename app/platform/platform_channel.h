@@ -1,4 +1,4 @@
-// MethodChannel: the app's side of a named channel with the standard method
+// PlatformChannel: the app's side of a named channel with the standard method
 // encoding, over a given messenger or else the app's (engine_binding.h).
 //
 // invokeMethod sends a call and gives the reply's value as a Task; the other
@@ -47,7 +47,7 @@ class MissingHandlerError : public AppError {
   QString kind() const override { return QStringLiteral("MissingHandlerError"); }
 };
 
-class MethodChannel {
+class PlatformChannel {
  public:
   // Answers one call: its value becomes the success reply. Throwing a
   // ChannelError gives that error reply, a MissingHandlerError the empty
@@ -56,7 +56,7 @@ class MethodChannel {
   using Handler = std::function<Task<codec::Value>(codec::MethodCall call)>;
 
   // Over `messenger`; without one, over the app's messenger at each call.
-  explicit MethodChannel(std::string name, codec::BinaryMessenger* messenger = nullptr)
+  explicit PlatformChannel(std::string name, codec::BinaryMessenger* messenger = nullptr)
       : name_(std::move(name)), messenger_(messenger) {}
   const std::string& name() const { return name_; }
 

@@ -49,8 +49,8 @@ class ClipboardWatcher {
  private:
   void notifyListeners();
 
-  MethodChannel watcherChannel_;
-  MethodChannel listenerChannel_;
+  PlatformChannel watcherChannel_;
+  PlatformChannel listenerChannel_;
   bool answering_ = false;
   std::vector<ClipboardListener*> listeners_;
 };

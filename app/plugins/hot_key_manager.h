@@ -64,8 +64,8 @@ class HotKeyManager {
   void ensureEventHandler();
   void dispatch(const std::string& method, const codec::Value& arguments);
 
-  MethodChannel channel_;
-  MethodChannel eventsChannel_;
+  PlatformChannel channel_;
+  PlatformChannel eventsChannel_;
   bool answering_ = false;
   std::map<QString, Registration> registrations_;
 };

@@ -24,7 +24,7 @@ class TextClipboard {
   Task<void> setText(QString text) const;
 
  private:
-  MethodChannel channel_;
+  PlatformChannel channel_;
 };
 
 }  // namespace quillet

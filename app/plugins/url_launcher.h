@@ -24,7 +24,7 @@ class UrlLauncher {
   Task<bool> launchUrl(QUrl url) const;
 
  private:
-  MethodChannel channel_;
+  PlatformChannel channel_;
 };
 
 }  // namespace quillet

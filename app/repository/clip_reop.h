@@ -2,6 +2,8 @@
 // through. It forwards each operation to its ClipDao (clip_dao.h says what
 // each one writes and hands to the cloud). Repositories hold no state of
 // their own besides the database, so any number of them may exist at once.
+// "ClipReop" is spelled so on purpose: it is the store's established public
+// name.
 #pragma once
 
 #include <QString>

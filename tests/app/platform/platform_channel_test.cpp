@@ -25,7 +25,7 @@ TEST(PlatformChannelTest, RepliesBecomeValuesOrFailures) {
     if (call.method == "value") result->success(Value(codec::Map{{Value("k"), Value(1.5)}}));
     if (call.method == "error") result->error("bad_thing", std::nullopt, Value("details"));
   });
-  const MethodChannel channel("host");
+  const PlatformChannel channel("host");
 
   EXPECT_EQ(waitFor(channel.invokeMethod("value", Value(true))),
             Value(codec::Map{{Value("k"), Value(1.5)}}));
@@ -44,18 +44,18 @@ TEST(PlatformChannelTest, RepliesBecomeValuesOrFailures) {
 
   // Left unanswered by the handler, and no handler at all: both not implemented.
   EXPECT_THROW(waitFor(channel.invokeMethod("unknown")), MissingHandlerError);
-  EXPECT_THROW(waitFor(MethodChannel("nobody").invokeMethod("m")), MissingHandlerError);
+  EXPECT_THROW(waitFor(PlatformChannel("nobody").invokeMethod("m")), MissingHandlerError);
 }
 
 TEST(PlatformChannelTest, WithoutAMessengerCallsFail) {
   ASSERT_EQ(appMessenger(), nullptr);
-  EXPECT_THROW(waitFor(MethodChannel("c").invokeMethod("m")), StateError);
-  EXPECT_THROW(MethodChannel("c").setMethodCallHandler(nullptr), StateError);
+  EXPECT_THROW(waitFor(PlatformChannel("c").invokeMethod("m")), StateError);
+  EXPECT_THROW(PlatformChannel("c").setMethodCallHandler(nullptr), StateError);
 }
 
 TEST(PlatformChannelTest, TheAppAnswersCallsThroughItsHandler) {
   test::FakeHost host;
-  const MethodChannel channel("app");
+  const PlatformChannel channel("app");
   channel.setMethodCallHandler([](MethodCall call) -> Task<Value> {
     if (call.method == "ok") co_return Value("done " + *call.arguments.getIf<std::string>());
     if (call.method == "busy") throw ChannelError(QStringLiteral("busy"), std::nullopt);
