@@ -3,13 +3,12 @@
 //  - opening the settings screen from the clip list (the navigator's
 //    "setting" route) until its first paint, beside showing the clip list
 //    page again (popping back to it) until its first paint (median, <= 1.5x).
-// Both go through the window's navigator with the app's real pages: the clip
-// list over a local database of 300 clips, the settings screen of the app.
+// Both go through the window's navigator with the app's routes and pages: the
+// clip list over a local database of 300 clips, the settings screen of the app.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <vector>
@@ -21,10 +20,8 @@
 #include "app/repository/clip_reop.h"
 #include "app/services/app_services.h"
 #include "app/startup/initialize_app.h"
-#include "app/ui/clip_list/clip_list_page.h"
-#include "app/ui/settings/setting_page.h"
+#include "app/ui/root/quillet_app.h"
 #include "app/ui/support/navigator.h"
-#include "app/ui/support/root_application.h"
 #include "app/util/md5.h"
 #include "bench/support/figure.h"
 #include "core/wait.h"
@@ -81,16 +78,8 @@ int main(int argc, char** argv) {
                                .contentHash = generateMd5(text)})));
   }
 
-  RouteTable routes;
-  routes.add(QStringLiteral("/"), [services] { return new ClipListPage(services); });
-  routes.add(QStringLiteral("setting"),
-             [services] { return new SettingPage(SettingsServices::forRunningApp(services)); });
-  RootApplication window(Theme::quilletApp());
-  auto* navigator = new Navigator(std::move(routes), &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(navigator);
-  navigator->start(QStringLiteral("/"));
+  QuilletApp window(services, quilletRoutes(services));
+  Navigator* navigator = window.navigator();
   window.resize(360, 700);
   window.show();
   waitUntil([] { return false; }, std::chrono::milliseconds(500));

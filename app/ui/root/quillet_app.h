@@ -7,7 +7,7 @@
 //   route          page
 //   "/"            the clip list (the first route)
 //   "clip_list"    the clip list
-//   "setting"      the settings, pushed on top of the clip list
+//   "setting"      the settings, pushed on top of the clip list (made ahead)
 //
 // The application keeps the app's services (app/services) for its pages. The
 // hot key is made with the application (a new random identifier at every

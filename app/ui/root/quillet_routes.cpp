@@ -11,7 +11,8 @@ RouteTable quilletRoutes(std::shared_ptr<AppServices> services) {
   const auto clipList = [services] { return new ClipListPage(services); };
   routes.add(QStringLiteral("/"), clipList);
   routes.add(QStringLiteral("clip_list"), clipList);
-  routes.add(QStringLiteral("setting"),
+  // Opened often from the list: its next page waits, built, to be shown.
+  routes.addMadeAhead(QStringLiteral("setting"),
              [services] { return new SettingPage(SettingsServices::forRunningApp(services)); });
   return routes;
 }

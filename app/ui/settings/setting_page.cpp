@@ -22,9 +22,23 @@ bool SettingPage::canGoBack() const {
 
 void SettingPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (started_) return;
   // Built once it is inside its window, where its navigator, theme and
   // catalogue are found.
+  build();
+}
+
+void SettingPage::prepare() {
+  // Nobody sees it yet: no need to show the switches disabled first.
+  state_->loadPreferencesNow();
+  build();
+}
+
+void SettingPage::aboutToOpen() {
+  state_->reloadPreferences();
+}
+
+void SettingPage::build() {
+  if (started_) return;
   started_ = true;
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Theme::of(this).background);
@@ -42,12 +56,15 @@ void SettingPage::showEvent(QShowEvent* event) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
   if (UiScope* scope = UiScope::of(this)) connect(scope, &UiScope::changed, this, &SettingPage::rebuild);
-  rebuild();
+  // What the start-up steps have at once is in the one first build.
+  starting_ = true;
   state_->start();
+  starting_ = false;
+  rebuild();
 }
 
 void SettingPage::rebuild() {
-  if (!frame_) return;
+  if (!frame_ || starting_) return;
   ++buildCount_;
   frame_->setContent(state_->selectedSection(), state_->buildSection(state_->selectedSection()));
 }

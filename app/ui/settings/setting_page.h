@@ -7,21 +7,30 @@
 // so (SettingPageState::changed) and when the window's language changes. It
 // shows a back control only when its navigator can go back from it (it is
 // not the first route); the back control pops the route.
+//
+// Made ahead by its navigator (the app's "setting" route), it builds itself
+// while hidden; the push then reads the preferences again, so the screen
+// opens with what they hold now. What else it shows (the signed-in user, the
+// sync switch, the language) it follows as it changes.
 #pragma once
 
 #include <QWidget>
 
 #include "app/ui/settings/setting_page_state.h"
+#include "app/ui/support/navigator.h"
 
 namespace quillet {
 
 class SettingsLayout;
 
-class SettingPage : public QWidget {
+class SettingPage : public QWidget, public AheadPage {
   Q_OBJECT
 
  public:
   explicit SettingPage(SettingsServices services, QWidget* parent = nullptr);
+
+  void prepare() override;
+  void aboutToOpen() override;
 
   SettingPageState* state() const { return state_; }
   SettingsLayout* frame() const { return frame_; }
@@ -32,6 +41,8 @@ class SettingPage : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Builds the frame and the content and starts the state, once.
+  void build();
   void rebuild();
   bool canGoBack() const;
 
@@ -39,6 +50,7 @@ class SettingPage : public QWidget {
   SettingsLayout* frame_ = nullptr;
   int buildCount_ = 0;
   bool started_ = false;
+  bool starting_ = false;  // the state's start-up steps run: no rebuild yet
 };
 
 }  // namespace quillet

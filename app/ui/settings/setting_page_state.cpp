@@ -54,7 +54,7 @@ SettingPageState::SettingPageState(SettingsServices services, QWidget* page)
 }
 
 void SettingPageState::start() {
-  loadPreferences();
+  if (!preferences_) loadPreferences();
   loadPackageInfo();
   observeLogin();
 }
@@ -89,24 +89,49 @@ QWidget* SettingPageState::buildSection(SettingsSection section) {
 }
 
 ScopedTask SettingPageState::loadPreferences() {
+  // A turn of the event loop first: the screen is shown with its switches
+  // disabled, and the store is read only after that.
+  co_await delay(std::chrono::milliseconds(0));
+  if (loadPreferencesNow()) Q_EMIT changed();
+}
+
+bool SettingPageState::loadPreferencesNow() {
+  if (preferences_) return false;
   Preferences* preferences = nullptr;
   try {
-    // A turn of the event loop first: the screen is shown with its switches
-    // disabled, and the store is read only after that.
-    co_await delay(std::chrono::milliseconds(0));
     preferences = &services_.preferences();
     preferences->reload();
   } catch (const std::exception&) {
     // The switches stay disabled with their first values; nothing is shown.
-    co_return;
+    return false;
   }
   preferences_ = preferences;
-  soundEffects_ = preferences->getBool(prefkeySoundEffects, prefkeySoundEffectsWhenMissing);
-  animationEffects_ =
-      preferences->getBool(prefkeyAnimationEffects, prefkeyAnimationEffectsWhenMissing);
-  openDetailOnItemTap_ =
-      preferences->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
-  Q_EMIT changed();
+  readPreferences();
+  return true;
+}
+
+void SettingPageState::reloadPreferences() {
+  if (!preferences_) return;  // loadPreferences() reads them still
+  try {
+    preferences_->reload();
+  } catch (const std::exception&) {
+    return;  // the values read before stay, as a failed first read leaves them
+  }
+  if (readPreferences()) Q_EMIT changed();
+}
+
+bool SettingPageState::readPreferences() {
+  const bool sound = preferences_->getBool(prefkeySoundEffects, prefkeySoundEffectsWhenMissing);
+  const bool animation =
+      preferences_->getBool(prefkeyAnimationEffects, prefkeyAnimationEffectsWhenMissing);
+  const bool openDetail =
+      preferences_->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
+  const bool differ = sound != soundEffects_ || animation != animationEffects_ ||
+                      openDetail != openDetailOnItemTap_;
+  soundEffects_ = sound;
+  animationEffects_ = animation;
+  openDetailOnItemTap_ = openDetail;
+  return differ;
 }
 
 ScopedTask SettingPageState::loadPackageInfo() {

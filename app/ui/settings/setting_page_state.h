@@ -79,8 +79,8 @@ class SettingPageState : public QObject {
   // authentication at once; start() runs the asynchronous start-up steps.
   SettingPageState(SettingsServices services, QWidget* page);
 
-  // Starts loadPreferences(), loadPackageInfo() and observeLogin(), in this
-  // order, without waiting for any of them.
+  // Starts loadPreferences() (unless they are loaded), loadPackageInfo() and
+  // observeLogin(), in this order, without waiting for any of them.
   void start();
 
   // --- the page-wide state -------------------------------------------------
@@ -112,7 +112,15 @@ class SettingPageState : public QObject {
   // The content of a section for the frame, built from the state now.
   QWidget* buildSection(SettingsSection section);
 
+  // Reads the preferences in a later turn of the event loop and rebuilds.
   ScopedTask loadPreferences();
+  // Reads them now, without rebuilding: true when they were read (false when
+  // they had been read before or cannot be).
+  bool loadPreferencesNow();
+  // Reads the preferences loaded before again (another part of the app or
+  // another process may have written them) and rebuilds when a value
+  // differs; nothing before loadPreferences() has finished.
+  void reloadPreferences();
   ScopedTask loadPackageInfo();
   void observeLogin();
 
@@ -158,6 +166,8 @@ class SettingPageState : public QObject {
   void changed();
 
  private:
+  // Takes the three flags from the preferences; true when one differed.
+  bool readPreferences();
   // Stores a General flag and writes it to the preferences without waiting.
   void setPreference(bool SettingPageState::*flag, const char* key, bool value);
 

@@ -19,8 +19,16 @@
 // A popped page is removed at once and deleted in a later turn of the event
 // loop, so a page may pop itself from its own slot. The navigator deletes
 // every page it holds when it goes.
+//
+// A route added with addMadeAhead() has a page waiting, hidden, before it is
+// pushed: once the navigator has painted after a push (its first route's, or
+// that route's own), it makes the next page of the route in a later turn and
+// lets it build itself (AheadPage::prepare()), so that pushing the route only
+// shows a page that is built already. Every push still shows a new page; the
+// popped one is deleted as any other.
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 
@@ -34,16 +42,37 @@ namespace quillet {
 // adopts it).
 using PageFactory = std::function<QWidget*()>;
 
+// What the page of a route made ahead hears from its navigator (a page that
+// does not implement it is only made, polished and laid out ahead).
+class AheadPage {
+ public:
+  virtual ~AheadPage() = default;
+  // The page was made ahead and placed, hidden, in its navigator: it builds
+  // what it shows now, where its window's theme and catalogue are found.
+  virtual void prepare() = 0;
+  // The page is about to be shown by a push: it brings up to date what may
+  // have changed since prepare() without it noticing.
+  virtual void aboutToOpen() = 0;
+};
+
 class RouteTable {
  public:
   // Registers (or replaces) the page factory of a route.
   void add(const QString& name, PageFactory factory);
+  // The same, for a route whose next page is made ahead of its push.
+  void addMadeAhead(const QString& name, PageFactory factory);
   // The factory of a route, or nullptr.
   const PageFactory* find(const QString& name) const;
   bool contains(const QString& name) const { return find(name) != nullptr; }
+  // The routes added with addMadeAhead().
+  QStringList madeAheadRoutes() const;
 
  private:
-  std::map<QString, PageFactory> factories_;
+  struct Route {
+    PageFactory factory;
+    bool madeAhead = false;
+  };
+  std::map<QString, Route> routes_;
 };
 
 class Navigator : public QStackedWidget {
@@ -59,8 +88,9 @@ class Navigator : public QStackedWidget {
   // Pushes the first route. Call once, on an empty navigator.
   bool start(const QString& initialRoute);
 
-  // Creates the page of `name` and shows it on top. An unknown route pushes
-  // nothing: it logs a warning and returns false.
+  // Shows a new page of `name` on top: the one made ahead when there is one,
+  // else one made now. An unknown route pushes nothing: it logs a warning and
+  // returns false.
   bool pushNamed(const QString& name);
 
   // Shows `page` on top (the navigator adopts it) under the route name
@@ -87,14 +117,27 @@ class Navigator : public QStackedWidget {
   // A page was pushed or popped.
   void routesChanged();
 
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Entry {
     QString name;
     QWidget* page;
   };
 
+  // Asks for the pages made ahead once the navigator has painted next.
+  void wantAheadPages();
+  // Makes the page of every made-ahead route that has none waiting.
+  void makeAheadPages();
+
   RouteTable routes_;
   std::vector<Entry> entries_;
+  // The pages made ahead, hidden, by route; a page is taken out when pushed.
+  std::map<QString, QPointer<QWidget>> ahead_;
+  bool watchingPaint_ = false;
+  bool makePosted_ = false;
 };
 
 }  // namespace quillet

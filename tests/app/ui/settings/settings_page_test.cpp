@@ -2,12 +2,15 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "app/ui/root/quillet_app.h"
 #include "app/ui/settings/settings_layout.h"
 #include "app/ui/settings/settings_tab.h"
 #include "app/ui/settings/settings_toggle.h"
 #include "app/ui/support/alert_dialog.h"
+#include "app/ui/support/navigator.h"
+#include "app/ui/support/root_application.h"
 #include "app/ui/support/switch.h"
 #include "app/ui/support/text_button.h"
 #include "app/util/preferences.h"
@@ -256,6 +259,59 @@ TEST_F(SettingsPageTest, AScreenClosedWhileWaitingShowsNothing) {
   pendingLaunch->complete(false);
   QCoreApplication::processEvents();
   EXPECT_EQ(snackBarText(), QString());
+}
+
+TEST_F(SettingsPageTest, AScreenMadeAheadOpensWithWhatHoldsNowAndEachCloseLetsItGo) {
+  RouteTable routes;
+  routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
+  routes.addMadeAhead(QStringLiteral("setting"), [this] { return new SettingPage(services()); });
+  RootApplication window(Theme::quilletApp());
+  auto* navigator = new Navigator(std::move(routes), &window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(navigator);
+  navigator->start(QStringLiteral("/"));
+  window.resize(360, 640);
+  window.show();
+  const auto waiting = [&] {
+    for (SettingPage* page : window.findChildren<SettingPage*>())
+      if (page->isHidden() && page->state()->preferences()) return page;
+    return static_cast<SettingPage*>(nullptr);
+  };
+
+  QPointer<SettingPage> previous;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const bool sound = round % 2 == 1;
+    const bool signedIn = round % 2 == 0;
+    ASSERT_TRUE(waitUntil([&] { return waiting() != nullptr; }));
+    // Changed while the screen is closed and its next page waits.
+    ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, sound));
+    if (signedIn)
+      auth.signIn(QStringLiteral("u%1").arg(round));
+    else
+      auth.signOut();
+
+    ASSERT_TRUE(navigator->pushNamed(QStringLiteral("setting")));
+    auto* page = qobject_cast<SettingPage*>(navigator->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page, previous.data());
+    EXPECT_EQ(page->state()->selectedSection(), SettingsSection::kGeneral);
+    auto* row = page->findChild<SettingsToggle*>(QStringLiteral("soundEffectsRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->value(), sound);
+    EXPECT_TRUE(row->toggleSwitch()->isEnabled());
+    EXPECT_EQ(page->state()->user().has_value(), signedIn);
+    EXPECT_NE(page->findChild<QAbstractButton*>(QStringLiteral("settingsBack")), nullptr);
+
+    // What is chosen in one opening is not there in the next.
+    page->state()->selectSection(SettingsSection::kAbout);
+    previous = page;
+    ASSERT_TRUE(navigator->pop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(previous.isNull());
+    EXPECT_LE(window.findChildren<SettingPage*>().size(), 1);
+  }
 }
 
 // The screen's texts in three languages; the product name and the web-site

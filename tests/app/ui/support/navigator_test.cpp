@@ -9,6 +9,7 @@
 
 #include "app/ui/support/navigator.h"
 #include "app/util/logger.h"
+#include "core/wait.h"
 
 namespace quillet {
 namespace {
@@ -76,6 +77,67 @@ TEST_F(NavigatorTest, PagesFindTheirNavigator) {
   EXPECT_EQ(Navigator::of(inner), navigator.get());
   QWidget outside;
   EXPECT_EQ(Navigator::of(&outside), nullptr);
+}
+
+// A page that notes what its navigator told it.
+class NotedPage : public QLabel, public AheadPage {
+ public:
+  void prepare() override {
+    // Made ahead: hidden, already in its navigator.
+    preparedHidden = isHidden() && Navigator::of(this) != nullptr;
+    ++prepared;
+  }
+  void aboutToOpen() override {
+    openedHidden = isHidden();
+    ++opened;
+  }
+  int prepared = 0;
+  int opened = 0;
+  bool preparedHidden = false;
+  bool openedHidden = false;
+};
+
+TEST(NavigatorMadeAheadTest, EveryPushShowsAFreshPageMadeBeforeIt) {
+  int made = 0;
+  RouteTable routes;
+  routes.add("/", [] { return new QLabel("list"); });
+  routes.addMadeAhead("setting", [&made] {
+    ++made;
+    return new NotedPage;
+  });
+  Navigator navigator(std::move(routes));
+  navigator.resize(300, 400);
+  navigator.start("/");
+  // Nothing is made before the first page has painted.
+  EXPECT_EQ(made, 0);
+  navigator.show();
+
+  QList<QPointer<QWidget>> shown;
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(waitUntil([&] { return made == round; }));
+    ASSERT_TRUE(navigator.pushNamed("setting"));
+    EXPECT_EQ(made, round);  // the push made none
+    auto* page = dynamic_cast<NotedPage*>(navigator.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->prepared, 1);
+    EXPECT_TRUE(page->preparedHidden);
+    EXPECT_EQ(page->opened, 1);
+    EXPECT_TRUE(page->openedHidden);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(shown.contains(page));
+    EXPECT_EQ(navigator.routeNames(), (QStringList{"/", "setting"}));
+    shown.append(page);
+
+    // The next one is made once this one has painted, and before the pop.
+    ASSERT_TRUE(waitUntil([&] { return made == round + 1; }));
+    ASSERT_TRUE(navigator.pop());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.last().isNull());
+    // The list and one page waiting.
+    EXPECT_EQ(navigator.count(), 2);
+    EXPECT_EQ(navigator.currentWidget(), navigator.currentPage());
+  }
 }
 
 }  // namespace
