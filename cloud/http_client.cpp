@@ -97,6 +97,25 @@ quillet::Task<HttpReply> HttpClient::send(QNetworkRequest request, QByteArray ve
   co_return takeReply(*reply);
 }
 
+std::shared_ptr<bool> abortWhenLargerThan(QNetworkReply* reply, qint64 maxSize) {
+  auto tooLarge = std::make_shared<bool>(false);
+  // Watch the size as it comes: a declared length over the limit stops the
+  // download before the body, a body that grows past it stops it there.
+  auto check = [reply, maxSize, tooLarge] {
+    if (*tooLarge) return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status >= 300) return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if ((length.isValid() && length.toLongLong() > maxSize) || reply->bytesAvailable() > maxSize) {
+      *tooLarge = true;
+      reply->abort();
+    }
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+  return tooLarge;
+}
+
 QByteArray formEncode(const QueryItems& pairs) {
   QByteArray out;
   for (const auto& [name, value] : pairs) {

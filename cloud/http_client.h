@@ -63,6 +63,10 @@ class HttpClient {
   QSslConfiguration ssl_;
 };
 
+// Aborts the reply as soon as a successful reply declares a length over
+// maxSize or brings more body than that; the flag says whether it did.
+std::shared_ptr<bool> abortWhenLargerThan(QNetworkReply* reply, qint64 maxSize);
+
 // The media type of a Content-Type value, lower case, without parameters.
 QByteArray mediaType(QByteArray contentType);
 

@@ -141,24 +141,9 @@ quillet::Task<QByteArray> StorageClient::download(QString path, qint64 maxSize) 
       r->disconnect();
       r->deleteLater();
     });
-    // Watch the size as it comes: a declared length over the limit stops the
-    // download before the body, a body that grows past it stops it there.
-    bool tooLarge = false;
-    auto checkSize = [reply, maxSize, &tooLarge] {
-      if (tooLarge) return;
-      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      if (status < 200 || status >= 300) return;
-      const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-      if ((length.isValid() && length.toLongLong() > maxSize) ||
-          reply->bytesAvailable() > maxSize) {
-        tooLarge = true;
-        reply->abort();
-      }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+    const std::shared_ptr<bool> tooLarge = abortWhenLargerThan(reply, maxSize);
     co_await quillet::finished(reply);
-    if (tooLarge)
+    if (*tooLarge)
       throw CloudError(
           QStringLiteral("size-exceeded"),
           QStringLiteral("The object %1 is larger than %2 bytes").arg(path).arg(maxSize));

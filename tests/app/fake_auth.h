@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "cloud/auth.h"
@@ -22,11 +23,18 @@ class FakeAuth : public cloud::Auth {
       return subscription;
     });
   }
-  Task<cloud::User> signInWithCredential(cloud::GoogleCredential) override {
-    throw StateError(QStringLiteral("not used"));
+  // Through the test's handler, which yields the user to sign in (or fails).
+  Task<cloud::User> signInWithCredential(cloud::GoogleCredential credential) override {
+    if (!onSignIn) throw StateError(QStringLiteral("not used"));
+    cloud::User user = co_await onSignIn(std::move(credential));
+    setUser(user);
+    co_return user;
   }
-  Task<cloud::User> linkWithCredential(cloud::GoogleCredential) override {
-    throw StateError(QStringLiteral("not used"));
+  Task<cloud::User> linkWithCredential(cloud::GoogleCredential credential) override {
+    if (!onLink) throw StateError(QStringLiteral("not used"));
+    cloud::User user = co_await onLink(std::move(credential));
+    setUser(user);
+    co_return user;
   }
   void signOut() override { setUser(std::nullopt); }
   Task<QString> idToken(bool) override { throw StateError(QStringLiteral("not used")); }
@@ -36,6 +44,9 @@ class FakeAuth : public cloud::Auth {
   // Changes the signed-in user without telling the listeners yet, as happens
   // between a sign-in and the delivery of its change event.
   void switchQuietly(const QString& uid) { user_ = cloud::User{.uid = uid}; }
+
+  std::function<Task<cloud::User>(cloud::GoogleCredential)> onSignIn;
+  std::function<Task<cloud::User>(cloud::GoogleCredential)> onLink;
 
  private:
   void setUser(std::optional<cloud::User> user) {

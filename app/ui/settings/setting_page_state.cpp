@@ -43,6 +43,12 @@ SettingsServices SettingsServices::forRunningApp(std::shared_ptr<AppServices> ap
     services.preferences = [preferences]() -> Preferences& { return *preferences; };
   services.launchUrl = [app](QUrl url) { return app->urlLauncher.launchUrl(std::move(url)); };
   services.websiteUrl = websiteUrl;
+  if (app->cloudApp) {
+    // One for the process: every settings screen shares its connections.
+    static const std::shared_ptr<cloud::HttpClient> photoClient =
+        std::make_shared<cloud::HttpClient>(app->cloudApp->options().extraCaCertificatesFile);
+    services.photoClient = photoClient;
+  }
   return withDefaults(std::move(services));
 }
 

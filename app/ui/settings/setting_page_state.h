@@ -28,10 +28,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/auth/windows_google_sign_in.h"
 #include "app/ui/settings/settings_section.h"
 #include "app/ui/support/scoped_task.h"
 #include "app/util/package_info.h"
 #include "cloud/auth.h"
+#include "cloud/http_client.h"
 #include "core/task.h"
 
 class QWidget;
@@ -39,9 +41,18 @@ class QWidget;
 namespace quillet {
 
 class AppLocalizations;
+class AvatarPhotos;
 struct AppServices;
 class Preferences;
 class SubscriptionHolder;
+
+// How long a Google sign-in waits at each step; the defaults are the
+// product's, tests shorten them.
+struct GoogleSignInLimits {
+  WindowsGoogleSignInLimits browser;            // the redirect and the token request
+  std::chrono::milliseconds proxy{15000};       // the host's proxy set-up
+  std::chrono::milliseconds cloudSignIn{25000};  // the cloud sign-in with the credential
+};
 
 // What the settings screen uses of the running app. The root application
 // fills it from the app's own instances; a test may put fakes in.
@@ -59,11 +70,17 @@ struct SettingsServices {
   // The running program's version and build number (the build's when left
   // empty).
   std::function<Task<PackageInfo>()> packageInfo;
+  // The host's proxy set-up before a cloud sign-in
+  // (configureWindowsFirebaseProxy when left empty).
+  std::function<Task<void>()> configureProxy;
+  GoogleSignInLimits signInLimits;
+  // Downloads the account's photo (none: the icon stays).
+  std::shared_ptr<cloud::HttpClient> photoClient;
 
   // The running app's, from its services: the cloud app's authentication
   // (none without a cloud app), its preferences, its URL launcher plug-in
-  // client (which keeps `app` alive) and the web-site address of the
-  // deployment settings.
+  // client (which keeps `app` alive), the web-site address of the
+  // deployment settings and an HTTP client of the cloud kit for photos.
   static SettingsServices forRunningApp(std::shared_ptr<AppServices> app);
 };
 
@@ -185,6 +202,7 @@ class SettingPageState : public QObject {
   Preferences* preferences_ = nullptr;
   SubscriptionHolder* userSubscription_ = nullptr;
   std::optional<cloud::User> user_;
+  AvatarPhotos* photos_ = nullptr;
 };
 
 }  // namespace quillet

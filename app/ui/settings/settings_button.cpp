@@ -64,9 +64,13 @@ void SettingsButton::paintEvent(QPaintEvent*) {
   int x = std::max(kPaddingX, (width() - contentWidth) / 2);
   if (!leadingImage_.isNull()) {
     const QRect box(x, (height() - kImageBox) / 2, kImageBox, kImageBox);
-    const QPixmap image = leadingImage_.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                               Qt::SmoothTransformation);
-    const QSizeF drawn = QSizeF(image.size()) / devicePixelRatioF();
+    // An image that fits the box is drawn at its own size, a larger one
+    // fitted to the box.
+    QSizeF drawn = leadingImage_.deviceIndependentSize();
+    if (drawn.width() > kImageBox || drawn.height() > kImageBox)
+      drawn.scale(kImageBox, kImageBox, Qt::KeepAspectRatio);
+    const QPixmap image = leadingImage_.scaled((drawn * devicePixelRatioF()).toSize(),
+                                               Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter.drawPixmap(QRectF(box.x() + (kImageBox - drawn.width()) / 2,
                               box.y() + (kImageBox - drawn.height()) / 2, drawn.width(),
                               drawn.height()),

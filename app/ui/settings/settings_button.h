@@ -1,6 +1,7 @@
 // SettingsButton: a flat button with rounded corners, white with a dark
 // label and a one-pixel light-grey border. A leading image, when given, is
-// drawn in an 18 x 18 box followed by 8 pixels; the label (13 pixels,
+// drawn at its own size (at most 18 x 18) centred in an 18 x 18 box followed
+// by 8 pixels; the label (13 pixels,
 // semi-bold) is centred. Without a press action the button is disabled.
 #pragma once
 

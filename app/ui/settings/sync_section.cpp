@@ -4,6 +4,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/sync/cloud_sync_switch.h"
+#include "app/ui/settings/google_account_link_section.h"
 #include "app/ui/settings/setting_page_state.h"
 #include "app/ui/settings/settings_card.h"
 #include "app/ui/settings/settings_toggle.h"
@@ -27,9 +28,9 @@ QWidget* SettingPageState::buildSyncSection() {
   card->addDivider();
   auto* account = new SyncAccountSection(
       t, user_, [this] { selectSection(SettingsSection::kAccount); });
-  // With a user, account->linkSlot() is where the Google account link section
-  // goes, given the user's providers, the signing-in flag and
-  // linkGoogleAccount() as its link action.
+  if (QVBoxLayout* slot = account->linkSlot())
+    slot->addWidget(new GoogleAccountLinkSection(t, user_->providerData, signingIn_,
+                                                 [this] { linkGoogleAccount(); }, QMargins()));
   card->addRow(account);
   return card;
 }

@@ -8,6 +8,7 @@
 #include "app/ui/settings/settings_layout.h"
 #include "app/ui/settings/settings_tab.h"
 #include "app/ui/settings/settings_toggle.h"
+#include "app/ui/settings/sync_account_section.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/root_application.h"
@@ -198,13 +199,16 @@ TEST_F(SettingsPageTest, TheSyncAccountRowFollowsSignInAndSignOut) {
                        cloud::UserInfo{.providerId = QStringLiteral("google.com"),
                                        .email = QStringLiteral(" g@example.com ")}}});
   EXPECT_EQ(find(QStringLiteral("syncSignInButton")), nullptr);
-  auto* row = find(QStringLiteral("syncAccountSection"));
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->findChildren<QLabel*>().last()->toolTip(), QStringLiteral("g@example.com"));
+  // The address of the account row (the link section below it has labels
+  // of its own).
+  auto accountText = [this] {
+    auto* section = find<SyncAccountSection>(QStringLiteral("syncAccountSection"));
+    return section ? section->row()->subtitle()->toolTip() : QString();
+  };
+  EXPECT_EQ(accountText(), QStringLiteral("g@example.com"));
 
   auth.signIn(cloud::User{.uid = QStringLiteral("u2")});
-  EXPECT_EQ(find(QStringLiteral("syncAccountSection"))->findChildren<QLabel*>().last()->toolTip(),
-            QStringLiteral("Signed in"));
+  EXPECT_EQ(accountText(), QStringLiteral("Signed in"));
   auth.signOut();
   EXPECT_NE(find(QStringLiteral("syncSignInButton")), nullptr);
 }
