@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/system_localizations.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
 #include "app/ui/support/spinner.h"
+#include "app/ui/support/ui_scope.h"
 
 namespace quillet {
 namespace {
@@ -68,7 +68,7 @@ ClipListArea::ClipListArea(ClipListModel* model, QWidget* parent, ClipRowDelegat
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListArea::refresh);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListArea::refresh);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListArea::refresh);
-  refresh();
+  UiScope::follow(this, [this] { refresh(); });
 }
 
 void ClipListArea::showNoList() {
@@ -96,13 +96,8 @@ QWidget* ClipListArea::currentWidget() const {
   return stack_->currentWidget();
 }
 
-void ClipListArea::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ParentChange) refresh();
-}
-
 void ClipListArea::refresh() {
-  const AppLocalizations& texts = systemLocalizations();
+  const AppLocalizations& texts = UiScope::localizationsOf(this);
   illustration_->setAccessibleName(texts.noData());
   switch (state_) {
     case State::kNoList:

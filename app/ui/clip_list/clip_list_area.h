@@ -46,9 +46,6 @@ class ClipListArea : public QWidget {
   QWidget* illustration() const { return illustration_; }
   QLabel* message() const { return message_; }
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void refresh();
 

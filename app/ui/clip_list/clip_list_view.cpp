@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/system_localizations.h"
+#include "app/ui/support/ui_scope.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_row_delegate.h"
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
@@ -51,6 +51,9 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListView::modelChanged);
   connect(model_, &QAbstractItemModel::dataChanged, this, &ClipListView::modelChanged);
   updateScrollRange();
+  UiScope::follow(this, [this] {
+    setLocale(UiScope::localeOf(this).toTag(), UiScope::localizationsOf(this).imageLabel());
+  });
 }
 
 ClipListView::~ClipListView() = default;
@@ -403,7 +406,7 @@ bool ClipListView::viewportEvent(QEvent* event) {
     case QEvent::ToolTip: {
       auto* help = static_cast<QHelpEvent*>(event);
       if (hitAt(help->pos()).part == Part::kPinMark)
-        QToolTip::showText(help->globalPos(), systemLocalizations().pinned(), viewport());
+        QToolTip::showText(help->globalPos(), UiScope::localizationsOf(this).pinned(), viewport());
       else
         QToolTip::hideText();
       return true;

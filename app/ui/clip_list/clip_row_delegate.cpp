@@ -3,10 +3,10 @@
 #include <QPainter>
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/system_localizations.h"
 #include "app/ui/clip_list/clip_date_format.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
+#include "app/ui/support/ui_scope.h"
 
 namespace quillet {
 namespace {
@@ -18,8 +18,9 @@ constexpr qsizetype kKeptLayouts = 256;
 
 ClipRowDelegate::ClipRowDelegate(QObject* parent)
     : QAbstractItemDelegate(parent),
-      dates_(std::make_unique<ClipDateFormat>(resolveSystemLocale().toTag())),
-      imageLabel_(systemLocalizations().imageLabel()),
+      // Until its view puts it in the language of the view's scope.
+      dates_(std::make_unique<ClipDateFormat>(UiScope::localeOf(nullptr).toTag())),
+      imageLabel_(UiScope::localizationsOf(nullptr).imageLabel()),
       thumbnails_(std::make_unique<ClipThumbnailPainter>()) {
 }
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -16,9 +17,9 @@
 #include <cmath>
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/system_localizations.h"
 #include "app/ui/support/icon_set.h"
 #include "app/ui/support/theme.h"
+#include "app/ui/support/ui_scope.h"
 
 namespace quillet {
 namespace {
@@ -82,9 +83,14 @@ void FolderTabStripState::updateArrows() {
 
 QWidget* FolderTabStripState::buildArrow(bool forward, QWidget* parent) {
   auto* arrow = new PageArrow(forward, parent);
-  const AppLocalizations& texts = systemLocalizations();
-  arrow->setToolTip(forward ? texts.scrollFoldersForward() : texts.scrollFoldersBack());
-  arrow->setAccessibleName(arrow->toolTip());
+  // The strip is what is shown and moved into a window; a hidden arrow
+  // would not learn of it.
+  UiScope::follow(parent ? parent : arrow, [arrow = QPointer<QWidget>(arrow), forward] {
+    if (!arrow) return;
+    const AppLocalizations& texts = UiScope::localizationsOf(arrow);
+    arrow->setToolTip(forward ? texts.scrollFoldersForward() : texts.scrollFoldersBack());
+    arrow->setAccessibleName(arrow->toolTip());
+  });
   connect(arrow, &QAbstractButton::clicked, this, [this, forward] { scrollByPage(forward); });
   return arrow;
 }

@@ -6,7 +6,6 @@
 #include <QToolButton>
 
 #include "app/l10n/app_localizations.h"
-#include "app/l10n/system_localizations.h"
 #include "app/platform/engine_binding.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/popup_menu_style.h"
@@ -15,6 +14,7 @@
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/text_button.h"
 #include "app/ui/support/theme.h"
+#include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
 
 namespace quillet {
@@ -31,7 +31,7 @@ QIcon outlineIcon(const QString& name, qreal size, const QColor& colour, const Q
 }  // namespace
 
 const AppLocalizations& ClipListPageState::texts() const {
-  return systemLocalizations();
+  return UiScope::localizationsOf(page_);
 }
 
 QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
@@ -44,7 +44,6 @@ QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
 
   auto* field = new QLineEdit(bar);
   field->setObjectName(QStringLiteral("searchField"));
-  field->setPlaceholderText(texts().searchHint());
   field->setFont(Theme::of(parent).font(field->font(), 14));
   field->addAction(outlineIcon(QStringLiteral("search"), 18, Qt::darkGray, bar),
                    QLineEdit::LeadingPosition);
@@ -73,23 +72,29 @@ QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
   auto* menu = new QMenu(menuButton);
   menu->setObjectName(QStringLiteral("mainMenu"));
   stylePopupMenu(menu);
-  const auto add = [&](MenuAction action, const QString& icon, const QString& label,
-                       const QString& objectName) {
-    QAction* item = menu->addAction(outlineIcon(icon, kPopupMenuIconSize, Qt::black, bar), label);
+  const auto add = [&](MenuAction action, const QString& icon, const QString& objectName) {
+    QAction* item = menu->addAction(outlineIcon(icon, kPopupMenuIconSize, Qt::black, bar), {});
     item->setObjectName(objectName);
     QObject::connect(item, &QAction::triggered, this, [this, action] {
       // Queued: the menu has closed before a dialog opens or the page goes.
       QMetaObject::invokeMethod(this, [this, action] { onMenuAction(action); },
                                 Qt::QueuedConnection);
     });
+    return item;
   };
-  add(MenuAction::setting, QStringLiteral("settings"), texts().menuSetting(),
-      QStringLiteral("settingAction"));
-  add(MenuAction::clear, QStringLiteral("trash"), texts().menuClear(),
-      QStringLiteral("clearAction"));
-  add(MenuAction::quit, QStringLiteral("power"), texts().menuQuit(), QStringLiteral("quitAction"));
+  QAction* setting = add(MenuAction::setting, QStringLiteral("settings"),
+                         QStringLiteral("settingAction"));
+  QAction* clear = add(MenuAction::clear, QStringLiteral("trash"), QStringLiteral("clearAction"));
+  QAction* quit = add(MenuAction::quit, QStringLiteral("power"), QStringLiteral("quitAction"));
   menuButton->setMenu(menu);
   row->addWidget(menuButton);
+  UiScope::follow(bar, [bar, field, setting, clear, quit] {
+    const AppLocalizations& t = UiScope::localizationsOf(bar);
+    field->setPlaceholderText(t.searchHint());
+    setting->setText(t.menuSetting());
+    clear->setText(t.menuClear());
+    quit->setText(t.menuQuit());
+  });
   return bar;
 }
 

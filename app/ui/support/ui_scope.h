@@ -17,6 +17,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include "app/l10n/app_locale.h"
 #include "app/ui/support/theme.h"
 
@@ -39,6 +41,14 @@ class UiScope : public QObject {
 
   // The catalogue of the scope around `widget`, or English outside any.
   static const AppLocalizations& localizationsOf(const QWidget* widget);
+  // The locale of the scope around `widget`, or "en" outside any.
+  static AppLocale localeOf(const QWidget* widget);
+
+  // Runs apply() now, and again whenever the scope around `widget` changes
+  // its theme or locale, or the widget comes into another scope (checked when
+  // it is shown and when it gets another parent); for as long as the widget
+  // lives. For widgets that put texts or fonts of the scope on themselves.
+  static void follow(QWidget* widget, std::function<void()> apply);
 
   const Theme& theme() const { return theme_; }
   const AppLocale& locale() const { return locale_; }

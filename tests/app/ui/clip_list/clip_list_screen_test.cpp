@@ -1,5 +1,6 @@
 // The clip list state's folder selection, preferences channel, search field,
 // context menu and main menu, driven through the store and the widgets.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -7,14 +8,22 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include "app/l10n/app_localizations.h"
 #include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/image/image_preview_dialog.h"
+#include "app/ui/clip_list/clip_list_area.h"
+#include "app/ui/clip_list/clip_list_model.h"
+#include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/navigator.h"
 #include "app/ui/support/text_button.h"
+#include "app/ui/support/theme.h"
+#include "app/ui/support/ui_scope.h"
 #include "app/util/preferences.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
@@ -112,6 +121,59 @@ TEST_F(ClipListScreenTest, EmptyingTheSearchFieldKeepsTheLastFilter) {
   EXPECT_EQ(state->searchText, QStringLiteral("Hello"));
   QTest::keyClicks(field, QStringLiteral("x"));
   EXPECT_EQ(state->searchText, QStringLiteral("x"));
+}
+
+// The texts of the window's language, and again after a change of it while
+// the screen is shown: the search bar, the main menu, the list's image label
+// and dates, the empty-list illustration and the folder strip's arrows.
+TEST_F(ClipListScreenTest, EveryPartSpeaksTheLanguageOfItsWindow) {
+  UiScope* scope = UiScope::install(&page, Theme::quilletApp(), AppLocale{"de", {}, {}});
+  auto* column = new QVBoxLayout(&page);
+  QWidget* bar = state->buildSearchBar(&page);
+  QWidget* tabs = state->buildFolderTabs(&page);
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+  column->addWidget(bar);
+  column->addWidget(tabs);
+  column->addWidget(area, 1);
+  // Noon on 14 November 2023 (UTC): the same day in every time zone of the
+  // test machines.
+  storeClip(Clip({.content = QStringLiteral("image:ab"),
+                  .priority = 10,
+                  .state = 0,
+                  .timestamp = 1699963200000,
+                  .payloadType = Clip::kPayloadImage,
+                  .imageWidth = 640}));
+  ASSERT_TRUE(waitForListed(1));
+  page.show();
+
+  auto* field = bar->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  auto* menu = bar->findChild<QMenu*>(QStringLiteral("mainMenu"));
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(menu, nullptr);
+  const auto expectTexts = [&](const AppLocale& locale, const char* month) {
+    SCOPED_TRACE(locale.toTag().toStdString());
+    const AppLocalizations& t = lookupAppLocalizations(locale);
+    EXPECT_EQ(field->placeholderText(), t.searchHint());
+    QStringList labels;
+    for (QAction* action : menu->actions()) labels << action->text();
+    EXPECT_EQ(labels, (QStringList{t.menuSetting(), t.menuClear(), t.menuQuit()}));
+    ASSERT_TRUE(waitUntil([&] { return area->view()->model()->rowCount() == 1; }));
+    const ClipRowLayout& row = area->view()->rowLayout(0);
+    EXPECT_EQ(row.titleText(), t.imageLabel());
+    EXPECT_EQ(row.sizeText(), t.imageLabel());
+    EXPECT_TRUE(row.dateText().contains(QString::fromUtf8(month))) << row.dateText().toStdString();
+    EXPECT_EQ(area->illustration()->accessibleName(), t.noData());
+    QStringList tips;
+    for (QAbstractButton* arrow : tabs->findChildren<QAbstractButton*>())
+      if (!arrow->toolTip().isEmpty()) tips << arrow->toolTip();
+    tips.sort();
+    QStringList wanted{t.scrollFoldersBack(), t.scrollFoldersForward()};
+    wanted.sort();
+    EXPECT_EQ(tips, wanted);
+  };
+  expectTexts(AppLocale{"de", {}, {}}, "Nov.");
+  scope->setLocale(AppLocale{"zh", "Hant", {}}, Theme::quilletApp());
+  expectTexts(AppLocale{"zh", "Hant", {}}, "11月");
 }
 
 // The context menu's items for a clip, by object name, in order.
