@@ -81,8 +81,9 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
           [this] { content_->setFocus(Qt::TabFocusReason); });
   const QString lineEnd =
       state_->content().contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  connect(content_, &QPlainTextEdit::textChanged, this, [this, lineEnd] {
-    state_->setContent(fieldText(*content_->document(), lineEnd));
+  state_->setContentSource(
+      [document = content_->document(), lineEnd] { return fieldText(*document, lineEnd); });
+  connect(content_, &QPlainTextEdit::textChanged, this, [this] {
     appLogger().debug(QStringLiteral("Clip page: content now %1 characters")
                           .arg(content_->document()->characterCount() - 1));
   });

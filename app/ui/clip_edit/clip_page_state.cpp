@@ -37,11 +37,13 @@ ClipPageState::ClipPageState(std::shared_ptr<Database> database, Clip clip, QObj
       content_(clip_.content().value_or(QString())) {}
 
 ClipPageState::Save ClipPageState::pendingSave() const {
+  // Read once: the field may hold megabytes.
+  const QString text = content();
   const std::optional<QString> oldContent = clip_.content();
-  const bool contentChanged = !oldContent || *oldContent != content_;
+  const bool contentChanged = !oldContent || *oldContent != text;
   const bool titleChanged = clip_.title().value_or(QString()) != title_;
   if (contentChanged) {
-    Clip edited({.content = content_,
+    Clip edited({.content = text,
                  .favourite = clip_.favourite(),
                  .priority = clip_.priority(),
                  .state = clip_.state(),
@@ -50,7 +52,7 @@ ClipPageState::Save ClipPageState::pendingSave() const {
                  .safeBox = false,
                  .folderId = clip_.folderId(),
                  .title = storedTitle(title_),
-                 .contentHash = generateMd5(content_),
+                 .contentHash = generateMd5(text),
                  .payloadType = Clip::kPayloadText});
     return {Save::Kind::kReplace, std::move(edited)};
   }

@@ -1,6 +1,7 @@
 // ClipPageState: the state of the page that edits a text clip's title and
 // content (ClipPage). It holds the clip as it was when the page opened (never
-// reloaded), the two fields' texts and its own ClipReop over the local
+// reloaded), the title field's text, the content (read from the page's
+// field only when it is needed) and its own ClipReop over the local
 // database; nothing is written while the page is open. The page saves once,
 // as it is torn down:
 //   - neither field changed: nothing is written;
@@ -22,6 +23,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,9 +55,14 @@ class ClipPageState : public QObject {
   // The fields' texts, filled from the clip (empty for a missing title or
   // content).
   const QString& title() const { return title_; }
-  const QString& content() const { return content_; }
   void setTitle(const QString& title) { title_ = title; }
+  // The content: the source's text when one is set, else the last one set.
+  QString content() const { return contentSource_ ? contentSource_() : content_; }
   void setContent(const QString& content) { content_ = content; }
+  // Where the content is read from when it is needed (by pendingSave() and
+  // save()): the page's field, whose text may be megabytes long and so is not
+  // copied at every keystroke.
+  void setContentSource(std::function<QString()> source) { contentSource_ = std::move(source); }
 
   // What save() would write now.
   Save pendingSave() const;
@@ -69,6 +76,7 @@ class ClipPageState : public QObject {
   ClipReop clipRepo_;
   QString title_;
   QString content_;
+  std::function<QString()> contentSource_;
 };
 
 }  // namespace quillet

@@ -7,6 +7,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sanitizer/allocator_interface.h>
+
+#include <atomic>
 
 #include "app/database/sql_connection.h"
 #include "app/l10n/app_localizations.h"
@@ -229,6 +232,57 @@ TEST_F(ClipPageTest, AnEditKeepsTheCharactersItDidNotTouch) {
   closePage(page);
   EXPECT_FALSE(stored(content));
   EXPECT_TRUE(stored(content + QStringLiteral("!")));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// The largest block allocated while `watching`, through the sanitizer's
+// allocation hooks (there is one pair per process; it is installed once).
+std::atomic<bool> watching{false};
+std::atomic<size_t> largestAllocation{0};
+void noteAllocation(const volatile void*, size_t size) {
+  if (!watching) return;
+  size_t seen = largestAllocation.load();
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void noteFree(const volatile void*) {}
+bool watchAllocations() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
+  return installed;
+}
+#define QUILLET_WATCH_ALLOCATIONS 1
+#endif
+#endif
+
+// A key typed into a text of megabytes allocates nothing of the text's size:
+// the page reads its field once, when it saves. (Two million characters show
+// it as well as the ten of the largest clips, in a fifth of the time.)
+TEST_F(ClipPageTest, TypingIntoAHugeTextDoesNotCopyItPerKey) {
+#ifdef QUILLET_WATCH_ALLOCATIONS
+  ASSERT_TRUE(watchAllocations());
+  QString huge;
+  for (int line = 0; line < 2000; ++line)
+    huge += QStringLiteral("%1 ").arg(line, 6) + QString(992, QChar('a' + line % 26)) + '\n';
+  waitFor(repo->insert(textClip(huge, 300)));
+  edited = *stored(huge);
+
+  ClipPage* page = openPage();
+  // At the start of the text, where the page opens it.
+  page->contentField()->setFocus();
+  // The document's own buffer grows at the first keys.
+  QTest::keyClicks(page->contentField(), QStringLiteral("first"));
+  largestAllocation = 0;
+  watching = true;
+  QTest::keyClicks(page->contentField(), QStringLiteral(" and twenty more keys"));
+  watching = false;
+  EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+
+  closePage(page);
+  EXPECT_TRUE(stored(QStringLiteral("first and twenty more keys") + huge));
+#else
+  GTEST_SKIP() << "needs the sanitizer's allocation hooks (the dev build)";
+#endif
 }
 
 // When the new clip cannot be stored, the old one must not be lost with it.
