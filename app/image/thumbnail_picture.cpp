@@ -65,17 +65,23 @@ void ThumbnailPicture::paint(QPainter* painter, const QPointF& topLeft, const Th
     painter->drawImage(square, picture_);
     return;
   }
+  paintPlaceholder(painter, square, state_, theme.placeholder, theme.placeholderIcon, iconSize);
+}
+
+void ThumbnailPicture::paintPlaceholder(QPainter* painter, const QRectF& square, State state,
+                                        const QColor& fill, const QColor& iconColour,
+                                        qreal iconSize) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   QPainterPath corners;
   corners.addRoundedRect(square, kCornerRadius, kCornerRadius);
-  painter->fillPath(corners, theme.placeholder);
+  painter->fillPath(corners, fill);
   painter->restore();
-  const Icon icon = Icon::outline(state_ == State::kFailed ? QStringLiteral("imageMinus")
-                                                           : QStringLiteral("image"));
+  const Icon icon = Icon::outline(state == State::kFailed ? QStringLiteral("imageMinus")
+                                                          : QStringLiteral("image"));
   const QRectF iconSquare(square.center() - QPointF(iconSize, iconSize) / 2,
                           QSizeF(iconSize, iconSize));
-  paintIcon(painter, iconSquare, icon, theme.placeholderIcon);
+  paintIcon(painter, iconSquare, icon, iconColour);
 }
 
 }  // namespace quillet

@@ -81,6 +81,12 @@ class ThumbnailPicture : public QObject {
   // icon centred at `iconSize` logical pixels (the screen's icon size).
   void paint(QPainter* painter, const QPointF& topLeft, const Theme& theme,
              qreal iconSize = 24) const;
+  // The placeholder of a state other than kPicture, in `square`: rounded
+  // corners filled with `fill`, and the outline image icon (image-minus for
+  // kFailed) in `iconColour`, centred, `iconSize` pixels. Every thumbnail
+  // placeholder of the app is drawn by this.
+  static void paintPlaceholder(QPainter* painter, const QRectF& square, State state,
+                               const QColor& fill, const QColor& iconColour, qreal iconSize = 24);
 
  Q_SIGNALS:
   void changed();

@@ -19,11 +19,12 @@ ClipRowStyle ClipRowStyle::of(const QWidget* widget) {
   style.mutedColour = theme.mutedText;
   style.iconColour = iconThemeOf(widget).colour.value_or(theme.onSurface);
   // Light greys over the surface, whatever its colour: a hovered row, a tag
-  // chip, an image placeholder.
+  // chip.
   style.hoverBackground = QColor(0, 0, 0, 0x0D);
   style.chipBackground = QColor(0, 0, 0, 0x14);
-  style.placeholderBackground = QColor(0, 0, 0, 0x14);
-  style.placeholderIcon = QColor(0x9E, 0x9E, 0x9E);
+  // As the image thumbnails draw theirs.
+  style.placeholderBackground = theme.placeholder;
+  style.placeholderIcon = theme.placeholderIcon;
   style.divider = theme.divider;
   style.dividerThickness = theme.dividerThickness;
   style.direction = widget->layoutDirection();

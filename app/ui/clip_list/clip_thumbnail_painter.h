@@ -2,8 +2,8 @@
 //
 // The list paints rows without widgets, so the thumbnail is a painter the
 // list calls for each image row in view. The default one draws the loading
-// placeholder: a light grey square with rounded corners (radius 6) and the
-// outline image icon in mid grey, 24 pixels, in its centre. A painter whose
+// placeholder of the image thumbnail (ThumbnailPicture) in the row style's
+// placeholder colours. A painter whose
 // picture arrives later calls the function given to setRepaint() to have the
 // rows repainted.
 #pragma once
@@ -38,9 +38,5 @@ class ClipThumbnailPainter {
  private:
   std::function<void()> repaint_;
 };
-
-// The placeholder square with `iconName` (an outline icon) in its centre.
-void paintThumbnailPlaceholder(QPainter* painter, const QRectF& square, const QString& iconName,
-                               const ClipRowStyle& style);
 
 }  // namespace quillet
