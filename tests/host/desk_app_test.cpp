@@ -141,7 +141,7 @@ class DeskAppTest : public testing::Test {
       if (!desk_->isRunning()) return true;
       const QString text = QStringLiteral("probe %1").arg(++probe);
       clipboard_.offer("UTF8_STRING", text.toUtf8());
-      return pollUntil([&] { return top().content == text; }, 1s);
+      return pollUntil([&] { return top().content == text; }, 500ms);
     })) << "the program took in no clipboard change";
     ASSERT_TRUE(desk_->isRunning());
   }
