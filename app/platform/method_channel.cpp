@@ -14,8 +14,21 @@ Task<void> ChannelMessanger::sendMessage(QString name) {
   }
 }
 
-void ChannelMessanger::setMethodCallHandler(PlatformChannel::Handler handler) {
+namespace {
+
+// The number of the preferences channel's last installation (0: none yet).
+quint64 lastInstallation = 0;
+
+}  // namespace
+
+quint64 ChannelMessanger::setMethodCallHandler(PlatformChannel::Handler handler) {
   kPreferencesChannel.setMethodCallHandler(std::move(handler));
+  return ++lastInstallation;
+}
+
+void ChannelMessanger::removeMethodCallHandler(quint64 installation) {
+  if (installation != lastInstallation) return;
+  kPreferencesChannel.removeMethodCallHandler();
 }
 
 }  // namespace quillet

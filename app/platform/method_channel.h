@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include "app/platform/platform_channel.h"
 #include "core/task.h"
@@ -29,8 +30,12 @@ class ChannelMessanger {
   static Task<void> sendMessage(QString name);
 
   // Installs handler on the preferences channel, replacing the earlier one;
-  // an empty handler removes it.
-  static void setMethodCallHandler(PlatformChannel::Handler handler);
+  // an empty handler removes it. Gives the installation's number, for
+  // removeMethodCallHandler().
+  static quint64 setMethodCallHandler(PlatformChannel::Handler handler);
+  // Removes the handler of that installation, unless another one has been
+  // installed since: an owner that goes removes only what it installed.
+  static void removeMethodCallHandler(quint64 installation);
 };
 
 }  // namespace quillet

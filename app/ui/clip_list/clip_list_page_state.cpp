@@ -37,7 +37,7 @@ void ClipListPageState::initState() {
   if (mounted_ || disposed_) return;
   mounted_ = true;
   detach(reloadPreferences());
-  ChannelMessanger::setMethodCallHandler(
+  preferencesHandler_ = ChannelMessanger::setMethodCallHandler(
       [state = QPointer<ClipListPageState>(this)](codec::MethodCall call) {
         return answerPreferencesCall(state, std::move(call));
       });
@@ -61,7 +61,7 @@ void ClipListPageState::dispose() {
   disposed_ = true;
   delete std::exchange(syncSubscription_, nullptr);
   SyncHelper::stopObserving();
-  ChannelMessanger::setMethodCallHandler({});
+  ChannelMessanger::removeMethodCallHandler(preferencesHandler_);
   delete std::exchange(folderSubscription, nullptr);
   services_->clipboardWatcher.removeListener(this);
   detach(services_->clipboardWatcher.stop());

@@ -13,7 +13,8 @@
 // them (the destructor calls it when initState() ran and dispose() did not).
 // Work it starts and does not wait for ends quietly once the state is gone,
 // except a clipboard image or text that has passed its last currency check:
-// that is stored whatever happens to the screen.
+// that is stored whatever happens to the screen (with no copy feedback once
+// the screen has gone).
 //
 // Rows are addressed by their position in the filtered list as shown (-1 for
 // none), not by clip identity.
@@ -232,6 +233,8 @@ class ClipListPageState : public QObject, public ClipboardListener {
   std::shared_ptr<AppServices> services_;
   QPointer<QWidget> page_;
   SubscriptionHolder* syncSubscription_ = nullptr;
+  // The installation of the preferences channel's handler that is ours.
+  quint64 preferencesHandler_ = 0;
   bool mounted_ = false;
   bool disposed_ = false;
 };

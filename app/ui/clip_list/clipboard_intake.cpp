@@ -49,7 +49,8 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
     const bool stored =
         co_await storeClipboardImage(services_->imageSync(), *clipRepo, selectedFolderId,
                                     std::move(*image));
-    if (!stored || !self) co_return;
+    // A screen that has gone meanwhile plays no feedback.
+    if (!stored || !self || !self->isMounted()) co_return;
     try {
       co_await self->playClipboardFeedback();
     } catch (...) {

@@ -92,9 +92,9 @@ void ClipListTest::SetUp() {
                                     appSchema()));
   QGuiApplication::clipboard()->clear();
   log = std::make_unique<LogCapture>();
-  std::shared_ptr<AppServices> services = makeAppServices(nullptr);
+  services = makeAppServices(nullptr);
   services->database = database;
-  state = std::make_unique<ClipListPageState>(std::move(services));
+  state = std::make_unique<ClipListPageState>(services);
   state->initState();
   ASSERT_TRUE(waitForListed(0));
 }

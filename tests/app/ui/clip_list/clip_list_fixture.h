@@ -69,6 +69,7 @@ class ClipListTest : public testing::Test {
 
   std::unique_ptr<FakeHost> host;
   std::shared_ptr<Database> database;
+  std::shared_ptr<AppServices> services;
   std::unique_ptr<ClipListPageState> state;
   std::unique_ptr<LogCapture> log;
 };

@@ -12,6 +12,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/platform/engine_binding.h"
+#include "app/platform/method_channel.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/image/image_preview_dialog.h"
@@ -98,6 +99,21 @@ TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
   state->dispose();
   host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_TRUE(state->openDetailOnTap);
+}
+
+// A screen that goes removes its own handler of the preferences channel,
+// never one that another owner installed after it.
+TEST_F(ClipListScreenTest, DisposeLeavesAHandlerInstalledLaterInPlace) {
+  int calls = 0;
+  ChannelMessanger::setMethodCallHandler([&calls](codec::MethodCall) -> Task<codec::Value> {
+    ++calls;
+    co_return codec::Value();
+  });
+  state->dispose();
+  const codec::MethodReply reply = host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
+  EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
+  EXPECT_EQ(calls, 1);
+  ChannelMessanger::setMethodCallHandler({});
 }
 
 TEST_F(ClipListScreenTest, EmptyingTheSearchFieldKeepsTheLastFilter) {

@@ -13,6 +13,7 @@
 #include "app/repository/folder_repo.h"
 #include "app/util/md5.h"
 #include "app/util/preferences.h"
+#include "core/completer.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
 
@@ -173,6 +174,43 @@ TEST_F(ClipboardIntakeTest, ImageIsStoredInTheSelectedFolder) {
   EXPECT_EQ(clip.folderId(), 7);
   ASSERT_TRUE(waitUntil([&] { return feedback.size() == 2; }));
   EXPECT_TRUE(log->lines(LogLevel::kDebug).filter(kNewData).isEmpty());
+}
+
+// An image past its last check is stored when the screen goes while it is
+// being stored, and plays no feedback for a screen that is not there.
+TEST_F(ClipboardIntakeTest, ImageStoredAfterTheScreenWentPlaysNoFeedback) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "screen destroyed" : "screen disposed");
+    if (!state->isMounted()) {
+      state = std::make_unique<ClipListPageState>(services);
+      state->initState();
+    }
+    waitFor(ClipReop(database).clear());
+    feedback.clear();
+    const auto inserts = [&] {
+      return log->lines(LogLevel::kDebug).filter("insert image clip into local db").size();
+    };
+    const qsizetype insertsBefore = inserts();
+    // The store's writer is held, so the image waits at its insert.
+    Completer<void> release;
+    Task<void> holder = database->writeTxn(
+        [wait = release.task()](WriteTransaction&) mutable -> Task<void> { co_await wait; });
+    const QByteArray png = encoded(destroyed ? smallImage().mirrored() : smallImage(), "PNG");
+    imageAnswers.push_back(image(png));
+    reportClipboardChange();
+    ASSERT_TRUE(waitUntil([&] { return inserts() > insertsBefore; }));
+    if (destroyed)
+      state.reset();
+    else
+      state->dispose();
+    release.complete();
+    waitFor(std::move(holder));
+    EXPECT_TRUE(waitUntil([&] {
+      return waitFor(ClipReop(database).getByContent("image:" + md5Of(png))).has_value();
+    }));
+    EXPECT_TRUE(feedback.empty());
+    EXPECT_TRUE(log->lines(LogLevel::kError).isEmpty());
+  }
 }
 
 TEST_F(ClipboardIntakeTest, ImageEqualToAnOlderSha256ClipRefreshesThatClip) {
