@@ -192,6 +192,54 @@ TEST_F(ClipListScreenTest, EveryPartSpeaksTheLanguageOfItsWindow) {
   expectTexts(AppLocale{"zh", "Hant", {}}, "11月");
 }
 
+// In both menus an item is 48 pixels high, with its icon 16 pixels from the
+// start and its label 8 pixels after the icon's 18; without an icon the label
+// starts at 16.
+TEST_F(ClipListScreenTest, MenuItemsSetTheirLabelEightPixelsAfterTheIcon) {
+  state->buildSearchBar(&page);
+  state->showContextMenu(QPoint(10, 10), Clip({.content = QStringLiteral("a")}), 0);
+  auto* mainMenu = page.findChild<QMenu*>(QStringLiteral("mainMenu"));
+  auto* contextMenu = page.findChild<QMenu*>(QStringLiteral("clipContextMenu"));
+  ASSERT_NE(mainMenu, nullptr);
+  ASSERT_NE(contextMenu, nullptr);
+  // The columns of an item's band that hold dark pixels.
+  const auto darkColumns = [](QMenu* menu, const QString& name) {
+    QAction* action = menu->findChild<QAction*>(name);
+    const QRect band = menu->actionGeometry(action);
+    const QImage image = menu->grab().toImage();
+    QList<int> columns;
+    for (int x = band.left(); x <= band.right(); ++x)
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 128) {
+          columns << x - band.left();
+          break;
+        }
+    return std::make_pair(band, columns);
+  };
+  for (const auto& [menu, name] : {std::pair{mainMenu, QStringLiteral("settingAction")},
+                                   std::pair{mainMenu, QStringLiteral("quitAction")},
+                                   std::pair{contextMenu, QStringLiteral("togglePinAction")}}) {
+    SCOPED_TRACE(name.toStdString());
+    const auto [band, columns] = darkColumns(menu, name);
+    EXPECT_EQ(band.height(), 48);
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_GE(columns.first(), 16);
+    // Nothing between the icon's square and the label; the label's first
+    // glyph starts within its side bearing of 42.
+    QList<int> label;
+    for (int x : columns)
+      if (x >= 16 + 18) label << x;
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_GE(label.first(), 42);
+    EXPECT_LE(label.first(), 44);
+  }
+  const auto [copyBand, copyColumns] = darkColumns(contextMenu, QStringLiteral("copyAction"));
+  ASSERT_FALSE(copyColumns.isEmpty());
+  EXPECT_GE(copyColumns.first(), 16);
+  EXPECT_LE(copyColumns.first(), 18);
+  contextMenu->close();
+}
+
 // The context menu's items for a clip, by object name, in order.
 QStringList menuItems(QWidget& page) {
   auto* menu = page.findChild<QMenu*>(QStringLiteral("clipContextMenu"));
