@@ -204,7 +204,9 @@ class DeskAppTest : public testing::Test {
     return int(desk_->standardError().count(("new clipboard data: " + text + "\n").toUtf8()));
   }
 
-  // Opens the pop-up with a click on the tray icon; its rectangle.
+  // Opens the pop-up with a click on the tray icon and waits until its list
+  // shows rows (it may still be loading right after the start); its
+  // rectangle.
   QRect openPopup() {
     const QRect icon = trayIconRect();
     if (icon.isEmpty()) return {};
@@ -212,6 +214,16 @@ class DeskAppTest : public testing::Test {
     QList<unsigned long> popups;
     if (!pollUntil([&] { return !(popups = visibleWindows("QuilletTrayPopup")).isEmpty(); }))
       return {};
+    const QString window = QString::number(popups.first());
+    // Something drawn across the first row's middle: its text.
+    pollUntil([&] {
+      const QImage shot = QImage::fromData(runTool("import", {"-window", window, "png:-"}));
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, kFirstRowY - 10)) < 128 ||
+            qGray(shot.pixel(x, kFirstRowY + 10)) < 128)
+          return true;
+      return false;
+    });
     return windowGeometry(popups.first());
   }
 
