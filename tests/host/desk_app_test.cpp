@@ -35,42 +35,9 @@ using namespace std::chrono_literals;
 // (empty: no folders) and another divider, and is at least 60 pixels high.
 constexpr int kSearchFieldY = 25;
 constexpr int kFirstRowY = 95;
-// The menu button sits at the end of the search row.
-constexpr int kMenuButtonFromRight = 23;
-
-// Polls pred() every 50 ms until it holds or the time is up. The test
-// process needs no events meanwhile: every tool it asks runs to its end.
-template <typename Pred>
-bool pollUntil(Pred pred, std::chrono::milliseconds timeout = 30s) {
-  QDeadlineTimer deadline(timeout);
-  for (;;) {
-    if (pred()) return true;
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(50);
-  }
-}
-
-struct StoredClip {
-  qint64 id = 0;
-  QString content;
-  int payloadType = 0;
-  qint64 timestamp = 0;
-  int priority = 0;
-  bool operator==(const StoredClip&) const = default;
-};
 
 QByteArray clipboard(const char* target) {
   return runTool("xclip", {"-o", "-selection", "clipboard", "-t", target});
-}
-
-// Visible windows of that class, ids in the order xdotool gives them.
-QList<unsigned long> visibleWindows(const QString& className) {
-  QList<unsigned long> windows;
-  for (const QByteArray& id :
-       runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
-           .split('\n'))
-    if (!id.trimmed().isEmpty()) windows << id.trimmed().toULong();
-  return windows;
 }
 
 // The picture copied in: flat blocks, 16-pixel aligned, in greys and two
@@ -151,46 +118,18 @@ class DeskAppTest : public testing::Test {
     desk_->start({"LANGUAGE=" + language, "LANG=" + language + ".UTF-8", "LC_ALL="}, {}, true);
   }
 
-  QString databasePath() const {
-    return desk_->filePath("share/com.vessant.orrel/quillet_desk/Database/default.sqlite");
-  }
-
   // Changes the database while the program is not running.
   void editDatabase(const char* sql) {
     ASSERT_FALSE(desk_->isRunning());
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(desk_->databasePath().toUtf8().constData(), &db), SQLITE_OK);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
     sqlite3_free(error);
     sqlite3_close(db);
   }
 
-  // The listed clips in the database, newest first (pins not put first).
-  QList<StoredClip> storedClips() const {
-    QList<StoredClip> clips;
-    if (!QFile::exists(databasePath())) return clips;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, 2000);
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db,
-                             "SELECT id, content, payloadType, timestamp, priority FROM Clip "
-                             "WHERE state = 0 ORDER BY timestamp DESC, id DESC",
-                             -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-          clips.append({sqlite3_column_int64(statement, 0),
-                        QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
-                        sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
-                        sqlite3_column_int(statement, 4)});
-      }
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return clips;
-  }
+  QList<StoredClip> storedClips() const { return desk_->storedClips(); }
   StoredClip top() const { return storedClips().value(0); }
 
   // Offers a text as another program would and waits until it is stored.
@@ -204,17 +143,12 @@ class DeskAppTest : public testing::Test {
     return int(desk_->standardError().count(("new clipboard data: " + text + "\n").toUtf8()));
   }
 
-  // Opens the pop-up with a click on the tray icon and waits until its list
-  // shows rows (it may still be loading right after the start); its
-  // rectangle.
+  // Opens the pop-up and waits until its list shows rows (it may still be
+  // loading right after the start); its rectangle.
   QRect openPopup() {
-    const QRect icon = trayIconRect();
-    if (icon.isEmpty()) return {};
-    clickAt(icon.center(), 1);
-    QList<unsigned long> popups;
-    if (!pollUntil([&] { return !(popups = visibleWindows("QuilletTrayPopup")).isEmpty(); }))
-      return {};
-    const QString window = QString::number(popups.first());
+    const QRect popup = test::openPopup();
+    if (popup.isEmpty()) return {};
+    const QString window = QString::number(visibleWindows("QuilletTrayPopup").value(0));
     // Something drawn across the first row's middle: its text.
     pollUntil([&] {
       const QImage shot = QImage::fromData(runTool("import", {"-window", window, "png:-"}));
@@ -224,21 +158,7 @@ class DeskAppTest : public testing::Test {
           return true;
       return false;
     });
-    return windowGeometry(popups.first());
-  }
-
-  // Clicks there and gives the rectangle of the menu that opens: a window of
-  // the program's class that was not shown before.
-  QRect openMenuAt(const QPoint& point, int button) const {
-    const QList<unsigned long> before = visibleWindows("quillet_desk");
-    clickAt(point, button);
-    QRect menu;
-    pollUntil([&] {
-      for (unsigned long window : visibleWindows("quillet_desk"))
-        if (!before.contains(window)) menu = windowGeometry(window);
-      return !menu.isEmpty();
-    });
-    return menu;
+    return popup;
   }
 
   // Clicks the first row and waits until the clipboard has something new
@@ -280,7 +200,7 @@ TEST_F(DeskAppTest, ScreenshotOfThePopupAndTheContextMenuAtThePointer) {
   // is not running, and the probes go.
   QRect popup = openPopup();
   ASSERT_FALSE(popup.isEmpty());
-  openMenuAt(QPoint(popup.right() - kMenuButtonFromRight, popup.top() + kSearchFieldY), 1);
+  openMenuAt(popupMenuButton(popup), 1);
   runTool("xdotool", {"key", "--clearmodifiers", "Up", "Return"});
   ASSERT_EQ(desk_->waitForExit(), 0);
   ASSERT_NO_FATAL_FAILURE(editDatabase(
@@ -382,7 +302,7 @@ TEST_F(DeskAppTest, TheMainMenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
     const QRect popup = openPopup();
     ASSERT_FALSE(popup.isEmpty());
     const QRect menu =
-        openMenuAt(QPoint(popup.right() - kMenuButtonFromRight, popup.top() + kSearchFieldY), 1);
+        openMenuAt(popupMenuButton(popup), 1);
     ASSERT_FALSE(menu.isEmpty());
     // Three items of 48 pixels.
     EXPECT_GE(menu.height(), 3 * 48);

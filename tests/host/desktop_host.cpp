@@ -136,6 +136,37 @@ QRect trayIconRect() {
   return windowGeometry(icon);
 }
 
+QList<unsigned long> visibleWindows(const QString& className) {
+  QList<unsigned long> windows;
+  for (const QByteArray& id :
+       runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
+           .split('\n'))
+    if (!id.trimmed().isEmpty()) windows << id.trimmed().toULong();
+  return windows;
+}
+
+QRect openPopup() {
+  const QRect icon = trayIconRect();
+  if (icon.isEmpty()) return {};
+  clickAt(icon.center(), 1);
+  QList<unsigned long> popups;
+  if (!pollUntil([&] { return !(popups = visibleWindows("QuilletTrayPopup")).isEmpty(); }))
+    return {};
+  return windowGeometry(popups.first());
+}
+
+QRect openMenuAt(const QPoint& point, int button) {
+  const QList<unsigned long> before = visibleWindows("quillet_desk");
+  clickAt(point, button);
+  QRect menu;
+  pollUntil([&] {
+    for (unsigned long window : visibleWindows("quillet_desk"))
+      if (!before.contains(window)) menu = windowGeometry(window);
+    return !menu.isEmpty();
+  });
+  return menu;
+}
+
 void clickAt(const QPoint& point, int button) {
   runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
                       QString::number(button)});

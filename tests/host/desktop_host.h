@@ -3,13 +3,16 @@
 // installed in a fresh folder (installed_desk.h).
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QImage>
 #include <QLocalServer>
 #include <QProcess>
 #include <QRect>
+#include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -59,12 +62,36 @@ class DesktopHost {
   InstalledDesk desk_;
 };
 
+// Polls pred() every 50 ms until it holds or the time is up. The test
+// process needs no events meanwhile: every tool it asks runs to its end.
+template <typename Pred>
+bool pollUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  QDeadlineTimer deadline(timeout);
+  for (;;) {
+    if (pred()) return true;
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+}
+
 // Runs a program to its end and gives its standard output (empty on failure).
 QByteArray runTool(const QString& program, const QStringList& arguments,
                    const QByteArray& input = {});
 
 // The first window of that class name (visible ones only, if asked), or 0.
 unsigned long findWindow(const QString& className, bool onlyVisible);
+// Visible windows of that class, ids in the order xdotool gives them.
+QList<unsigned long> visibleWindows(const QString& className);
+// Opens quillet_desk's pop-up with a click on its tray icon; its rectangle
+// (empty when it does not open).
+QRect openPopup();
+// The middle of the pop-up's menu button, at the end of its search row.
+inline QPoint popupMenuButton(const QRect& popup) {
+  return {popup.right() - 23, popup.top() + 25};
+}
+// Clicks there and gives the rectangle of the menu that opens: a window of
+// quillet_desk's class that was not shown before (empty when none opens).
+QRect openMenuAt(const QPoint& point, int button);
 // A window's rectangle on the screen.
 QRect windowGeometry(unsigned long window);
 // Whether the test desktop is there (DISPLAY set and answering).

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <sqlite3.h>
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -62,6 +63,35 @@ void InstalledDesk::start(const QStringList& extraEnvironment, const QList<QByte
     command += QStringLiteral("')\"");
   }
   process_.start("/bin/sh", {"-c", command, dir_.filePath("quillet_desk")});
+}
+
+QString InstalledDesk::databasePath() const {
+  return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database/default.sqlite");
+}
+
+QList<StoredClip> InstalledDesk::storedClips() const {
+  QList<StoredClip> clips;
+  if (!QFile::exists(databasePath())) return clips;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, content, payloadType, timestamp, priority FROM Clip "
+                           "WHERE state = 0 ORDER BY timestamp DESC, id DESC",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        clips.append({sqlite3_column_int64(statement, 0),
+                      QString::fromUtf8(
+                          reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
+                      sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
+                      sqlite3_column_int(statement, 4)});
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return clips;
 }
 
 QByteArray InstalledDesk::standardError() const {

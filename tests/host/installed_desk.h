@@ -15,6 +15,16 @@
 
 namespace quillet::test {
 
+// A listed clip as the program's database holds it.
+struct StoredClip {
+  qint64 id = 0;
+  QString content;
+  int payloadType = 0;
+  qint64 timestamp = 0;
+  int priority = 0;
+  bool operator==(const StoredClip&) const = default;
+};
+
 class InstalledDesk {
  public:
   // settingsJson: the deployment settings beside the program (none when
@@ -30,6 +40,11 @@ class InstalledDesk {
              bool captureStandardError);
 
   QString filePath(const QString& name) const { return dir_.filePath(name); }
+  // The program's database, and its listed clips, newest first (pins not
+  // put first), read without disturbing the running program; none while it
+  // has no database.
+  QString databasePath() const;
+  QList<StoredClip> storedClips() const;
   QString standardErrorPath() const { return dir_.filePath("stderr.log"); }
   // What the program wrote to standard error so far (when captured).
   QByteArray standardError() const;
