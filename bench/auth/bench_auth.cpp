@@ -3,11 +3,14 @@
 // reply, the token request through the host's export, reading the reply, the
 // cloud sign-in), median of rounds, beside the same token request and cloud
 // sign-in made bare with the kit (its HTTP client and its authentication) in
-// the same run. A sign-in's token request is its first to the token endpoint,
+// the same run; and the same through the settings screen (its sign-in
+// button's action: besides, the host's proxy set-up on a thread of its own,
+// the pending cloud sign-in and the screen's rebuilds) until the screen shows
+// the user, beside the same bare calls. A sign-in's token request is its first to the token endpoint,
 // so the bare one opens a new connection as well (its client drops the kept
 // ones first); both sign in to the cloud on the kit's kept connection. The
 // rounds alternate, so that the machine's load falls on both alike.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -18,12 +21,15 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "app/auth/form_encoding.h"
 #include "app/auth/pkce.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "app/platform/engine_binding.h"
+#include "app/ui/root/quillet_settings_app.h"
+#include "app/ui/settings/setting_page.h"
 #include "bench/support/figure.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
@@ -36,6 +42,7 @@
 
 namespace {
 
+namespace cloud = quillet::cloud;
 using quillet::bench::median;
 using quillet::test::CloudEmulator;
 
@@ -95,6 +102,18 @@ double throughTheListener(Browser& browser, cloud::App& app) {
   return (end - *browser.redirectSentNs) / 1e6;
 }
 
+double throughTheScreen(Browser& browser, cloud::App& app, quillet::SettingPageState& screen) {
+  browser.redirectSentNs.reset();
+  browser.clock.start();
+  screen.signInWithGoogle();
+  if (!quillet::waitUntil([&] { return screen.user().has_value(); }, std::chrono::seconds(60)))
+    throw std::runtime_error("the settings screen did not sign in");
+  const qint64 end = browser.clock.nsecsElapsed();
+  app.auth().signOut();
+  quillet::waitUntil([&] { return !screen.user() && !screen.isSigningIn(); });
+  return (end - *browser.redirectSentNs) / 1e6;
+}
+
 double bareWithTheKit(CloudEmulator& emulator, cloud::HttpClient& http, cloud::App& app,
                       const quillet::test::GoogleTestAccount& account) {
   const QString redirectUri = QStringLiteral("http://127.0.0.1:50000/oauth/callback");
@@ -123,7 +142,7 @@ double bareWithTheKit(CloudEmulator& emulator, cloud::HttpClient& http, cloud::A
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  QApplication application(argc, argv);
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toUtf8());
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillet-bench-bus");
@@ -155,14 +174,30 @@ int main(int argc, char** argv) {
     throughTheListener(browser, *app);
     bareWithTheKit(emulator, tokenClient, *app, account);
 
-    std::vector<double> signIn, bare;
+    quillet::SettingsServices services;
+    services.auth = &app->auth();
+    services.launchUrl = [](QUrl) -> quillet::Task<bool> { co_return true; };
+    auto window = std::make_unique<quillet::QuilletSettingsApp>(services);
+    window->show();
+    quillet::SettingPageState& screen = *window->page()->state();
+    throughTheScreen(browser, *app, screen);
+
+    std::vector<double> signIn, bare, onScreen, screenBare;
     for (int round = 0; round < kRounds; ++round) {
       signIn.push_back(throughTheListener(browser, *app));
       bare.push_back(bareWithTheKit(emulator, tokenClient, *app, account));
+      onScreen.push_back(throughTheScreen(browser, *app, screen));
+      screenBare.push_back(bareWithTheKit(emulator, tokenClient, *app, account));
     }
-    const bool ok = quillet::bench::reportRatio(
+    bool ok = quillet::bench::reportRatio(
         QStringLiteral("browser redirect at the listener to the signed-in user, median"),
         median(signIn), median(bare), QStringLiteral("ms"), 2);
+    ok = quillet::bench::reportRatio(
+             QStringLiteral("browser redirect at the listener to the user on the settings "
+                            "screen, median"),
+             median(onScreen), median(screenBare), QStringLiteral("ms"), 2) &&
+         ok;
+    window.reset();
     cloud::App::deleteDefaultAppForTesting();
     return ok ? 0 : 1;
   } catch (const std::exception& error) {
