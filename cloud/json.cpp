@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -125,17 +127,54 @@ void writeValue(QByteArray& out, const QCborValue& value, int depth) {
 
 // ---- parsing ---------------------------------------------------------------
 //
-// The parser writes CBOR as it goes and lets Qt decode the result in one
-// pass: building a QCborMap key by key costs a lookup per key (quadratic for
-// a node with thousands of children), decoding CBOR appends.
+// The parser writes CBOR as it goes and lets Qt decode the result: building a
+// QCborMap key by key costs a lookup per key (quadratic for a node with
+// thousands of children), decoding CBOR appends. Decoding one stream of many
+// nested maps grows faster than their number, though (10,000 clip maps take
+// ten times as long as the same maps decoded one by one), so a text with many
+// of them is decoded container by container: each container's CBOR holds a
+// null where a nested one goes, and the nested value is put in its place
+// after the decode, through an iterator, without a lookup.
+//
+// A text with few containers is decoded whole, after the text has been let go
+// of (parseJsonInPlace), which keeps a large clip's peak at two copies.
+constexpr qsizetype kContainersDecodedWhole = 64;
+
+// The number of objects and arrays in a JSON text, up to `limit`, counting
+// only brackets outside strings. A malformed text gives some count; the
+// parser then finds the fault either way.
+qsizetype countContainers(QByteArrayView text, qsizetype limit) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  qsizetype count = 0;
+  while (p != end && count < limit) {
+    const char c = *p++;
+    if (c == '{' || c == '[') {
+      ++count;
+    } else if (c == '"') {
+      // To the closing quote: one not preceded by an odd run of backslashes.
+      for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        if (quote == nullptr) return count;
+        const char* back = quote;
+        while (back != p && back[-1] == '\\') --back;
+        p = quote + 1;
+        if ((quote - back) % 2 == 0) break;
+      }
+    }
+  }
+  return count;
+}
+
+QCborValue decodeCbor(const QByteArray& cbor);
 
 class Parser {
  public:
-  Parser(QByteArrayView text, QCborStreamWriter& out)
+  Parser(QByteArrayView text, QCborStreamWriter* out)
       : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), out_(out) {}
   // A text the parser may write over: strings with escapes are decoded in
   // place instead of into a copy.
-  Parser(QByteArray& text, QCborStreamWriter& out)
+  Parser(QByteArray& text, QCborStreamWriter* out)
       : Parser(QByteArrayView(text.data(), text.size()), out) {
     writable_ = true;
   }
@@ -145,6 +184,24 @@ class Parser {
     parseValue(0);
     skipSpace();
     if (p_ != end_) fail("unexpected text after the value");
+  }
+
+  // The document decoded container by container (see above).
+  QCborValue parseDocumentByContainer() {
+    skipSpace();
+    QCborValue value;
+    if (p_ != end_ && (*p_ == '{' || *p_ == '[')) {
+      value = parseContainerAlone(0);
+    } else {
+      QByteArray cbor;
+      QCborStreamWriter writer(&cbor);
+      out_ = &writer;
+      parseValue(0);
+      value = decodeCbor(cbor);
+    }
+    skipSpace();
+    if (p_ != end_) fail("unexpected text after the value");
+    return value;
   }
 
  private:
@@ -180,38 +237,43 @@ class Parser {
         return;
       case 't':
         if (!consume("true")) fail("unknown word");
-        out_.append(true);
+        out_->append(true);
         return;
       case 'f':
         if (!consume("false")) fail("unknown word");
-        out_.append(false);
+        out_->append(false);
         return;
       case 'n':
         if (!consume("null")) fail("unknown word");
-        out_.append(nullptr);
+        out_->append(nullptr);
         return;
       default:
         parseNumber();
     }
   }
 
+  // A member's key and its colon, with the white space around them.
+  void parseKey() {
+    skipSpace();
+    if (p_ == end_ || *p_ != '"') fail("a key is missing");
+    appendText(parseString());
+    skipSpace();
+    if (p_ == end_ || *p_ != ':') fail("':' is missing");
+    ++p_;
+    skipSpace();
+  }
+
   void parseObject(int depth) {
     ++p_;
-    out_.startMap();
+    out_->startMap();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      out_.endMap();
+      out_->endMap();
       return;
     }
     for (;;) {
-      skipSpace();
-      if (p_ == end_ || *p_ != '"') fail("a key is missing");
-      appendText(parseString());
-      skipSpace();
-      if (p_ == end_ || *p_ != ':') fail("':' is missing");
-      ++p_;
-      skipSpace();
+      parseKey();
       parseValue(depth + 1);
       skipSpace();
       if (p_ == end_) fail("the object is not closed");
@@ -221,23 +283,81 @@ class Parser {
       }
       if (*p_ != '}') fail("',' or '}' is missing");
       ++p_;
-      out_.endMap();
+      out_->endMap();
       return;
     }
+  }
+
+  // An object or array (at p_) with its own CBOR, decoded alone; a nested
+  // container is read the same way and put in after the decode. Reads and
+  // fails as parseObject() and parseArray() do.
+  QCborValue parseContainerAlone(int depth) {
+    if (depth > 512) fail("nested too deeply");
+    const bool array = *p_ == '[';
+    const char close = array ? ']' : '}';
+    QByteArray cbor;
+    QCborStreamWriter writer(&cbor);
+    QCborStreamWriter* const outer = std::exchange(out_, &writer);
+    std::vector<std::pair<qsizetype, QCborValue>> nested;  // by entry index
+    ++p_;
+    writer.startMap();
+    skipSpace();
+    if (p_ != end_ && *p_ == close) {
+      ++p_;
+    } else {
+      for (qsizetype index = 0;; ++index) {
+        if (array) {
+          writer.append(QLatin1StringView(QByteArray::number(index)));
+          skipSpace();
+        } else {
+          parseKey();
+        }
+        if (p_ != end_ && (*p_ == '{' || *p_ == '[')) {
+          if (depth + 1 > 512) fail("nested too deeply");
+          writer.append(nullptr);
+          nested.emplace_back(index, parseContainerAlone(depth + 1));
+        } else {
+          parseValue(depth + 1);
+        }
+        skipSpace();
+        if (p_ == end_) fail(array ? "the array is not closed" : "the object is not closed");
+        if (*p_ == ',') {
+          ++p_;
+          continue;
+        }
+        if (*p_ != close) fail(array ? "',' or ']' is missing" : "',' or '}' is missing");
+        ++p_;
+        break;
+      }
+    }
+    writer.endMap();
+    out_ = outer;
+    QCborValue value = decodeCbor(cbor);
+    if (nested.empty()) return value;
+    QCborMap map = value.toMap();
+    value = QCborValue();  // the map alone holds its entries: no copy below
+    auto entry = map.begin();
+    qsizetype at = 0;
+    for (auto& [index, child] : nested) {
+      entry += index - at;
+      at = index;
+      entry.value() = std::move(child);
+    }
+    return map;
   }
 
   // The database has no arrays: it stores them as maps keyed by the index.
   void parseArray(int depth) {
     ++p_;
-    out_.startMap();
+    out_->startMap();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      out_.endMap();
+      out_->endMap();
       return;
     }
     for (qint64 index = 0;; ++index) {
-      out_.append(QLatin1StringView(QByteArray::number(index)));
+      out_->append(QLatin1StringView(QByteArray::number(index)));
       skipSpace();
       parseValue(depth + 1);
       skipSpace();
@@ -248,7 +368,7 @@ class Parser {
       }
       if (*p_ != ']') fail("',' or ']' is missing");
       ++p_;
-      out_.endMap();
+      out_->endMap();
       return;
     }
   }
@@ -290,7 +410,7 @@ class Parser {
     }
   }
 
-  void appendText(QByteArrayView utf8) { out_.appendTextString(utf8.data(), utf8.size()); }
+  void appendText(QByteArrayView utf8) { out_->appendTextString(utf8.data(), utf8.size()); }
 
   // The decoded bytes of a string with escapes go over the input, behind the
   // read position (an escape is never shorter than what it stands for), or,
@@ -421,7 +541,7 @@ class Parser {
       qint64 value = 0;
       const auto result = std::from_chars(start, p_, value);
       if (result.ec == std::errc() && result.ptr == p_) {
-        out_.append(value);
+        out_->append(value);
         return;
       }
       // Too large for 64 bits: falls through to a double, as JSON readers do.
@@ -431,13 +551,13 @@ class Parser {
     if (result.ptr != p_ ||
         (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
       fail("not a number");
-    out_.append(value);
+    out_->append(value);
   }
 
   const char* p_;
   const char* begin_;
   const char* end_;
-  QCborStreamWriter& out_;
+  QCborStreamWriter* out_;  // where the container being read is written
   bool writable_ = false;
   char* write_ = nullptr;  // where put() writes over a writable input
   QByteArray scratch_;
@@ -460,11 +580,13 @@ QByteArray toJson(const QCborValue& value) {
 }
 
 QCborValue parseJson(QByteArrayView text) {
+  if (countContainers(text, kContainersDecodedWhole + 1) > kContainersDecodedWhole)
+    return Parser(text, nullptr).parseDocumentByContainer();
   QByteArray cbor;
   cbor.reserve(text.size());
   {
     QCborStreamWriter writer(&cbor);
-    Parser(text, writer).parseDocument();
+    Parser(text, &writer).parseDocument();
   }
   return decodeCbor(cbor);
 }
@@ -472,11 +594,16 @@ QCborValue parseJson(QByteArrayView text) {
 QCborValue parseJsonInPlace(QByteArray&& text) {
   // Shared with somebody else, the text may not be written over.
   if (!text.isDetached()) return parseJson(QByteArrayView(text));
+  if (countContainers(text, kContainersDecodedWhole + 1) > kContainersDecodedWhole) {
+    QCborValue value = Parser(text, nullptr).parseDocumentByContainer();
+    text = QByteArray();
+    return value;
+  }
   QByteArray cbor;
   cbor.reserve(text.size());
   {
     QCborStreamWriter writer(&cbor);
-    Parser(text, writer).parseDocument();
+    Parser(text, &writer).parseDocument();
   }
   // The text goes before the value is made, so that a large one is held
   // twice at most (text and CBOR, then CBOR and value).

@@ -1,6 +1,9 @@
 #include "cloud/json.h"
 
 #include <QCborMap>
+#include <QStringList>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,57 @@ TEST(JsonTest, MalformedTextFailsWithAFormatError) {
     EXPECT_THROW(parseJson(QByteArrayView(text, qstrlen(text))), quillet::FormatError) << text;
   // Deep nesting is refused before it can exhaust the stack.
   EXPECT_THROW(parseJson(QByteArray(100000, '[')), quillet::FormatError);
+}
+
+// A text with many objects and arrays (a node of thousands of clips) is read
+// in another way, which must give what reading its parts one by one gives,
+// keys in their order and repeated keys included, and fail as they fail.
+TEST(JsonTest, ATextOfManyContainersReadsAsItsPartsDo) {
+  const QByteArray parts[] = {
+      R"({"content":"line\nnext \"q\" \u00e9\ud83d\ude00","timestamp":1765712345000,"pin":true})",
+      R"({"z":{"deep":{"deeper":[1,[2,{"x":null}]]}},"a":[],"m":{}})",
+      R"({"same":1,"same":{"twice":2},"n":-9223372036854775808,"d":0.25})",
+      R"([{"in":"array"},"text",-0,1e400])",
+      R"("a plain text")",
+  };
+  QByteArray text = "{";
+  QStringList keys;
+  for (int i = 0; i < 100; ++i) {
+    const QString key = QStringLiteral("clip%1").arg(99 - i);
+    keys.append(key);
+    text += (i ? ",\n " : "") + ('"' + key.toUtf8() + "\" : ") + parts[i % std::size(parts)];
+  }
+  text += "}";
+  for (const QCborValue& value : {parseJson(text), parseJsonInPlace(QByteArray(text))}) {
+    const QCborMap map = value.toMap();
+    ASSERT_EQ(map.size(), keys.size());
+    qsizetype i = 0;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it, ++i) {
+      EXPECT_EQ(it.key().toString(), keys[i]);
+      EXPECT_EQ(it.value(), parseJson(parts[i % std::size(parts)])) << i;
+    }
+  }
+
+  // The same fault, after many containers, is reported at its own offset.
+  QByteArray many = "[";
+  for (int i = 0; i < 100; ++i) many += "{},";
+  for (const char* fault : {R"({"a":})", R"([1 2])", R"({"a":1,})", R"({1:2})", R"(["open)"}) {
+    const auto message = [](const QByteArray& text) {
+      try {
+        parseJson(text);
+      } catch (const quillet::FormatError& error) {
+        return error.message();
+      }
+      return QStringLiteral("no error");
+    };
+    const QString few = message("[" + QByteArray(fault) + "]");
+    const QString shifted = message(many + fault + "]");
+    ASSERT_TRUE(few.startsWith(QStringLiteral("Malformed JSON at offset "))) << fault;
+    const qsizetype offset = few.section(QLatin1Char(' '), 4, 4).chopped(1).toLongLong();
+    EXPECT_EQ(shifted, QString(few).replace(QStringLiteral("offset %1:").arg(offset),
+                                            QStringLiteral("offset %1:").arg(offset + 300)))
+        << fault;
+  }
 }
 
 }  // namespace
