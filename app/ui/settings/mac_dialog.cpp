@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -39,18 +38,7 @@ MacDialogButtonColours macDialogButtonColours(MacDialogButtonKind kind) {
 
 MacDialogButton::MacDialogButton(const QString& label, std::function<void()> onPressed,
                                  MacDialogButtonKind kind, QWidget* parent)
-    : QAbstractButton(parent), kind_(kind) {
-  setText(label);
-  setCursor(Qt::PointingHandCursor);
-  if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
-}
-
-QFont MacDialogButton::labelFont() const {
-  QFont font = this->font();
-  font.setPixelSize(13);
-  font.setWeight(QFont::Medium);
-  return font;
-}
+    : LabelButton(label, std::move(onPressed), 13, QFont::Medium, parent), kind_(kind) {}
 
 QSize MacDialogButton::sizeHint() const {
   const QFontMetrics metrics(labelFont());
@@ -61,12 +49,6 @@ QSize MacDialogButton::sizeHint() const {
 QColor MacDialogButton::currentBackground() const {
   const QColor plain = macDialogButtonColours(kind_).background;
   return isDown() ? overlay(plain, Qt::black, 0.09) : plain;
-}
-
-void MacDialogButton::changeEvent(QEvent* event) {
-  // The label's size follows the font the window gives the button.
-  if (event->type() == QEvent::FontChange) updateGeometry();
-  QAbstractButton::changeEvent(event);
 }
 
 void MacDialogButton::paintEvent(QPaintEvent*) {

@@ -2,7 +2,6 @@
 // icon tile, and the filled buttons of four kinds.
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QLayout>
 #include <QString>
@@ -10,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui/settings/label_button.h"
 #include "app/ui/support/modal_dialog.h"
 
 class QLabel;
@@ -29,7 +29,7 @@ MacDialogButtonColours macDialogButtonColours(MacDialogButtonKind kind);
 // A filled button with the kind's colours and a 0.5-pixel border, corners of
 // radius 7, at least 74 x 40, padded 13 x 10, the label at 13 pixels in
 // medium weight. While pressed, black at 9 % is blended over its background.
-class MacDialogButton : public QAbstractButton {
+class MacDialogButton : public LabelButton {
   Q_OBJECT
 
  public:
@@ -41,15 +41,11 @@ class MacDialogButton : public QAbstractButton {
   QColor currentBackground() const;
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
-  QFont labelFont() const;
-
   MacDialogButtonKind kind_;
 };
 

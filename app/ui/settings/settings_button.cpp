@@ -1,6 +1,5 @@
 #include "app/ui/settings/settings_button.h"
 
-#include <QEvent>
 #include <QPainter>
 
 #include "app/ui/settings/rounded_fill.h"
@@ -17,31 +16,16 @@ constexpr int kHeight = 40;
 
 SettingsButton::SettingsButton(const QString& label, std::function<void()> onPressed,
                                QPixmap leadingImage, QWidget* parent)
-    : QAbstractButton(parent), leadingImage_(std::move(leadingImage)) {
-  setText(label);
-  setCursor(Qt::PointingHandCursor);
+    : LabelButton(label, onPressed, 13, QFont::DemiBold, parent),
+      leadingImage_(std::move(leadingImage)) {
   setAttribute(Qt::WA_Hover);
   setEnabled(bool(onPressed));
-  if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
-}
-
-QFont SettingsButton::labelFont() const {
-  QFont font = this->font();
-  font.setPixelSize(13);
-  font.setWeight(QFont::DemiBold);
-  return font;
 }
 
 QSize SettingsButton::sizeHint() const {
   int width = QFontMetrics(labelFont()).horizontalAdvance(text()) + 2 * kPaddingX;
   if (!leadingImage_.isNull()) width += kImageBox + kImageGap;
   return {width, kHeight};
-}
-
-void SettingsButton::changeEvent(QEvent* event) {
-  // The label's size follows the font the window gives the button.
-  if (event->type() == QEvent::FontChange) updateGeometry();
-  QAbstractButton::changeEvent(event);
 }
 
 void SettingsButton::paintEvent(QPaintEvent*) {

@@ -5,14 +5,15 @@
 // semi-bold) is centred. Without a press action the button is disabled.
 #pragma once
 
-#include <QAbstractButton>
 #include <QPixmap>
 
 #include <functional>
 
+#include "app/ui/settings/label_button.h"
+
 namespace quillet {
 
-class SettingsButton : public QAbstractButton {
+class SettingsButton : public LabelButton {
   Q_OBJECT
 
  public:
@@ -20,15 +21,11 @@ class SettingsButton : public QAbstractButton {
                  QPixmap leadingImage = {}, QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
-  QFont labelFont() const;
-
   QPixmap leadingImage_;
 };
 
