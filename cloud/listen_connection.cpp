@@ -16,6 +16,7 @@ constexpr int kLastRetryMs = 10000;
 // The server sends a keep-alive every 30 s; a stream silent for much longer
 // than that is dead even if the socket does not know it yet.
 constexpr int kIdleLimitMs = 100000;
+constexpr qint64 kReadAheadBytes = 1 << 20;
 
 }  // namespace
 
@@ -132,6 +133,10 @@ void ListenConnection::open(const QString& token) {
   request.setTransferTimeout(0);  // the idle watchdog judges a stream instead
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   QNetworkReply* reply = HttpClient::start(*manager_, request, "GET");
+  // The network thread reads no further ahead than this: without a bound, a
+  // large event arriving faster than this thread takes it in would pile up
+  // in transit, as much again as the event, on top of the parser's copy.
+  reply->setReadBufferSize(kReadAheadBytes);
   reply_ = reply;
   QObject::connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     if (reply == reply_) readAvailable();

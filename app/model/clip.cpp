@@ -1,5 +1,6 @@
 #include "app/model/clip.h"
 
+#include "app/model/map_reading.h"
 #include "app/util/logger.h"
 #include "app/util/utf8.h"
 
@@ -22,10 +23,18 @@ constexpr int kTextSlots = 7;
 constexpr int kNumberSlots = 4;
 constexpr quint16 kNumberBits = ((1u << kNumberSlots) - 1u) << kTextSlots;
 
-// What a block holds, as views into the caller's bytes.
+// What a block holds, as views into the caller's bytes, or for a text that
+// comes as a map form's value, that value and its UTF-8 size.
 struct BlockContent {
   std::array<std::optional<QByteArrayView>, kTextSlots> texts;
+  std::array<const QCborValue*, kTextSlots> values{};
+  std::array<qsizetype, kTextSlots> valueSizes{};
   std::array<std::optional<qint64>, kNumberSlots> numbers;
+
+  bool has(int slot) const { return texts[slot] || values[slot]; }
+  qsizetype size(int slot) const {
+    return values[slot] ? valueSizes[slot] : texts[slot] ? texts[slot]->size() : 0;
+  }
 };
 
 }  // namespace
@@ -75,9 +84,9 @@ struct Clip::Block {
     quint16 present = 0;
     std::size_t textBytes = 0;
     for (int i = 0; i < kTextSlots; ++i) {
-      if (!content.texts[i]) continue;
+      if (!content.has(i)) continue;
       present |= 1u << i;
-      textBytes += static_cast<std::size_t>(content.texts[i]->size());
+      textBytes += static_cast<std::size_t>(content.size(i));
     }
     for (int i = 0; i < kNumberSlots; ++i)
       if (content.numbers[i]) present |= 1u << (kTextSlots + i);
@@ -100,10 +109,13 @@ struct Clip::Block {
     }
     quint32 end = 0;
     for (int i = 0; i < kTextSlots; ++i) {
-      if (content.texts[i] && !content.texts[i]->isEmpty()) {
-        std::memcpy(out + offset + end, content.texts[i]->data(),
-                    static_cast<std::size_t>(content.texts[i]->size()));
-        end += static_cast<quint32>(content.texts[i]->size());
+      const qsizetype size = content.size(i);
+      if (size > 0) {
+        if (content.values[i])
+          map_reading::writeUtf8(*content.values[i], out + offset + end);
+        else
+          std::memcpy(out + offset + end, content.texts[i]->data(), static_cast<std::size_t>(size));
+        end += static_cast<quint32>(size);
       }
       block->ends[i] = end;
     }
@@ -140,8 +152,20 @@ Clip::Text Clip::Text::fromUtf8(QByteArray bytes) {
   return text;
 }
 
+Clip::Text Clip::Text::fromTextValue(QCborValue value) {
+  Text text;
+  text.kind_ = Kind::kTextValue;
+  text.value_ = std::move(value);
+  return text;
+}
+
 QByteArray Clip::Text::toUtf8() const {
   switch (kind_) {
+    case Kind::kTextValue: {
+      QByteArray bytes(map_reading::utf8Size(value_), Qt::Uninitialized);
+      map_reading::writeUtf8(value_, bytes.data());
+      return bytes;
+    }
     case Kind::kNull:
       return {};
     case Kind::kUtf16:
@@ -174,6 +198,12 @@ Clip::Clip(const Fields& fields) : payloadType_(fields.payloadType), safeBox_(fi
   BlockContent content;
   for (int i = 0; i < kTextSlots; ++i) {
     if (texts[i]->isNull()) continue;
+    if (texts[i]->kind_ == Text::Kind::kTextValue) {
+      // Written straight into the block: a large content is not held twice.
+      content.values[i] = &texts[i]->value_;
+      content.valueSizes[i] = map_reading::utf8Size(texts[i]->value_);
+      continue;
+    }
     encoded[i] = texts[i]->toUtf8();
     content.texts[i] = QByteArrayView(encoded[i]);
   }

@@ -29,6 +29,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCborMap>
+#include <QCborValue>
 #include <QSize>
 #include <QString>
 
@@ -59,16 +60,21 @@ class Clip {
     Text(const char* utf8);
     Text(const std::optional<QString>& text);
     static Text fromUtf8(QByteArray bytes);
+    // A text value of a map form (isString()), whose UTF-8 bytes the clip
+    // takes straight from it.
+    static Text fromTextValue(QCborValue value);
 
     bool isNull() const { return kind_ == Kind::kNull; }
     // The UTF-8 form that the clip stores (empty for null).
     QByteArray toUtf8() const;
 
    private:
-    enum class Kind { kNull, kUtf16, kUtf8 };
+    friend class Clip;
+    enum class Kind { kNull, kUtf16, kUtf8, kTextValue };
     Kind kind_ = Kind::kNull;
     QString utf16_;
     QByteArray utf8_;
+    QCborValue value_;
   };
 
   // Everything a new clip can be given, in the order of the fields. Fields not

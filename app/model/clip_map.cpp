@@ -97,7 +97,7 @@ Clip Clip::fromMap(const QCborMap& map) {
       map.value(QLatin1StringView("contentType")).toString() == QLatin1StringView("image");
 
   // Every value is read, and so checked, even where an earlier key wins.
-  const auto contentUtf8 = utf8TextOrNull(map, QLatin1StringView("content"));
+  const auto contentValue = textValueOrNull(map, QLatin1StringView("content"));
   const auto favourite = boolOrNull(map, QLatin1StringView("favourite"));
   const auto priority = numberOrNull(map, QLatin1StringView("priority"));
   const auto state = integerOrNull(map, QLatin1StringView("state"));
@@ -123,8 +123,8 @@ Clip Clip::fromMap(const QCborMap& map) {
   const std::optional<QString> imageId =
       image ? firstNonEmpty({&imageIdValue, &imageHash, &contentHash})
             : firstNonEmpty({&imageIdValue, &imageHash});
-  Clip::Text content = contentUtf8 ? Clip::Text::fromUtf8(*contentUtf8) : Clip::Text();
-  if (image && (!contentUtf8 || contentUtf8->isEmpty()))
+  Clip::Text content = contentValue ? Clip::Text::fromTextValue(*contentValue) : Clip::Text();
+  if (image && (!contentValue || utf8Size(*contentValue) == 0))
     content = Clip::Text(QString(QStringLiteral("image:") + imageId.value_or(QString())));
 
   return Clip({

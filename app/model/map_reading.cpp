@@ -2,7 +2,12 @@
 
 #include "core/errors.h"
 
+#include <QCborStreamWriter>
+#include <QIODevice>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quillet::map_reading {
@@ -76,6 +81,41 @@ std::optional<QCborValue> presentValue(const QCborMap& map, QLatin1StringView ke
   return value;
 }
 
+// A text's CBOR form is a header of 1 to 9 bytes (major type 3, definite
+// length) and then its UTF-8 bytes: this device takes that form as the
+// writer streams it, drops the header and counts, or writes to `out`, the
+// rest, so that a large text is never held whole a second time.
+class Utf8Sink : public QIODevice {
+ public:
+  explicit Utf8Sink(char* out) : out_(out), writer_(this) { open(QIODevice::WriteOnly); }
+  QCborStreamWriter& writer() { return writer_; }
+  qsizetype utf8Bytes() const { return written_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override {
+    qint64 used = 0;
+    if (header_ < 0 && length > 0) {
+      const unsigned info = static_cast<unsigned char>(data[0]) & 0x1f;
+      Q_ASSERT(static_cast<unsigned char>(data[0]) >> 5 == 3 && info <= 27);
+      header_ = info < 24 ? 1 : 1 + (qint64(1) << (info - 24));
+    }
+    if (seen_ < header_) used = std::min(length, header_ - seen_);
+    seen_ += length;
+    const qint64 rest = length - used;
+    if (out_ && rest > 0) std::memcpy(out_ + written_, data + used, std::size_t(rest));
+    written_ += rest;
+    return length;
+  }
+
+ private:
+  char* out_;
+  qint64 header_ = -1;
+  qint64 seen_ = 0;
+  qsizetype written_ = 0;
+  QCborStreamWriter writer_;
+};
+
 }  // namespace
 
 std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key) {
@@ -83,18 +123,19 @@ std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key) {
   return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
-std::optional<QByteArray> utf8TextOrNull(const QCborMap& map, QLatin1StringView key) {
-  const std::optional<QCborValue> value = presentValue(map, key, &QCborValue::isString, "a text");
-  if (!value) return std::nullopt;
-  // A text's CBOR form is its UTF-8 bytes behind a header of 1 to 9 bytes
-  // (major type 3, definite length); the header is taken off in place.
-  QByteArray bytes = value->toCbor();
-  const auto first = bytes.isEmpty() ? 0u : static_cast<unsigned char>(bytes.at(0));
-  const unsigned info = first & 0x1f;
-  if (first >> 5 != 3 || info > 27) return value->toString().toUtf8();
-  const qsizetype header = info < 24 ? 1 : 1 + (qsizetype(1) << (info - 24));
-  bytes.remove(0, header);
-  return bytes;
+std::optional<QCborValue> textValueOrNull(const QCborMap& map, QLatin1StringView key) {
+  return presentValue(map, key, &QCborValue::isString, "a text");
+}
+
+qsizetype utf8Size(const QCborValue& text) {
+  Utf8Sink sink(nullptr);
+  text.toCbor(sink.writer());
+  return sink.utf8Bytes();
+}
+
+void writeUtf8(const QCborValue& text, char* out) {
+  Utf8Sink sink(out);
+  text.toCbor(sink.writer());
 }
 
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key) {

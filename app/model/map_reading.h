@@ -19,10 +19,15 @@ namespace quillet::map_reading {
 
 // A text; any other kind throws.
 std::optional<QString> textOrNull(const QCborMap& map, QLatin1StringView key);
-// The same text as its UTF-8 bytes, without making a QString of it first:
-// for texts that may be large (a clip's content), which as UTF-16 would take
-// twice their size.
-std::optional<QByteArray> utf8TextOrNull(const QCborMap& map, QLatin1StringView key);
+// The same text as the value itself, for texts that may be large (a clip's
+// content): their UTF-8 bytes go straight where they are kept (utf8Size,
+// writeUtf8), where a QString would take twice their size and a QByteArray
+// one more copy.
+std::optional<QCborValue> textValueOrNull(const QCborMap& map, QLatin1StringView key);
+// The number of UTF-8 bytes of a text value, and those bytes written to `out`
+// (utf8Size(text) bytes). Not for other kinds of value.
+qsizetype utf8Size(const QCborValue& text);
+void writeUtf8(const QCborValue& text, char* out);
 // A boolean; any other kind throws.
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key);
 // An integer; any other kind, a real number with an integral value included,

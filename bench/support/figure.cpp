@@ -43,6 +43,12 @@ bool reportAbsoluteBeside(const QString& figure, double value, double reference,
   return ok;
 }
 
+bool reportNotMeasured(const QString& figure, const QString& why) {
+  std::printf("%s: not measured, %s  MISSED\n", qPrintable(figure), qPrintable(why));
+  std::fflush(stdout);
+  return false;
+}
+
 double median(std::vector<double> samples) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());

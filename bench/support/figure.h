@@ -23,6 +23,11 @@ bool reportAbsolute(const QString& figure, double value, const QString& unit, do
 bool reportAbsoluteBeside(const QString& figure, double value, double reference,
                           const QString& unit, double max);
 
+// Prints "<figure>: not measured, <why>  MISSED" for a figure whose run did
+// not do what it measures (a figure taken then would describe something
+// else); returns false.
+bool reportNotMeasured(const QString& figure, const QString& why);
+
 // The median of the samples (which it sorts).
 double median(std::vector<double> samples);
 

@@ -111,6 +111,15 @@ class SyncBench {
     }));
   }
 
+  // The UTF-8 bytes of the longest content stored.
+  static qint64 largestContentBytes(Database& database) {
+    return waitFor(database.read([](SqlConnection& connection) {
+      auto largest = connection.prepare("SELECT MAX(length(CAST(content AS BLOB))) FROM Clip");
+      largest.step();
+      return largest.optionalInt(0).value_or(0);
+    }));
+  }
+
   QTemporaryDir home_;
   test::CloudEmulator emulator_;
   cloud::App* app_ = nullptr;
@@ -155,11 +164,11 @@ bool SyncBench::intake() {
       complete = countClips(*database) == kClips && complete;
     }
   }
-  if (!complete) std::printf("the intake did not store every clip  MISSED\n");
-  return reportRatio(
-             QStringLiteral("empty store taking in 10,000 cloud clips through the observers"),
-             median(observed), median(reference), QStringLiteral("ms"), 2) &&
-         complete;
+  const QString figure =
+      QStringLiteral("empty store taking in 10,000 cloud clips through the observers");
+  if (!complete)
+    return bench::reportNotMeasured(figure, QStringLiteral("a store did not hold every clip"));
+  return reportRatio(figure, median(observed), median(reference), QStringLiteral("ms"), 2);
 }
 
 // The sync entry the store's hooks call, with a mark when the insert's cloud
@@ -216,10 +225,10 @@ bool SyncBench::insertReachingTheNode() {
   bool complete = true;
   for (const Clip& clip : inserted)
     complete = stored.contains(*SyncHelper::clipKey(clip)) && complete;
-  if (!complete) std::printf("an insert did not reach the cloud  MISSED\n");
-  return reportRatio(QStringLiteral("local insert reaching its cloud node, median"), median(local),
-                     median(reference), QStringLiteral("ms"), 2) &&
-         complete;
+  const QString figure = QStringLiteral("local insert reaching its cloud node, median");
+  if (!complete)
+    return bench::reportNotMeasured(figure, QStringLiteral("an insert did not reach the cloud"));
+  return reportRatio(figure, median(local), median(reference), QStringLiteral("ms"), 2);
 }
 
 // "bench_sync --put <url> <CA file> <file>": puts the file's bytes at the
@@ -299,16 +308,19 @@ bool SyncBench::largeCloudClip(const QString& program) {
                  put.exitCode() == 0;
       complete = complete && waitUntil([&] { return *commits >= 2; }, 600s);
       added = bench::peakResidentBytes() - before;
-      complete = complete && countClips(*database) == 2;
+      // Arrived means stored whole: the figure of a clip that stopped on the
+      // way would be the figure of a smaller one.
+      complete = complete && countClips(*database) == 2 &&
+                 largestContentBytes(*database) == kTextBytes;
     }
     SyncHelper::stopObserving();
   }
   QFile::remove(file);
-  if (!complete) std::printf("the large clip did not arrive  MISSED\n");
-  return reportRatio(QStringLiteral("peak resident memory added by one 100 MB cloud clip"),
-                     added / (1024 * 1024), double(kTextBytes) / (1024 * 1024),
-                     QStringLiteral("MiB"), 3) &&
-         complete;
+  const QString figure = QStringLiteral("peak resident memory added by one 100 MB cloud clip");
+  if (!complete)
+    return bench::reportNotMeasured(figure, QStringLiteral("the clip did not arrive whole"));
+  return reportRatio(figure, added / (1024 * 1024), double(kTextBytes) / (1024 * 1024),
+                     QStringLiteral("MiB"), 3);
 }
 
 }  // namespace

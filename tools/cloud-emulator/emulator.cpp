@@ -24,6 +24,8 @@ namespace emulator {
 
 namespace {
 
+constexpr size_t kMaxRequestBytes = size_t(256) << 20;
+
 // One thread per connection instead of cpp-httplib's fixed pool: every event
 // stream holds its connection's thread for as long as it is open, and a
 // fixed pool would let a few streams starve all other requests.
@@ -119,7 +121,10 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
   server_->set_keep_alive_timeout(30);
   server_->set_read_timeout(60);
   server_->set_write_timeout(60);
-  server_->set_payload_max_length(64u << 20);
+  // The real database takes one REST write of up to 256 MB (a client kit's
+  // write only 16 MB), and a clip may come that large: a smaller limit here
+  // would turn away writes the service accepts.
+  server_->set_payload_max_length(kMaxRequestBytes);
   server_->set_tcp_nodelay(true);
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
