@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "cloud/auth_replies.h"
 #include "cloud/errors.h"
 #include "cloud/json.h"
 #include "cloud/rest_errors.h"
@@ -38,19 +39,7 @@ QCborValue userToValue(const User& user) {
 }
 
 User userFromValue(const QCborMap& map) {
-  User user;
-  user.uid = text(map, "uid");
-  user.email = text(map, "email");
-  user.displayName = text(map, "displayName");
-  user.photoUrl = text(map, "photoUrl");
-  const QCborMap providers = map.value(QStringLiteral("providers")).toMap();
-  for (auto it = providers.constBegin(); it != providers.constEnd(); ++it) {
-    const QCborMap info = it.value().toMap();
-    user.providerData.append(UserInfo{text(info, "providerId"), text(info, "uid"),
-                                      text(info, "displayName"), text(info, "email"),
-                                      text(info, "photoUrl")});
-  }
-  return user;
+  return readUser(map, {"uid", "providers", "uid"});
 }
 
 CloudError noCurrentUser() {
@@ -178,22 +167,7 @@ quillet::Task<User> AuthClient::lookup(const QString& idToken) {
       co_await post(options_.identityToolkitUrl + QStringLiteral("/accounts:lookup?key=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(options_.apiKey)),
                     toJson(QCborMap{{QStringLiteral("idToken"), idToken}}), "application/json");
-  const QCborMap account =
-      reply.toMap().value(QStringLiteral("users")).toMap().value(QStringLiteral("0")).toMap();
-  User user;
-  user.uid = text(account, "localId");
-  if (user.uid.isEmpty()) throw invalidResponse(QStringLiteral("The account lookup named no user"));
-  user.email = text(account, "email");
-  user.displayName = text(account, "displayName");
-  user.photoUrl = text(account, "photoUrl");
-  const QCborMap providers = account.value(QStringLiteral("providerUserInfo")).toMap();
-  for (auto it = providers.constBegin(); it != providers.constEnd(); ++it) {
-    const QCborMap info = it.value().toMap();
-    user.providerData.append(UserInfo{text(info, "providerId"), text(info, "rawId"),
-                                      text(info, "displayName"), text(info, "email"),
-                                      text(info, "photoUrl")});
-  }
-  co_return user;
+  co_return readAccountLookup(reply);
 }
 
 quillet::Task<User> AuthClient::signInWithIdp(GoogleCredential credential, QString linkToken) {
@@ -207,25 +181,14 @@ quillet::Task<User> AuthClient::signInWithIdp(GoogleCredential credential, QStri
                 {QStringLiteral("returnSecureToken"), true},
                 {QStringLiteral("returnIdpCredential"), true}};
   if (!linkToken.isEmpty()) body.insert(QStringLiteral("idToken"), linkToken);
-  const QCborMap reply =
-      (co_await post(options_.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp?key=") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(options_.apiKey)),
-                     toJson(body), "application/json"))
-          .toMap();
-  // With returnIdpCredential the two link refusals come back as a success
-  // that carries an error message.
-  const QString refusal = text(reply, "errorMessage");
-  if (!refusal.isEmpty()) throw CloudError(authErrorCode(refusal), refusal, 200);
-  if (reply.value(QStringLiteral("needConfirmation")).toBool())
-    throw CloudError(QStringLiteral("account-exists-with-different-credential"),
-                     QStringLiteral("An account with this e-mail address exists already"), 200);
+  const TokenReply tokens = readSignInReply(
+      co_await post(options_.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp?key=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(options_.apiKey)),
+                    toJson(body), "application/json"));
   Session session;
-  session.idToken = text(reply, "idToken");
-  session.refreshToken = text(reply, "refreshToken");
-  if (session.idToken.isEmpty() || session.refreshToken.isEmpty())
-    throw invalidResponse(QStringLiteral("The sign-in answer carries no tokens"));
-  const qint64 lifetime = text(reply, "expiresIn").toLongLong();
-  session.lifetime = lifetime > 0 ? lifetime : 3600;
+  session.idToken = tokens.idToken;
+  session.refreshToken = tokens.refreshToken;
+  session.lifetime = tokens.lifetimeSeconds;
   session.expiresAt = QDateTime::currentDateTimeUtc().addSecs(session.lifetime);
   session.user = co_await lookup(session.idToken);
   const User user = session.user;
@@ -284,28 +247,23 @@ quillet::Task<void> AuthClient::refresh(quint64 generation) {
   const QByteArray form =
       formEncode({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("refresh_token"), shared_->session->refreshToken}});
-  QCborMap reply;
+  TokenReply tokens;
   try {
-    reply = (co_await post(options_.secureTokenUrl + QStringLiteral("/token?key=") +
-                               QString::fromLatin1(QUrl::toPercentEncoding(options_.apiKey)),
-                           form, "application/x-www-form-urlencoded"))
-                .toMap();
+    tokens = readRefreshReply(
+        co_await post(options_.secureTokenUrl + QStringLiteral("/token?key=") +
+                          QString::fromLatin1(QUrl::toPercentEncoding(options_.apiKey)),
+                      form, "application/x-www-form-urlencoded"));
   } catch (const CloudError& error) {
     if (endsSession(error) && shared_->session && shared_->generation == generation) signOut();
     throw;
   }
   if (!shared_->session || shared_->generation != generation) throw noCurrentUser();
-  const QString idToken = text(reply, "id_token");
-  if (idToken.isEmpty())
-    throw invalidResponse(QStringLiteral("The token answer carries no ID token"));
   Session& session = *shared_->session;
-  session.idToken = idToken;
-  const qint64 lifetime = text(reply, "expires_in").toLongLong();
-  session.lifetime = lifetime > 0 ? lifetime : 3600;
+  session.idToken = tokens.idToken;
+  session.lifetime = tokens.lifetimeSeconds;
   session.expiresAt = QDateTime::currentDateTimeUtc().addSecs(session.lifetime);
-  const QString refreshToken = text(reply, "refresh_token");
-  if (!refreshToken.isEmpty() && refreshToken != session.refreshToken) {
-    session.refreshToken = refreshToken;
+  if (!tokens.refreshToken.isEmpty() && tokens.refreshToken != session.refreshToken) {
+    session.refreshToken = tokens.refreshToken;
     persist();
   }
 }

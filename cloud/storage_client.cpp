@@ -8,6 +8,7 @@
 #include "cloud/errors.h"
 #include "cloud/json.h"
 #include "cloud/rest_errors.h"
+#include "cloud/storage_replies.h"
 #include "core/network_reply.h"
 
 namespace quillet::cloud {
@@ -15,31 +16,6 @@ namespace {
 
 QString encodeComponent(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-CustomMetadata customMetadataFrom(const QCborValue& value) {
-  CustomMetadata custom;
-  const QCborMap map = value.toMap();
-  for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-    custom.append({it.key().toString(), it.value().toString()});
-  return custom;
-}
-
-FullMetadata metadataFrom(const QCborValue& value) {
-  if (!value.isMap())
-    throw invalidResponse(QStringLiteral("The storage metadata is not an object"));
-  const QCborMap map = value.toMap();
-  FullMetadata metadata;
-  metadata.fullPath = map.value(QStringLiteral("name")).toString();
-  metadata.name = metadata.fullPath.section(QLatin1Char('/'), -1);
-  metadata.bucket = map.value(QStringLiteral("bucket")).toString();
-  metadata.contentType = map.value(QStringLiteral("contentType")).toString();
-  metadata.cacheControl = map.value(QStringLiteral("cacheControl")).toString();
-  // The service writes the size as a text.
-  const QCborValue size = map.value(QStringLiteral("size"));
-  metadata.size = size.isInteger() ? size.toInteger() : size.toString().toLongLong();
-  metadata.customMetadata = customMetadataFrom(map.value(QStringLiteral("metadata")));
-  return metadata;
 }
 
 }  // namespace
@@ -125,7 +101,7 @@ quillet::Task<FullMetadata> StorageClient::upload(QString path, QByteArray bytes
       co_await call("POST", url, body, "multipart/related; boundary=" + boundary,
                     {{"X-Goog-Upload-Protocol", "multipart"}});
   if (!reply.isSuccess()) throw storageError(reply);
-  co_return metadataFrom(readJsonReply(reply, QStringLiteral("The storage")));
+  co_return readStorageMetadata(readJsonReply(reply, QStringLiteral("The storage")));
 }
 
 quillet::Task<QByteArray> StorageClient::download(QString path, qint64 maxSize) {
@@ -168,21 +144,13 @@ quillet::Task<ListResult> StorageClient::list(QString path, int maxResults, QStr
   const QUrl url = withQuery(bucketUrl(), query);
   const HttpReply reply = co_await call("GET", url, {}, {});
   if (!reply.isSuccess()) throw storageError(reply);
-  const QCborValue value = readJsonReply(reply, QStringLiteral("The storage"));
-  if (!value.isMap()) throw invalidResponse(QStringLiteral("The storage list is not an object"));
-  const QCborMap map = value.toMap();
+  const StorageListPage page =
+      readStorageList(readJsonReply(reply, QStringLiteral("The storage")));
   ListResult result;
-  const QCborMap items = map.value(QStringLiteral("items")).toMap();
-  for (auto it = items.constBegin(); it != items.constEnd(); ++it)
-    result.items.append(
-        StorageReference(self, it.value().toMap().value(QStringLiteral("name")).toString()));
-  const QCborMap prefixes = map.value(QStringLiteral("prefixes")).toMap();
-  for (auto it = prefixes.constBegin(); it != prefixes.constEnd(); ++it) {
-    QString folder = it.value().toString();
-    while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  for (const QString& item : page.items) result.items.append(StorageReference(self, item));
+  for (const QString& folder : page.prefixes)
     result.prefixes.append(StorageReference(self, folder));
-  }
-  result.nextPageToken = map.value(QStringLiteral("nextPageToken")).toString();
+  result.nextPageToken = page.nextPageToken;
   co_return result;
 }
 
