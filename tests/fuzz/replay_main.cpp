@@ -1,6 +1,8 @@
 // Replay driver for the fuzz targets in ordinary builds: runs the target over
-// every file of the seed corpus, then over seeded random inputs and seeded
-// mutations of the corpus files. Deterministic, so a failure can be repeated.
+// every file of the seed corpus (the first argument), then over seeded random
+// inputs and seeded mutations of the corpus files, as many as the second
+// argument says (5000 when absent). Deterministic, so a failure can be
+// repeated.
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -58,14 +61,18 @@ int main(int argc, char** argv) {
   }
   for (const QByteArray& input : corpus) run(input);
 
+  // Two fifths random inputs, the rest mutations of the corpus.
+  const int generated = argc > 2 ? std::atoi(argv[2]) : 5000;
   QRandomGenerator random(20261214);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < generated * 2 / 5; ++i) {
     QByteArray input(random.bounded(256), Qt::Uninitialized);
     for (char& c : input) c = static_cast<char>(random.bounded(256));
     run(input);
   }
-  for (int i = 0; i < 3000 && !corpus.empty(); ++i)
+  const int mutations = corpus.empty() ? 0 : generated - generated * 2 / 5;
+  for (int i = 0; i < mutations; ++i)
     run(mutate(corpus[random.bounded(static_cast<int>(corpus.size()))], random));
-  std::printf("replayed %zu corpus files and 5000 generated inputs\n", corpus.size());
+  std::printf("replayed %zu corpus files and %d generated inputs\n", corpus.size(),
+              generated * 2 / 5 + mutations);
   return 0;
 }

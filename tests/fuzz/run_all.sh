@@ -15,6 +15,8 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   # inputs far beyond libFuzzer's usual 4 KB.
   options=()
   [[ $name == fuzz_event_stream ]] && options=(-max_len=1048576)
+  # Event streams for the observers: large enough for huge keys and values.
+  [[ $name == fuzz_clip_observers ]] && options=(-max_len=65536)
   echo "== $name for ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 "${options[@]}" \
        -artifact_prefix="$build/tests/fuzz/$name-" "$work" "$corpus" 2>"$build/tests/fuzz/$name.log"; then
