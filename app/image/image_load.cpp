@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "app/image/image_services.h"
-
 namespace quillet {
 
 namespace {
@@ -21,7 +19,7 @@ Task<std::optional<QByteArray>> load(ImageServiceFactory makeService, Variant va
 }
 
 ImageLoad loadThrough(ImageServiceFactory makeService, Variant variant) {
-  if (!makeService) makeService = &ImageServices::sync;
+  Q_ASSERT(makeService);
   return [makeService = std::move(makeService), variant](Clip clip) {
     return load(makeService, variant, std::move(clip));
   };

@@ -4,11 +4,11 @@
 // is neither cached nor has a cloud key), or fails (a download or the
 // re-caching failed). The thumbnail and the preview take one as a parameter,
 // so that tests can hand in their own; the app's loads go through a fresh
-// ImageClipSyncService for each call:
+// ImageClipSyncService over the app's image stores (AppServices) for each
+// call:
 //
-//   auto* thumbnail = new ImageThumbnail(thumbnailLoad(), clip, 72, row);
 //   auto* picture = new ThumbnailPicture(
-//       thumbnailLoad([&services] { return services.imageSync(); }), 72, delegate);
+//       thumbnailLoad([services] { return services->imageSync(); }), 72, delegate);
 #pragma once
 
 #include <QByteArray>
@@ -28,9 +28,9 @@ using ImageLoad = std::function<Task<std::optional<QByteArray>>(Clip clip)>;
 using ImageServiceFactory = std::function<ImageClipSyncService()>;
 
 // ImageClipSyncService::loadThumbnail and loadOriginal through a service that
-// `makeService` makes for that load; by default ImageServices::sync().
-ImageLoad thumbnailLoad(ImageServiceFactory makeService = {});
-ImageLoad originalLoad(ImageServiceFactory makeService = {});
+// `makeService` (which must be set) makes for that load.
+ImageLoad thumbnailLoad(ImageServiceFactory makeService);
+ImageLoad originalLoad(ImageServiceFactory makeService);
 
 // How a load ended, its failure caught: for a scoped coroutine (scoped_task.h),
 // which must not catch everything itself.

@@ -2,7 +2,7 @@
 // dialog over the window, without buttons or text; a click outside (or
 // Escape) closes it.
 //
-//   showImagePreviewDialog(page, originalLoad(), clip);   // returns at once
+//   showImagePreviewDialog(page, originalLoad(makeService), clip);   // returns at once
 //
 // The dialog starts the load of the clip's full-size picture when it opens
 // and shows, by the state of that load:

@@ -3,7 +3,7 @@
 // it shows and when it loads) and starts the first load when it is first
 // shown; a clip given before that only waits.
 //
-//   auto* thumbnail = new ImageThumbnail(thumbnailLoad(), clip, 72, parent);
+//   auto* thumbnail = new ImageThumbnail(thumbnailLoad(makeService), clip, 72, parent);
 //   thumbnail->setClip(updatedClip);   // loads again only for new image fields
 //
 // The icon of the placeholders takes the icon size of the icon theme around

@@ -12,7 +12,7 @@
 //                 the outline "imageMinus" icon.
 //
 //   // one per clip a painter shows (the clip list's: ClipThumbnails):
-//   auto* picture = new ThumbnailPicture(thumbnailLoad(), 72, this);
+//   auto* picture = new ThumbnailPicture(thumbnailLoad(makeService), 72, this);
 //   connect(picture, &ThumbnailPicture::changed, view->viewport(), qOverload<>(&QWidget::update));
 //   // when painting the row:
 //   picture->setClip(clip);      // cheap when the image fields are the same

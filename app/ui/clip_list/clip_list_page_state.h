@@ -44,6 +44,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/image/image_load.h"
 #include "app/model/clip.h"
 #include "app/model/folder.h"
 #include "app/plugins/clipboard_watcher.h"
@@ -224,6 +225,10 @@ class ClipListPageState : public QObject, public ClipboardListener {
  private:
   // The texts of the screen's language.
   const AppLocalizations& texts() const;
+  // Makes the image service of one load over the app's image stores.
+  ImageServiceFactory imageServices() const {
+    return [services = services_] { return services->imageSync(); };
+  }
   // The search listener: takes the field's text over unless it is empty.
   void onSearchControllerChanged();
   Task<void> takeInClipboardChange(qint64 generation);

@@ -22,7 +22,7 @@ QWidget* ClipListPageState::buildClipList(QWidget* parent) {
   model->setParent(area);
   delegate->setParent(area);
   ClipListView* view = area->view();
-  view->setThumbnailPainter(std::make_unique<ClipThumbnails>(thumbnailLoad(), view));
+  view->setThumbnailPainter(std::make_unique<ClipThumbnails>(thumbnailLoad(imageServices()), view));
 
   // The filter and the two row indexes, at every redraw of the screen.
   auto redraw = [this, area, model, view] {

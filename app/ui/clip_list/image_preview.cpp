@@ -8,7 +8,7 @@ namespace quillet {
 void ClipListPageState::showImagePreview(Clip clip) {
   // The dialog opens over the page's window; without a page there is none.
   if (page_ == nullptr) return;
-  showImagePreviewDialog(page_, originalLoad(), std::move(clip));
+  showImagePreviewDialog(page_, originalLoad(imageServices()), std::move(clip));
 }
 
 }  // namespace quillet
