@@ -1,6 +1,7 @@
 // cloud-emulator: the local stand-in for the cloud services Quillet talks to
 // (realtime database, storage, authentication, Google's OAuth token
 // endpoint). See README.md beside this file.
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -16,6 +17,14 @@ int main(int argc, char** argv) {
     std::fputs(error.c_str(), stderr);
     return 2;
   }
+
+  // Every connection has a thread of its own (an event stream holds it), and
+  // glibc would give each new thread a fresh arena that grows a page at a time
+  // and shrinks again when freed: the first snapshot of a large node, built in
+  // a new stream's thread, took three to six times as long as the same
+  // snapshot for a GET on a reused connection. One arena is warm for all of
+  // them; the database serialises its work under one lock anyway.
+  mallopt(M_ARENA_MAX, 1);
 
   // SIGINT and SIGTERM are taken by one thread that stops the server; every
   // other thread (all started later) inherits the block. A peer that goes
