@@ -31,6 +31,10 @@ class CopySoundTest : public testing::Test {
     environment.insert("PULSE_RUNTIME_PATH", dir_->path());
     environment.insert("PULSE_STATE_PATH", dir_->path());
     environment.insert("HOME", dir_->path());
+    // A server that reaches the session bus claims a name there that only
+    // one server may hold: the test run shares one bus, so the server of the
+    // other test of this suite, started in parallel, would exit at once.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_->filePath("no-bus"));
     server_->setProcessEnvironment(environment);
     server_->setStandardOutputFile(QProcess::nullDevice());
     server_->setStandardErrorFile(QProcess::nullDevice());
