@@ -13,7 +13,8 @@
 // The plug-in clients are the object's own, over its messenger. The other
 // members are set by whoever builds it and may stay null where a page does
 // not need them (the settings-only application has no database; the clip list
-// needs the database, the preferences and the sync switch).
+// needs the database, the preferences and the sync switch, the settings the
+// preferences and the sync switch).
 // makeAppServices() (app/startup) sets them to the instances the rest of the
 // app uses: the default cloud app, the preferences store, the cloud-sync
 // switch and ImageServices' storage and cache; initializeApp() adds

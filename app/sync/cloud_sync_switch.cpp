@@ -10,7 +10,8 @@
 
 namespace quillet {
 
-CloudSyncSwitch::CloudSyncSwitch(std::function<cloud::Auth&()> auth) : auth_(std::move(auth)) {
+CloudSyncSwitch::CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences& preferences)
+    : auth_(std::move(auth)), preferences_(preferences) {
 }
 
 std::optional<QString> CloudSyncSwitch::signedInUid() {
@@ -20,9 +21,8 @@ std::optional<QString> CloudSyncSwitch::signedInUid() {
 }
 
 Task<void> CloudSyncSwitch::restore() {
-  Preferences& preferences = Preferences::instance();
-  preferences.reload();
-  bool value = preferences.getBool(prefkeySyncWithCloud, prefkeySyncWithCloudWhenMissing);
+  preferences_.reload();
+  bool value = preferences_.getBool(prefkeySyncWithCloud, prefkeySyncWithCloudWhenMissing);
   followedUser_ = signedInUid();
   if (!followedUser_) value = false;
   state_.set(value);
@@ -65,7 +65,7 @@ Task<void> CloudSyncSwitch::store(bool value) {
   // A store runs in a turn of the loop of its own, after its caller has moved
   // on: a call made meanwhile is then seen by the caller's checks.
   co_await delay(std::chrono::milliseconds(0));
-  if (!Preferences::instance().setBool(prefkeySyncWithCloud, value))
+  if (!preferences_.setBool(prefkeySyncWithCloud, value))
     throw StateError(QStringLiteral("Unable to persist cloud sync preference"));
 }
 
@@ -82,13 +82,15 @@ void CloudSyncSwitch::storeInBackground(bool value) {
 }
 
 CloudSyncSwitch& cloudSyncSwitch() {
-  static CloudSyncSwitch instance([]() -> cloud::Auth& {
-    cloud::App* app = cloud::App::defaultApp();
-    if (!app)
-      throw cloud::CloudError(QStringLiteral("no-app"),
-                              QStringLiteral("The cloud app has not been initialised"));
-    return app->auth();
-  });
+  static CloudSyncSwitch instance(
+      []() -> cloud::Auth& {
+        cloud::App* app = cloud::App::defaultApp();
+        if (!app)
+          throw cloud::CloudError(QStringLiteral("no-app"),
+                                  QStringLiteral("The cloud app has not been initialised"));
+        return app->auth();
+      },
+      Preferences::instance());
   return instance;
 }
 

@@ -30,11 +30,14 @@ class Auth;
 
 namespace quillet {
 
+class Preferences;
+
 class CloudSyncSwitch {
  public:
   // `auth` gives the cloud authentication to follow; it is asked for when the
-  // switch needs it (the default cloud app exists only after start-up).
-  explicit CloudSyncSwitch(std::function<cloud::Auth&()> auth);
+  // switch needs it (the default cloud app exists only after start-up). The
+  // value is stored in `preferences`, which must outlive the switch.
+  CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences& preferences);
 
   // True while the user has switched sync on (and a user is signed in).
   Observable<bool>& state() { return state_; }
@@ -62,6 +65,7 @@ class CloudSyncSwitch {
   void storeInBackground(bool value);
 
   std::function<cloud::Auth&()> auth_;
+  Preferences& preferences_;
   Observable<bool> state_{false};
   std::optional<QString> followedUser_;
   quint64 changeCounter_ = 0;
@@ -69,7 +73,8 @@ class CloudSyncSwitch {
   Subscription userSubscription_;
 };
 
-// The process-wide switch over the default cloud app's authentication.
+// The running app's switch, over the default cloud app's authentication and
+// the app's preferences store; makeAppServices() hands it to the screens.
 CloudSyncSwitch& cloudSyncSwitch();
 
 inline Observable<bool>& syncWithCloudState() {

@@ -12,11 +12,17 @@ Preferences& Preferences::instance() {
   return preferences;
 }
 
-Preferences::Preferences() = default;
+Preferences::Preferences(QString filePath) : fixedPath_(std::move(filePath)) {
+}
+
 Preferences::~Preferences() = default;
 
-QString Preferences::filePath() {
+QString Preferences::defaultFilePath() {
   return applicationSupportDirectory() + QStringLiteral("/preferences.ini");
+}
+
+QString Preferences::filePath() const {
+  return fixedPath_.isEmpty() ? defaultFilePath() : fixedPath_;
 }
 
 QSettings& Preferences::settings() {

@@ -1,11 +1,16 @@
 // Preferences: the app's store of boolean settings that survive restarts.
 //
-// One shared instance over an INI file, "<application support>/preferences.ini"
-// (see app_paths.h). The file is looked up afresh at every call, so a change of
-// the environment (tests do that) takes effect at once. Reads come from what
-// was loaded: reload() picks up what another part of the app, or another
-// process, has written since. Everything is synchronous; call it on the event
-// loop.
+// A store works on one INI file. The running app's store, instance(), is over
+// "<application support>/preferences.ini" (see app_paths.h), looked up afresh
+// at every call, so a change of the environment takes effect at once; it is
+// handed to the screens through AppServices. A store over a file of its own
+// serves a test, or anything that must not share the app's file:
+//
+//   Preferences preferences(folder.filePath("preferences.ini"));
+//
+// Reads come from what was loaded: reload() picks up what another part of the
+// app, or another process, has written since. Everything is synchronous; call
+// it on the event loop.
 #pragma once
 
 #include <QAnyStringView>
@@ -32,7 +37,10 @@ inline constexpr bool prefkeyOpenDetailOnItemTapWhenMissing = false;
 
 class Preferences {
  public:
+  // The running app's store, over defaultFilePath().
   static Preferences& instance();
+  // A store over the INI file at `filePath` (made when first written).
+  explicit Preferences(QString filePath);
   ~Preferences();
 
   // Re-reads the file. Throws StateError when it exists but cannot be read; a
@@ -49,16 +57,19 @@ class Preferences {
   // is then not kept either.
   bool setBool(QAnyStringView key, bool value);
 
-  // The file the preferences live in now.
-  static QString filePath();
+  // The file this store works on now.
+  QString filePath() const;
+  // The running app's preferences file in the current environment.
+  static QString defaultFilePath();
 
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 
  private:
-  Preferences();
+  Preferences() = default;
   QSettings& settings();
 
+  QString fixedPath_;  // empty: follow defaultFilePath()
   std::unique_ptr<QSettings> settings_;
 };
 

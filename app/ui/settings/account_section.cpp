@@ -81,7 +81,7 @@ QWidget* SettingPageState::buildAccountSection() {
 
 void SettingPageState::showAccountActions() {
   if (!page_) return;
-  auto* dialog = new UserExitDialog(services_.auth, page_);
+  auto* dialog = new UserExitDialog(services_.auth, services_.cloudSync, page_);
   dialog->open();
 }
 

@@ -18,9 +18,6 @@ namespace quillet {
 namespace {
 
 SettingsServices withDefaults(SettingsServices services) {
-  if (!services.preferences) services.preferences = [] () -> Preferences& {
-    return Preferences::instance();
-  };
   if (!services.packageInfo) services.packageInfo = &PackageInfo::fromPlatform;
   return services;
 }
@@ -39,8 +36,8 @@ SettingsServices SettingsServices::forRunningApp(std::shared_ptr<AppServices> ap
   }();
   SettingsServices services;
   if (app->cloudApp) services.auth = &app->cloudApp->auth();
-  if (Preferences* preferences = app->preferences)
-    services.preferences = [preferences]() -> Preferences& { return *preferences; };
+  services.preferences = app->preferences;
+  services.cloudSync = app->cloudSync;
   services.launchUrl = [app](QUrl url) { return app->urlLauncher.launchUrl(std::move(url)); };
   services.websiteUrl = websiteUrl;
   if (app->cloudApp) {
@@ -56,7 +53,7 @@ SettingPageState::SettingPageState(SettingsServices services, QWidget* page)
     : QObject(page), services_(withDefaults(std::move(services))), page_(page) {
   if (services_.auth) user_ = services_.auth->currentUser();
   // The sync switch shows the app-wide state, whoever changes it.
-  watchWhileAlive(this, syncWithCloudState(), [this](bool) { Q_EMIT changed(); });
+  watchWhileAlive(this, services_.cloudSync->state(), [this](bool) { Q_EMIT changed(); });
 }
 
 void SettingPageState::start() {
@@ -102,16 +99,14 @@ ScopedTask SettingPageState::loadPreferences() {
 }
 
 bool SettingPageState::loadPreferencesNow() {
-  if (preferences_) return false;
-  Preferences* preferences = nullptr;
+  if (preferences_ || !services_.preferences) return false;
   try {
-    preferences = &services_.preferences();
-    preferences->reload();
+    services_.preferences->reload();
   } catch (const std::exception&) {
     // The switches stay disabled with their first values; nothing is shown.
     return false;
   }
-  preferences_ = preferences;
+  preferences_ = services_.preferences;
   readPreferences();
   return true;
 }

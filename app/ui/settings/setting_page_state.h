@@ -43,6 +43,7 @@ namespace quillet {
 class AppLocalizations;
 class AvatarPhotos;
 struct AppServices;
+class CloudSyncSwitch;
 class Preferences;
 class SubscriptionHolder;
 
@@ -60,8 +61,12 @@ struct SettingsServices {
   // The authentication of the default cloud app: the user, its changes,
   // sign-in, linking and sign-out.
   cloud::Auth* auth = nullptr;
-  // Obtains the preferences store (the shared one when left empty).
-  std::function<Preferences&()> preferences;
+  // The preferences store the General switches read and write; without one
+  // they stay disabled.
+  Preferences* preferences = nullptr;
+  // The cloud-sync switch the Sync section shows and the account dialogs turn
+  // off before signing out or deleting the account. Must be set.
+  CloudSyncSwitch* cloudSync = nullptr;
   // Asks the URL launcher plug-in to open an address in the system browser:
   // true when it did. Must be set.
   std::function<Task<bool>(QUrl)> launchUrl;
@@ -78,7 +83,8 @@ struct SettingsServices {
   std::shared_ptr<cloud::HttpClient> photoClient;
 
   // The running app's, from its services: the cloud app's authentication
-  // (none without a cloud app), its preferences, its URL launcher plug-in
+  // (none without a cloud app), its preferences store and cloud-sync switch,
+  // its URL launcher plug-in
   // client (which keeps `app` alive), the web-site address of the
   // deployment settings and an HTTP client of the cloud kit for photos.
   static SettingsServices forRunningApp(std::shared_ptr<AppServices> app);

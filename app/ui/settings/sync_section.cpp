@@ -22,7 +22,7 @@ QWidget* SettingPageState::buildSyncSection() {
   auto* card = new SettingsCard;
   card->setObjectName(QStringLiteral("syncCard"));
   auto* toggle = new SettingsToggle(t.syncWithCloud(), QStringLiteral("cloud"),
-                                    syncWithCloudState().value(), std::move(change));
+                                    services_.cloudSync->state().value(), std::move(change));
   toggle->setObjectName(QStringLiteral("syncWithCloudRow"));
   card->addRow(toggle);
   card->addDivider();
@@ -41,9 +41,9 @@ ScopedTask SettingPageState::setCloudSync(bool enabled) {
     co_return;
   }
   try {
-    // The switch shows the outcome through syncWithCloudState; a false
-    // result (not switched on) changes nothing here.
-    co_await setCloudSyncEnabled(enabled);
+    // The switch shows the outcome through its state; a false result (not
+    // switched on) changes nothing here.
+    co_await services_.cloudSync->setEnabled(enabled);
   } catch (const std::exception&) {
     showError(localizations().unableUpdateSync());
   }

@@ -23,8 +23,8 @@ void signOutOf(cloud::Auth* auth) {
 
 }  // namespace
 
-UserExitDialog::UserExitDialog(cloud::Auth* auth, QWidget* anchor)
-    : MacDialogFrame(anchor), auth_(auth) {
+UserExitDialog::UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, QWidget* anchor)
+    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync) {
   setObjectName(QStringLiteral("manageAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("user"), t.manageAccountTitle(),
@@ -38,7 +38,7 @@ UserExitDialog::UserExitDialog(cloud::Auth* auth, QWidget* anchor)
 
 ScopedTask UserExitDialog::signOut() {
   try {
-    co_await setCloudSyncEnabled(false);
+    co_await cloudSync_->setEnabled(false);
     signOutOf(auth_);
   } catch (const std::exception&) {
     SnackBarHost::of(this)->showSnackBar(UiScope::localizationsOf(this).unableSignOut(),
@@ -52,20 +52,22 @@ void UserExitDialog::deleteAccount() {
   QWidget* anchor = parentWidget();
   SnackBarHost* snackBars = SnackBarHost::of(this);
   cloud::Auth* auth = auth_;
+  CloudSyncSwitch* cloudSync = cloudSync_;
   reject();
-  showDeleteAccountDialog(auth, anchor, snackBars);
+  showDeleteAccountDialog(auth, cloudSync, anchor, snackBars);
 }
 
-MacDialogFrame* UserExitDialog::showDeleteAccountDialog(cloud::Auth* auth, QWidget* anchor,
-                                                        SnackBarHost* snackBars) {
-  auto* dialog = new MacDeleteAccountDialog(auth, snackBars, anchor);
+MacDialogFrame* UserExitDialog::showDeleteAccountDialog(cloud::Auth* auth,
+                                                        CloudSyncSwitch* cloudSync,
+                                                        QWidget* anchor, SnackBarHost* snackBars) {
+  auto* dialog = new MacDeleteAccountDialog(auth, cloudSync, snackBars, anchor);
   dialog->open();
   return dialog;
 }
 
-MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth, SnackBarHost* snackBars,
-                                               QWidget* anchor)
-    : MacDialogFrame(anchor), auth_(auth), snackBars_(snackBars) {
+MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+                                               SnackBarHost* snackBars, QWidget* anchor)
+    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync), snackBars_(snackBars) {
   setObjectName(QStringLiteral("deleteAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("alertTriangle"), t.deleteAccountTitle(),
@@ -81,7 +83,7 @@ ScopedTask MacDeleteAccountDialog::deleteAccount() {
   const AppLocalizations& t = UiScope::localizationsOf(this);
   QPointer<SnackBarHost> snackBars = snackBars_;
   try {
-    co_await setCloudSyncEnabled(false);
+    co_await cloudSync_->setEnabled(false);
   } catch (const std::exception&) {
     if (snackBars) snackBars->showSnackBar(t.unablePrepareDeletion(), kAccountDialogSnackBar);
     co_return;

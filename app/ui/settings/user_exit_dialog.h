@@ -34,6 +34,7 @@
 
 namespace quillet {
 
+class CloudSyncSwitch;
 class SnackBarHost;
 
 inline constexpr std::chrono::seconds kAccountDialogSnackBar{4};
@@ -43,19 +44,21 @@ class UserExitDialog : public MacDialogFrame {
 
  public:
   // The manage-account dialog over the window of `anchor`, for the user
-  // signed in to `auth`.
-  UserExitDialog(cloud::Auth* auth, QWidget* anchor);
+  // signed in to `auth`, whose cloud sync `cloudSync` switches (it must
+  // outlive the dialog and any deletion it starts).
+  UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, QWidget* anchor);
 
   // Opens the delete confirmation over the window of `anchor`; its reports
   // go to `snackBars`.
-  static MacDialogFrame* showDeleteAccountDialog(cloud::Auth* auth, QWidget* anchor,
-                                                 SnackBarHost* snackBars);
+  static MacDialogFrame* showDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+                                                 QWidget* anchor, SnackBarHost* snackBars);
 
  private:
   ScopedTask signOut();
   void deleteAccount();
 
   cloud::Auth* auth_;
+  CloudSyncSwitch* cloudSync_;
 };
 
 // The delete confirmation: "Cancel" and "Delete Account".
@@ -63,12 +66,14 @@ class MacDeleteAccountDialog : public MacDialogFrame {
   Q_OBJECT
 
  public:
-  MacDeleteAccountDialog(cloud::Auth* auth, SnackBarHost* snackBars, QWidget* anchor);
+  MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, SnackBarHost* snackBars,
+                         QWidget* anchor);
 
  private:
   ScopedTask deleteAccount();
 
   cloud::Auth* auth_;
+  CloudSyncSwitch* cloudSync_;
   QPointer<SnackBarHost> snackBars_;
 };
 

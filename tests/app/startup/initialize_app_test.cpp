@@ -121,7 +121,7 @@ TEST_F(InitializeAppTest, AFailedCloudStartLeavesEverythingElseUntouched) {
   waitFor(delay(std::chrono::milliseconds(20)));
   EXPECT_TRUE(calls.empty()) << "hot keys untouched";
   EXPECT_EQ(AppDatabase::database(), nullptr);
-  EXPECT_FALSE(QFile::exists(Preferences::filePath())) << "the switch was not restored";
+  EXPECT_FALSE(QFile::exists(Preferences::defaultFilePath())) << "the switch was not restored";
 }
 
 TEST_F(InitializeAppTest, AFailedHotKeyStepStopsBeforeTheDatabase) {

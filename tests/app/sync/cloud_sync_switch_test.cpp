@@ -24,17 +24,17 @@ using test::FakeAuth;
 class CloudSyncSwitchTest : public testing::Test {
  protected:
   std::optional<bool> stored() {
-    Preferences::instance().reload();
-    return Preferences::instance().getBool(prefkeySyncWithCloud);
+    preferences.reload();
+    return preferences.getBool(prefkeySyncWithCloud);
   }
   void store(bool value) {
-    ASSERT_TRUE(Preferences::instance().setBool(prefkeySyncWithCloud, value));
+    ASSERT_TRUE(preferences.setBool(prefkeySyncWithCloud, value));
   }
   // Turns the preferences file into a folder: it can then be neither read nor
   // written (also for root, who ignores permission bits).
   void breakPreferencesFile() {
-    QFile::remove(Preferences::filePath());
-    ASSERT_TRUE(QDir().mkpath(Preferences::filePath()));
+    QFile::remove(preferences.filePath());
+    ASSERT_TRUE(QDir().mkpath(preferences.filePath()));
   }
   void settle() {
     QCoreApplication::processEvents();
@@ -43,7 +43,8 @@ class CloudSyncSwitchTest : public testing::Test {
 
   test::TempHome home;
   FakeAuth auth;
-  CloudSyncSwitch sync{[this]() -> cloud::Auth& { return auth; }};
+  Preferences preferences{home.path() + QStringLiteral("/switch/preferences.ini")};
+  CloudSyncSwitch sync{[this]() -> cloud::Auth& { return auth; }, preferences};
 };
 
 TEST_F(CloudSyncSwitchTest, RestoresTheStoredValueForASignedInUser) {
@@ -93,7 +94,7 @@ TEST_F(CloudSyncSwitchTest, SigningOutOrSwitchingUserTurnsItOffForGood) {
 TEST_F(CloudSyncSwitchTest, SwitchingOnNeedsASignedInUser) {
   waitFor(sync.restore());
   settle();
-  QFile::remove(Preferences::filePath());
+  QFile::remove(preferences.filePath());
   EXPECT_FALSE(waitFor(sync.setEnabled(true)));
   settle();
   EXPECT_FALSE(sync.state().value());

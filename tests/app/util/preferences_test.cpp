@@ -16,8 +16,9 @@ namespace {
 class PreferencesTest : public testing::Test {
  protected:
   // What another process finds in the file.
-  static QString storedText(const char* key) {
-    QFile file(Preferences::filePath());
+  static QString storedText(const char* key,
+                            const QString& path = Preferences::defaultFilePath()) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QString();
     for (const QByteArray& line : file.readAll().split('\n'))
       if (line.startsWith(QByteArray(QByteArray(key) + '=')))
@@ -26,7 +27,7 @@ class PreferencesTest : public testing::Test {
   }
   static void writeFile(const QByteArray& content) {
     QDir().mkpath(applicationSupportDirectory());
-    QFile file(Preferences::filePath());
+    QFile file(Preferences::defaultFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
   }
@@ -47,11 +48,11 @@ TEST_F(PreferencesTest, KeysAndTheirValuesWhenMissing) {
   EXPECT_TRUE(prefs_.getBool(prefkeyAnimationEffects, prefkeyAnimationEffectsWhenMissing));
   EXPECT_FALSE(prefs_.getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing));
   // Asking makes no file.
-  EXPECT_FALSE(QFile::exists(Preferences::filePath()));
+  EXPECT_FALSE(QFile::exists(prefs_.filePath()));
 }
 
 TEST_F(PreferencesTest, WritesGoToTheFileInTheApplicationSupportFolderAtOnce) {
-  EXPECT_EQ(Preferences::filePath(),
+  EXPECT_EQ(prefs_.filePath(),
             home_.dataHome() + "/com.vessant.orrel/quillet_desk/preferences.ini");
   EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, false));
   EXPECT_TRUE(prefs_.setBool(prefkeyOpenDetailOnItemTap, true));
@@ -104,10 +105,10 @@ TEST_F(PreferencesTest, AWriteThatCannotBeSavedReportsFalseAndKeepsNothing) {
 }
 
 TEST_F(PreferencesTest, AFileThatCannotBeReadFailsTheReload) {
-  QDir().mkpath(Preferences::filePath());  // a folder in place of the file
+  QDir().mkpath(prefs_.filePath());  // a folder in place of the file
   EXPECT_THROW(prefs_.reload(), StateError);
   EXPECT_FALSE(prefs_.setBool(prefkeySoundEffects, true));
-  ASSERT_TRUE(QDir(Preferences::filePath()).removeRecursively());
+  ASSERT_TRUE(QDir(prefs_.filePath()).removeRecursively());
   EXPECT_NO_THROW(prefs_.reload());
   EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, true));
 }
@@ -119,6 +120,24 @@ TEST_F(PreferencesTest, TheFileFollowsTheEnvironment) {
   EXPECT_EQ(prefs_.getBool(prefkeySoundEffects), std::nullopt);
   EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, true));
   EXPECT_EQ(storedText(prefkeySoundEffects), "true");
+}
+
+TEST_F(PreferencesTest, AStoreOverItsOwnFileSharesNothingWithTheAppsStore) {
+  const QString ownPath = home_.path() + "/own/preferences.ini";
+  Preferences own(ownPath);
+  EXPECT_EQ(own.filePath(), ownPath);
+  EXPECT_TRUE(prefs_.setBool(prefkeySoundEffects, true));
+  own.reload();
+  EXPECT_EQ(own.getBool(prefkeySoundEffects), std::nullopt);
+
+  EXPECT_TRUE(own.setBool(prefkeySoundEffects, false));
+  EXPECT_EQ(storedText(prefkeySoundEffects, ownPath), "false");
+  EXPECT_EQ(storedText(prefkeySoundEffects), "true");
+  // A new environment moves the app's store, not this one.
+  test::TempHome other;
+  own.reload();
+  EXPECT_EQ(own.filePath(), ownPath);
+  EXPECT_EQ(own.getBool(prefkeySoundEffects), false);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ class SettingsAccountTest : public cloud::test::KitTest {
                          QJsonObject{{QStringLiteral("content"), QStringLiteral("hello")}});
     SettingsServices services;
     services.auth = &app()->auth();
+    services.preferences = &preferences;
+    services.cloudSync = &cloudSync;
     services.launchUrl = [](QUrl) -> Task<bool> { co_return true; };
     window = std::make_unique<QuilletSettingsApp>(services);
     window->resize(420, 640);
@@ -42,7 +44,7 @@ class SettingsAccountTest : public cloud::test::KitTest {
   void TearDown() override {
     window.reset();
     // No store of the switch may be left running as the app goes.
-    waitFor(setCloudSyncEnabled(false));
+    waitFor(cloudSync.setEnabled(false));
   }
 
   SettingPageState* state() { return window->page()->state(); }
@@ -54,14 +56,14 @@ class SettingsAccountTest : public cloud::test::KitTest {
   }
   QString snackBarText() { return SnackBarHost::of(window.get())->currentText(); }
   std::optional<bool> storedSync() {
-    Preferences::instance().reload();
-    return Preferences::instance().getBool(prefkeySyncWithCloud);
+    preferences.reload();
+    return preferences.getBool(prefkeySyncWithCloud);
   }
   QJsonValue userNode() { return emulator_->readData(QStringLiteral("users/") + uid); }
   // Neither the switch nor anything else can store a preference from now on.
-  static void breakPreferences() {
-    QFile::remove(Preferences::filePath());
-    ASSERT_TRUE(QDir().mkpath(Preferences::filePath()));
+  void breakPreferences() {
+    QFile::remove(preferences.filePath());
+    ASSERT_TRUE(QDir().mkpath(preferences.filePath()));
   }
 
   MacDialogFrame* openManageAccount() {
@@ -83,6 +85,8 @@ class SettingsAccountTest : public cloud::test::KitTest {
   }
 
   FakeEngine engine;
+  Preferences preferences{home_.path() + QStringLiteral("/account/preferences.ini")};
+  CloudSyncSwitch cloudSync{[this]() -> cloud::Auth& { return app()->auth(); }, preferences};
   QString uid;
   std::unique_ptr<QuilletSettingsApp> window;
 };
@@ -90,23 +94,23 @@ class SettingsAccountTest : public cloud::test::KitTest {
 TEST_F(SettingsAccountTest, TheSyncSwitchTurnsSyncOnAndOffForTheSignedInUser) {
   state()->selectSection(SettingsSection::kSync);
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
-  ASSERT_TRUE(waitUntil([&] { return syncWithCloudState().value(); }));
+  ASSERT_TRUE(waitUntil([&] { return cloudSync.state().value(); }));
   EXPECT_EQ(storedSync(), true);
   EXPECT_TRUE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
-  ASSERT_TRUE(waitUntil([&] { return !syncWithCloudState().value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !cloudSync.state().value(); }));
   EXPECT_TRUE(waitUntil([&] { return storedSync() == false; }));
   EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 }
 
 TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
-  ASSERT_TRUE(waitFor(setCloudSyncEnabled(true)));
+  ASSERT_TRUE(waitFor(cloudSync.setEnabled(true)));
   // What the switch and the store say at the moment the user goes.
   std::optional<bool> syncAtSignOut, storedAtSignOut;
   Subscription watch = app()->auth().userChanges().listen([&](const std::optional<cloud::User>& user) {
     if (!user && !syncAtSignOut) {
-      syncAtSignOut = syncWithCloudState().value();
+      syncAtSignOut = cloudSync.state().value();
       storedAtSignOut = storedSync();
     }
   });
@@ -130,7 +134,7 @@ TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
 }
 
 TEST_F(SettingsAccountTest, DeletionRemovesTheCloudDataThenSignsOutAndSaysSoOnce) {
-  ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, false));
+  ASSERT_TRUE(preferences.setBool(prefkeySoundEffects, false));
   // The dialog deletes itself once it has closed.
   QPointer<MacDialogFrame> confirmation = openDeleteConfirmation();
   ASSERT_NE(confirmation, nullptr);
@@ -145,7 +149,7 @@ TEST_F(SettingsAccountTest, DeletionRemovesTheCloudDataThenSignsOutAndSaysSoOnce
   EXPECT_EQ(SnackBarHost::of(window.get())->pendingCount(), 0);
   EXPECT_EQ(storedSync(), false);
   // What the user did not ask to delete stays.
-  EXPECT_EQ(Preferences::instance().getBool(prefkeySoundEffects), false);
+  EXPECT_EQ(preferences.getBool(prefkeySoundEffects), false);
   EXPECT_EQ(find(QStringLiteral("manageAccountButton")), nullptr);
 }
 
@@ -206,8 +210,8 @@ TEST_F(SettingsAccountTest, AFailedSwitchOffStopsSignOutAndDeletion) {
   EXPECT_TRUE(confirmation->isVisible());
   EXPECT_TRUE(app()->auth().currentUser().has_value());
   EXPECT_NE(userNode(), QJsonValue(QJsonValue::Null));
-  QFile::remove(Preferences::filePath());
-  QDir().rmdir(Preferences::filePath());
+  QFile::remove(preferences.filePath());
+  QDir().rmdir(preferences.filePath());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A settings screen in its own root application, over a fake authentication,
-// a fake URL launcher and a fixed package information, in a fresh home.
+// a fake URL launcher, a fixed package information and a preferences store
+// and cloud-sync switch of its own, in a fresh home.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,9 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/sync/cloud_sync_switch.h"
 #include "app/ui/root/quillet_settings_app.h"
 #include "app/ui/settings/setting_page.h"
 #include "app/ui/support/snack_bar_host.h"
+#include "app/util/preferences.h"
 #include "core/completer.h"
 #include "core/wait.h"
 #include "tests/app/fake_auth.h"
@@ -30,6 +33,8 @@ class SettingsFixture : public testing::Test {
   SettingsServices services() {
     SettingsServices services;
     services.auth = &auth;
+    services.preferences = &preferences;
+    services.cloudSync = &cloudSync;
     services.websiteUrl = QStringLiteral("https://quillet.example/app");
     services.launchUrl = [this](QUrl url) -> Task<bool> {
       launched.push_back(url);
@@ -67,9 +72,17 @@ class SettingsFixture : public testing::Test {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, 8));
   }
 
+  void TearDown() override {
+    app.reset();
+    // No store of the switch may outlive it.
+    waitFor(cloudSync.setEnabled(false));
+  }
+
   TempHome home;
   FakeEngine engine;
   FakeAuth auth;
+  Preferences preferences{home.path() + QStringLiteral("/settings/preferences.ini")};
+  CloudSyncSwitch cloudSync{[this]() -> cloud::Auth& { return auth; }, preferences};
   std::vector<QUrl> launched;
   // What each launch answers, at once or, when set, once the completer is.
   bool launchAnswer = true;

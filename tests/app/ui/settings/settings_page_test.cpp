@@ -100,7 +100,7 @@ TEST_F(SettingsPageTest, FirstRouteHasNoBackControlAndOverTheListBackReturnsToIt
 }
 
 TEST_F(SettingsPageTest, SwitchesAreDisabledUntilThePreferencesHaveLoaded) {
-  ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, false));
+  ASSERT_TRUE(preferences.setBool(prefkeySoundEffects, false));
   open(360, /*waitForPreferences=*/false);
   auto* sound = find<SettingsToggle>(QStringLiteral("soundEffectsRow"));
   ASSERT_NE(sound, nullptr);
@@ -118,7 +118,7 @@ TEST_F(SettingsPageTest, SwitchesAreDisabledUntilThePreferencesHaveLoaded) {
   EXPECT_TRUE(find<QComboBox>(QStringLiteral("itemClickBox"))->isEnabled());
 }
 
-TEST_F(SettingsPageTest, GeneralControlsWriteThePreferencesTheIntakeReads) {
+TEST_F(SettingsPageTest, GeneralControlsWriteTheirPreferences) {
   open();
   // A tap anywhere on the row toggles, as does the switch itself.
   click(find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->titleLabel());
@@ -127,7 +127,6 @@ TEST_F(SettingsPageTest, GeneralControlsWriteThePreferencesTheIntakeReads) {
   itemClick->setCurrentIndex(1);
   Q_EMIT itemClick->activated(1);
 
-  Preferences& preferences = Preferences::instance();
   preferences.reload();
   EXPECT_EQ(preferences.getBool(prefkeySoundEffects), false);
   EXPECT_EQ(preferences.getBool(prefkeyAnimationEffects), false);
@@ -290,7 +289,7 @@ TEST_F(SettingsPageTest, AScreenMadeAheadOpensWithWhatHoldsNowAndEachCloseLetsIt
     const bool signedIn = round % 2 == 0;
     ASSERT_TRUE(waitUntil([&] { return waiting() != nullptr; }));
     // Changed while the screen is closed and its next page waits.
-    ASSERT_TRUE(Preferences::instance().setBool(prefkeySoundEffects, sound));
+    ASSERT_TRUE(preferences.setBool(prefkeySoundEffects, sound));
     if (signedIn)
       auth.signIn(QStringLiteral("u%1").arg(round));
     else
