@@ -147,7 +147,10 @@ void ClipListView::changeEvent(QEvent* event) {
 
 void ClipListView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  updateScrollRange();
+  // Measured when next needed, not here: a resize can come while the model
+  // is inside its change signals (the list shown for the first row of an
+  // empty history), when its rows cannot be read yet.
+  rangeDirty_ = true;
 }
 
 // The end position: the last rows filling the viewport exactly, measured

@@ -106,6 +106,27 @@ TEST(ClipListModel, SearchesOfALongHistoryGiveTheSameRowsAsOnePass) {
   }
 }
 
+// The first clip of an empty history, shown: the area swaps the
+// illustration for the list while the model is still inside its change.
+TEST(ClipListArea, ShowsTheFirstRowOfAnEmptyListAsItArrives) {
+  using Kind = SteppedList::Change::Kind;
+  ClipListModel model;
+  ClipListArea area(&model);
+  area.resize(420, 600);
+  model.setClips(SteppedList{{}, {}, false});
+  area.showValue();
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  EXPECT_NE(area.currentWidget(), area.view());
+
+  model.setClips(SteppedList{{text("copied just now"), text("and another")},
+                             {{Kind::kInserted, 0, 1}, {Kind::kInserted, 0, 1}}});
+  EXPECT_EQ(area.currentWidget(), area.view());
+  area.view()->viewport()->repaint();
+  EXPECT_EQ(area.view()->visualRect(0).top(), 0);
+  EXPECT_GT(area.view()->visualRect(1).top(), area.view()->visualRect(0).bottom());
+}
+
 class ClipListViewTest : public testing::Test {
  protected:
   ClipListViewTest() : area_(&model_) {
