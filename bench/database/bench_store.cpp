@@ -36,6 +36,7 @@
 #include "app/repository/clip_reop.h"
 #include "app/util/md5.h"
 #include "bench/support/figure.h"
+#include "bench/support/stored_history.h"
 #include "core/completer.h"
 #include "core/wait.h"
 #include "core/when_all.h"
@@ -44,8 +45,10 @@ namespace quillet {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::makeTexts;
+using bench::storeClips;
+using bench::StoredText;
 
-constexpr int kClips = 100000;
 constexpr int kLatencyRounds = 41;
 constexpr int kLookups = 3000;
 constexpr int kOpenRounds = 7;
@@ -59,67 +62,6 @@ double microsecondsBetween(Clock::time_point start, Clock::time_point end) {
 }
 
 // ---- the stored clips ------------------------------------------------------
-
-struct StoredText {
-  std::string content;
-  bool listed;
-  bool image;
-};
-
-std::vector<StoredText> makeTexts() {
-  static const char* const words[] = {"the",     "clip",   "copied",
-                                      "from",    "a",      "page",
-                                      "order",   "number", "https://example.com/path?q=1",
-                                      "meeting", "notes",  "café",
-                                      "résumé",  "\u2603", "\U0001F600",
-                                      "TODO",    "42",     "lorem",
-                                      "ipsum",   "dolor"};
-  std::mt19937 random(7);
-  std::vector<StoredText> texts;
-  texts.reserve(kClips);
-  for (int i = 0; i < kClips; ++i) {
-    const int length = 20 + int(random() % 381);  // characters, more or less: most are ASCII
-    std::string text = std::to_string(i) + ' ';
-    while (int(QString::fromStdString(text).size()) < length) {
-      text += words[random() % std::size(words)];
-      text += ' ';
-    }
-    texts.push_back({QString::fromStdString(text).left(length).toStdString(), i % 50 != 7,
-                     i % 333 == 5});
-  }
-  return texts;
-}
-
-// Writes the clips with plain SQL in one transaction: how they got there
-// does not matter to what is measured.
-void storeClips(const QString& folder, const std::vector<StoredText>& texts) {
-  auto database = waitFor(Database::open(folder, QStringLiteral("default"), appSchema()));
-  waitFor(database->writeTxn([&texts](WriteTransaction& transaction) -> Task<void> {
-    co_await transaction.run([&texts](SqlConnection& connection) {
-      for (int i = 0; i < int(texts.size()); ++i) {
-        const QByteArray content = QByteArray::fromStdString(texts[i].content);
-        const QByteArray hash = generateMd5(QString::fromUtf8(content)).toUtf8();
-        connection
-            .prepare(
-                "INSERT INTO Clip (content, contentHash, favourite, isImage, payloadType, "
-                "priority, safeBox, state, timestamp, contentKey, imageId, imageStorageKey, "
-                "imageThumbnailStorageKey, imageWidth, imageHeight, imageByteSize, "
-                "imageThumbnailByteSize) "
-                "VALUES (?1, ?2, 0, ?7, ?7, ?3, 0, ?4, ?5, ?6, ?8, ?8, ?8, ?9, ?9, ?9, ?9)")
-            .bindText(1, content)
-            .bindText(2, hash)
-            .bindInt(3, qint64(i % 100 == 3 ? 1 : 10))
-            .bindInt(4, qint64(texts[i].listed ? 0 : 1))
-            .bindInt(5, qint64(1700000000000 + i * 1000))
-            .bindInt(6, contentKey(QByteArrayView(content)))
-            .bindInt(7, qint64(texts[i].image ? 1 : 0))
-            .bindText(8, texts[i].image ? std::optional<QByteArrayView>(hash) : std::nullopt)
-            .bindInt(9, texts[i].image ? std::optional<qint64>(1000 + i % 1000) : std::nullopt)
-            .run();
-      }
-    });
-  }));
-}
 
 // ---- the bare references ---------------------------------------------------
 
@@ -277,7 +219,7 @@ Task<double> burstStall(ClipReop& clips, ListHolder& holder) {
 
 bool run() {
   QTemporaryDir folder;
-  std::printf("storing %d clips...\n", kClips);
+  std::printf("storing %d clips...\n", bench::kHistoryClips);
   std::fflush(stdout);
   const std::vector<StoredText> texts = makeTexts();
   storeClips(folder.path(), texts);

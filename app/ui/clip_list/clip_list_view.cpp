@@ -10,6 +10,8 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/support/ui_scope.h"
@@ -27,6 +29,20 @@ constexpr int kRowUnits = 100;
 constexpr int kWheelLinePixels = 20;
 
 using Part = ClipRowLayout::Part;
+
+// Read once when the module loads, so that a paint costs one test when off.
+const bool kTracePaints = qEnvironmentVariableIsSet("QUILLET_TRACE_LIST_PAINT");
+
+// One line per finished paint, for measuring from outside how long a change
+// takes to show: the CLOCK_MONOTONIC time, the rows listed and the rows drawn.
+void tracePaint(int rows, int first, int last) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "list-paint %lld rows=%d drawn=%d-%d\n",
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows, first,
+               last);
+  std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -98,7 +114,8 @@ QRect ClipListView::visualRect(int row) {
   if (row < topRow_) return {};
   int y = -topOffset_;
   const int bottom = viewport()->height();
-  for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
+  int r = topRow_;
+  for (; r < model_->rowCount() && y < bottom; ++r) {
     const int height = rowHeight(r);
     if (r == row) return QRect(0, y, viewport()->width(), height);
     y += height + 1;
@@ -243,7 +260,8 @@ void ClipListView::paintEvent(QPaintEvent*) {
   const ClipRowStyle& style = delegate_->style();
   QStyleOptionViewItem option;
   option.initFrom(viewport());
-  for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
+  int r = topRow_;
+  for (; r < model_->rowCount() && y < bottom; ++r) {
     const int height = rowHeight(r);
     if (r == copied_) doneMarkInView = true;
     option.rect = QRect(0, y, width, height);
@@ -257,6 +275,7 @@ void ClipListView::paintEvent(QPaintEvent*) {
   }
   delegate_->thumbnailPainter()->frameDone();
   updateDoneMark(doneMarkInView);
+  if (kTracePaints) tracePaint(model_->rowCount(), topRow_, r - 1);
 }
 
 void ClipListView::updateDoneMark(bool inView) {

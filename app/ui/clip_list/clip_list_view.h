@@ -25,6 +25,10 @@
 // once; each time it appears anew, its loading prints "onLoaded: <index>"
 // and starts a timer (3 s) at whose end the copied index becomes -1, however
 // the list has changed meanwhile.
+//
+// With QUILLET_TRACE_LIST_PAINT set in the environment, each finished paint
+// writes "list-paint <CLOCK_MONOTONIC ns> rows=<listed> drawn=<first>-<last>"
+// to standard error (the benchmarks time intake and start-up with it).
 #pragma once
 
 #include <QAbstractScrollArea>

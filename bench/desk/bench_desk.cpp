@@ -1,0 +1,384 @@
+// The real program (quillet_desk with the real app module) on the desktop
+// that ./quillet bench starts, with the list's paint trace switched on
+// (QUILLET_TRACE_LIST_PAINT: a CLOCK_MONOTONIC line per finished paint of the
+// list). Each figure beside its reference:
+//   - text intake: from the moment this driver takes the clipboard's
+//     ownership with a new text to the end of the list's paint that lists it,
+//     median, with an empty and with a full history (100,000 stored clips),
+//     beside the fixed 60 ms wait of the program's text read (<= 70 ms). With
+//     the full history the list shows its 1,000 pinned clips first, so the
+//     new row is listed below them, out of view: the paint timed is the first
+//     one of the list that holds it;
+//   - the resident memory of the whole program (VmRSS, read from /proc) with
+//     the pop-up shown and its list dragged once through from top to bottom,
+//     beside the UTF-8 bytes of the listed texts (<= 90 MB).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "bench/support/figure.h"
+#include "bench/support/stored_history.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace quillet;
+
+constexpr double kTextReadWaitMs = 60;
+constexpr int kIntakeRounds = 15;
+
+qint64 monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+QByteArray runTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  tool.waitForFinished(30000);
+  return tool.readAllStandardOutput();
+}
+
+QRect windowGeometry(const QByteArray& window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  for (const QByteArray& line :
+       runTool("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(window)}).split('\n')) {
+    const int value = line.mid(line.indexOf('=') + 1).toInt();
+    if (line.startsWith("X=")) x = value;
+    if (line.startsWith("Y=")) y = value;
+    if (line.startsWith("WIDTH=")) width = value;
+    if (line.startsWith("HEIGHT=")) height = value;
+  }
+  return QRect(x, y, width, height);
+}
+
+QByteArray firstVisibleWindow(const QString& className) {
+  return runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
+      .split('\n')
+      .first()
+      .trimmed();
+}
+
+struct Paint {
+  qint64 ns = 0;
+  int rows = 0;
+  int first = 0;
+  int last = 0;
+};
+
+// The program installed in a folder of its own, which is also its HOME and
+// the root of its XDG folders; its standard error goes to a file that is read
+// as it grows.
+class Desk {
+ public:
+  Desk() {
+    QDir().mkpath(dir_.filePath("data"));
+    QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
+    QFile::copy(QStringLiteral(QUILLET_APP_MODULE), dir_.filePath("data/libapp.so"));
+    QFile(dir_.filePath("quillet_desk"))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  ~Desk() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  QString databaseFolder() const {
+    return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database");
+  }
+
+  // Starts the program; the CLOCK_MONOTONIC time just before.
+  qint64 start() {
+    const QByteArray program = dir_.filePath("quillet_desk").toLocal8Bit();
+    const QByteArray errors = dir_.filePath("stderr.log").toLocal8Bit();
+    // Everything the child needs is made before the fork: the driver has
+    // threads, and the child may only make async-signal-safe calls.
+    const QByteArray home = dir_.path().toLocal8Bit();
+    QList<QByteArray> environment{"HOME=" + home,
+                                  "XDG_DATA_HOME=" + home + "/share",
+                                  "XDG_CONFIG_HOME=" + home + "/config",
+                                  "XDG_CACHE_HOME=" + home + "/cache",
+                                  "QT_QPA_PLATFORM=xcb",
+                                  "QUILLET_TRACE_LIST_PAINT=1"};
+    for (char** entry = environ; *entry; ++entry) {
+      const QByteArray variable(*entry);
+      const QByteArray name = variable.left(variable.indexOf('=') + 1);
+      if (name != "QUILLET_SETTINGS=" &&
+          std::none_of(environment.begin(), environment.end(),
+                       [&](const QByteArray& set) { return set.startsWith(name); }))
+        environment.append(variable);
+    }
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int file = open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const qint64 started = monotonicNs();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(file, STDERR_FILENO);
+      execle(program.constData(), program.constData(), static_cast<char*>(nullptr), envp.data());
+      _exit(127);
+    }
+    close(file);
+    log_.setFileName(QString::fromLocal8Bit(errors));
+    return started;
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The paints traced since the last call.
+  std::vector<Paint> newPaints() {
+    std::vector<Paint> paints;
+    if (!log_.isOpen() && !log_.open(QIODevice::ReadOnly)) return paints;
+    partial_ += log_.readAll();
+    qsizetype end;
+    while ((end = partial_.indexOf('\n')) >= 0) {
+      const QByteArray line = partial_.left(end);
+      partial_.remove(0, end + 1);
+      Paint paint;
+      if (std::sscanf(line.constData(), "list-paint %lld rows=%d drawn=%d-%d", &paint.ns,
+                      &paint.rows, &paint.first, &paint.last) == 4)
+        paints.push_back(paint);
+    }
+    return paints;
+  }
+
+  // The VmRSS of the program in bytes (0 when it cannot be read).
+  double residentBytes() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    return 0;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  pid_t pid_ = -1;
+  QFile log_;
+  QByteArray partial_;
+};
+
+// Owns the clipboard with a text and serves it as UTF-8 to whoever asks.
+// Two owner windows take turns, so that every offer is a new owner.
+class TextOwner {
+ public:
+  TextOwner() : display_(XOpenDisplay(nullptr)) {
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"})
+      texts_.push_back(XInternAtom(display_, name, False));
+    for (Window& window : windows_)
+      window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSync(display_, False);
+  }
+  ~TextOwner() { XCloseDisplay(display_); }
+
+  // Offers the text; the CLOCK_MONOTONIC time just before taking ownership.
+  qint64 offer(const QByteArray& text) {
+    text_ = text;
+    turn_ = 1 - turn_;
+    const qint64 at = monotonicNs();
+    XSetSelectionOwner(display_, clipboard_, windows_[turn_], CurrentTime);
+    XFlush(display_);
+    return at;
+  }
+
+  // Answers the requests that have come.
+  void serve() {
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != SelectionRequest) continue;
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.requestor = request.requestor;
+      reply.selection = request.selection;
+      reply.target = request.target;
+      reply.time = request.time;
+      reply.property = request.property == None ? request.target : request.property;
+      if (request.target == targets_) {
+        std::vector<Atom> offered{targets_};
+        offered.insert(offered.end(), texts_.begin(), texts_.end());
+        XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered.data()),
+                        int(offered.size()));
+      } else if (std::find(texts_.begin(), texts_.end(), request.target) != texts_.end()) {
+        XChangeProperty(display_, request.requestor, reply.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text_.constData()),
+                        int(text_.size()));
+      } else {
+        reply.property = None;
+      }
+      XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+      XFlush(display_);
+    }
+  }
+
+ private:
+  Display* display_;
+  Atom clipboard_, targets_, utf8_;
+  std::vector<Atom> texts_;
+  Window windows_[2] = {};
+  int turn_ = 0;
+  QByteArray text_;
+};
+
+// Serves the clipboard and reads the paints until one satisfies `wanted`
+// (nullopt when none does within the time).
+std::optional<Paint> waitForPaint(Desk& desk, TextOwner* owner,
+                                  const std::function<bool(const Paint&)>& wanted,
+                                  std::chrono::milliseconds within = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (owner) owner->serve();
+    for (const Paint& paint : desk.newPaints())
+      if (wanted(paint)) return paint;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return std::nullopt;
+}
+
+// Opens the pop-up with a click on the tray icon; its rectangle (empty when
+// it does not open).
+QRect openPopup() {
+  QByteArray icon;
+  for (int i = 0; i < 300 && (icon = firstVisibleWindow("quillet_desk")).isEmpty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (icon.isEmpty()) return {};
+  const QPoint centre = windowGeometry(icon).center();
+  runTool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                      "click", "1"});
+  QByteArray popup;
+  for (int i = 0; i < 200 && (popup = firstVisibleWindow("QuilletTrayPopup")).isEmpty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return popup.isEmpty() ? QRect() : windowGeometry(popup);
+}
+
+// Copies new texts in, one at a time, and gives the time from each offer to
+// the paint that lists it (ms); empty when one never showed.
+std::vector<double> intakeTimes(Desk& desk, TextOwner& owner, int listed) {
+  std::vector<double> times;
+  for (int round = 0; round <= kIntakeRounds; ++round) {
+    const QByteArray text =
+        QStringLiteral("A text copied for the intake bench, number %1, at %2")
+            .arg(round)
+            .arg(monotonicNs())
+            .toUtf8();
+    desk.newPaints();
+    const qint64 offered = owner.offer(text);
+    const std::optional<Paint> shown =
+        waitForPaint(desk, &owner, [&](const Paint& paint) { return paint.rows == listed + 1; });
+    if (!shown) {
+      std::fprintf(stderr, "copied text %d was not listed\n", round);
+      return {};
+    }
+    ++listed;
+    // The first round warms up.
+    if (round > 0) times.push_back(double(shown->ns - offered) / 1e6);
+    // Lets the paints that follow a new row pass before the next copy.
+    waitForPaint(desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
+  }
+  return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    std::fprintf(stderr, "bench_desk needs a desktop (./quillet bench starts one)\n");
+    return 1;
+  }
+  QCoreApplication application(argc, argv);
+  bool ok = true;
+  for (const bool full : {false, true}) {
+    std::vector<bench::StoredText> texts;
+    Desk desk;
+    int listed = 0;
+    if (full) {
+      texts = bench::makeTexts();
+      QDir().mkpath(desk.databaseFolder());
+      bench::storeClips(desk.databaseFolder(), texts);
+      for (const bench::StoredText& text : texts) listed += text.listed ? 1 : 0;
+    }
+    desk.start();
+    // An empty list shows its illustration instead of the list: no paint to
+    // wait for, only the time for the pop-up to settle.
+    const QRect popup = openPopup();
+    const bool shown =
+        !popup.isEmpty() &&
+        (listed == 0
+             ? !waitForPaint(desk, nullptr, [](const Paint&) { return true; },
+                             std::chrono::milliseconds(1000))
+             : waitForPaint(desk, nullptr, [&](const Paint& paint) {
+                 return paint.rows == listed;
+               }).has_value());
+    if (!shown) {
+      std::fprintf(stderr, "the pop-up did not show the list of %d clips\n", listed);
+      return 1;
+    }
+    TextOwner owner;
+    const std::vector<double> times = intakeTimes(desk, owner, listed);
+    if (times.empty()) return 1;
+    listed += int(times.size()) + 1;
+    ok &= bench::reportAbsoluteBeside(
+        QStringLiteral("text intake, clipboard change to the paint listing it, %1 history, median")
+            .arg(full ? QStringLiteral("100,000-clip") : QStringLiteral("empty")),
+        bench::median(times), kTextReadWaitMs, QStringLiteral("ms"), 70);
+    if (!full) continue;
+
+    // Down the whole list with the scroll bar's handle, in small steps.
+    const int x = popup.right() - 5;
+    const int top = popup.top() + 100;
+    const int bottom = popup.bottom() - 2;
+    runTool("xdotool", {"mousemove", QString::number(x), QString::number(top), "mousedown", "1"});
+    int lastDrawn = 0;
+    for (int y = top; y <= bottom; y += 2) {
+      runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+      waitForPaint(desk, &owner, [&](const Paint& paint) {
+        lastDrawn = std::max(lastDrawn, paint.last);
+        return false;
+      }, std::chrono::milliseconds(5));
+    }
+    runTool("xdotool", {"mouseup", "1"});
+    waitForPaint(desk, &owner, [&](const Paint& paint) {
+      lastDrawn = std::max(lastDrawn, paint.last);
+      return false;
+    }, std::chrono::milliseconds(500));
+    if (lastDrawn != listed - 1) {
+      std::fprintf(stderr, "the list was not scrolled through (last row drawn %d of %d)\n",
+                   lastDrawn, listed);
+      return 1;
+    }
+    ok &= bench::reportAbsoluteBeside(
+        QStringLiteral("resident memory of the program, pop-up shown, list scrolled through"),
+        desk.residentBytes() / 1e6, bench::listedTextBytes(texts) / 1e6, QStringLiteral("MB"), 90);
+  }
+  return ok ? 0 : 1;
+}
