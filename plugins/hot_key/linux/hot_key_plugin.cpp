@@ -7,7 +7,8 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/common/linux/channel_arguments.h"
+#include "plugins/common/channel_arguments.h"
+#include "plugins/hot_key/hot_key_request.h"
 #include "plugins/common/linux/x11_support.h"
 #include "plugins/hot_key/linux/x11_keys.h"
 
@@ -65,28 +66,17 @@ class HotKeyPlugin : public engine::Plugin {
   }
 
   void registerHotKey(const codec::Value& arguments, codec::MethodResult& result) {
-    const auto identifier = stringArgument(arguments, "identifier");
-    const codec::Value* key = arguments.find("key");
-    const codec::Value* keyCode = key ? key->find("keyCode") : nullptr;
-    const codec::Value* modifiers = arguments.find("modifiers");
-    const auto* modifierList = modifiers ? modifiers->getIf<codec::List>() : nullptr;
-    const auto scope = stringArgument(arguments, "scope");
-    std::int64_t qtKey = 0;
-    if (keyCode && keyCode->getIf<std::int32_t>()) qtKey = *keyCode->getIf<std::int32_t>();
-    if (keyCode && keyCode->getIf<std::int64_t>()) qtKey = *keyCode->getIf<std::int64_t>();
-    if (!identifier || qtKey == 0 || (modifiers && !modifierList) ||
-        (arguments.find("scope") && scope != "system"))
+    const auto request = readHotKeyRequest(arguments);
+    if (!request)
       return result.error(kBadArguments,
                           "Expected identifier, key, modifiers and scope \"system\"");
+    const std::int64_t qtKey = request->qtKey;
 
     std::uint16_t mask = 0;
-    if (modifierList) {
-      for (const codec::Value& name : *modifierList) {
-        const auto* text = name.getIf<std::string>();
-        const auto bit = text ? modifierMask(*text) : std::nullopt;
-        if (!bit) return result.error("unsupported_key", "Unknown modifier");
-        mask |= *bit;
-      }
+    for (const std::string& name : request->modifiers) {
+      const auto bit = modifierMask(name);
+      if (!bit) return result.error("unsupported_key", "Unknown modifier");
+      mask |= *bit;
     }
     const unsigned long keysym = qtKey > 0 && qtKey < 0x7fffffff ? keysymForQtKey(int(qtKey)) : 0;
     Display* display = x11::display();
@@ -96,11 +86,11 @@ class HotKeyPlugin : public engine::Plugin {
     const xcb_keycode_t keycode = keysym ? XKeysymToKeycode(display, keysym) : 0;
     if (keycode == 0) return result.error("unsupported_key", "The key has no key code here");
 
-    unregister(*identifier);
+    unregister(request->identifier);
     const Grab grab{keycode, mask};
     if (!grabAll(connection, grab))
       return result.error("hot_key_unavailable", "Another program holds this key combination");
-    grabs_[*identifier] = grab;
+    grabs_[request->identifier] = grab;
     result.success();
   }
 

@@ -7,7 +7,7 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/common/linux/channel_arguments.h"
+#include "plugins/common/channel_arguments.h"
 
 namespace quillet::plugins {
 
