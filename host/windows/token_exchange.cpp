@@ -1,5 +1,6 @@
 #include "host/windows/token_exchange.h"
 
+#include <winsock2.h>
 #include <windows.h>
 #include <winhttp.h>
 
@@ -24,7 +25,11 @@ class Handle {
 };
 
 std::int32_t lastError() {
-  return -static_cast<std::int32_t>(GetLastError());
+  const DWORD error = GetLastError();
+  // Wine's WinHTTP passes a socket's time-out on as it is; WinHTTP reports
+  // it as its own, which is the code the app knows.
+  if (error == WSAETIMEDOUT) return -ERROR_WINHTTP_TIMEOUT;
+  return -static_cast<std::int32_t>(error);
 }
 
 // Some WinHTTP implementations (Wine's) know no decompression option. The
@@ -66,6 +71,12 @@ std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
                              WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return lastError();
   if (!WinHttpSetTimeouts(session.get(), 5000, 10000, 10000, 10000)) return lastError();
+  // The wait for the reply's headers is a wait for data too; left alone it
+  // has a limit of its own (90 s on Windows, none on Wine).
+  DWORD responseTimeout = 10000;
+  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                        sizeof responseTimeout))
+    return lastError();
   Handle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
   if (!connection) return lastError();
   Handle request(WinHttpOpenRequest(connection.get(), L"POST", path.c_str(), nullptr,

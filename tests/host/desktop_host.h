@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/host/desktop_tools.h"
 #include "tests/host/installed_desk.h"
 
 namespace quillet::test {
@@ -58,17 +59,6 @@ class DesktopHost {
   // Last, so that the program ends before the socket it talks to.
   InstalledDesk desk_;
 };
-
-// Runs a program to its end and gives its standard output (empty on failure).
-QByteArray runTool(const QString& program, const QStringList& arguments,
-                   const QByteArray& input = {});
-
-// The first window of that class name (visible ones only, if asked), or 0.
-unsigned long findWindow(const QString& className, bool onlyVisible);
-// A window's rectangle on the screen.
-QRect windowGeometry(unsigned long window);
-// Whether the test desktop is there (DISPLAY set and answering).
-bool haveTestDesktop();
 
 // The tray icon of quillet_desk once it is docked in the test desktop's tray
 // (empty when it never is).

@@ -15,16 +15,21 @@
 //                                    answers "ok <bytes> <microseconds of the fastest>"
 //   ticks                            QueryPerformanceCounter now
 // Paths are Windows paths (Z:\...). Messages are pumped between commands.
+// The helper ends when its standard input does.
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr UINT kCommand = WM_APP + 3;
 HWND window = nullptr;
 long heardCount = 0;
 LONGLONG heardTicks = 0;
@@ -66,14 +71,6 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
 void answer(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-}
-
-void pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
 }
 
 void setClipboard(UINT format, const std::wstring& path) {
@@ -178,28 +175,36 @@ int wmain() {
   RegisterClassW(&windowClass);
   window = CreateWindowExW(0, L"QuilletWineHelper", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            windowClass.hInstance, nullptr);
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  std::string pending;
-  answer("ready");
-  for (;;) {
-    pump();
-    // Commands arrive on a pipe; wait briefly so that messages keep flowing.
-    DWORD available = 0;
-    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) break;
-    if (available == 0) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-      continue;
-    }
+  // Lines are read on a thread of their own and handed to this thread, which
+  // keeps pumping messages (the clipboard listener, clipboard requests).
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread([mainThread] {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string pending;
     char chunk[4096];
     DWORD read = 0;
-    if (!ReadFile(input, chunk, available < sizeof chunk ? available : sizeof chunk, &read, nullptr) ||
-        read == 0)
-      break;
-    pending.append(chunk, read);
-    std::size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-      const std::string line = pending.substr(0, end);
-      pending.erase(0, end + 1);
+    while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+      pending.append(chunk, read);
+      std::size_t end;
+      while ((end = pending.find('\n')) != std::string::npos) {
+        PostThreadMessageW(mainThread, kCommand, 0,
+                           reinterpret_cast<LPARAM>(new std::string(pending.substr(0, end))));
+        pending.erase(0, end + 1);
+      }
+    }
+    PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+  }).detach();
+  answer("ready");
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.hwnd != nullptr || message.message != kCommand) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      continue;
+    }
+    std::unique_ptr<std::string> owned(reinterpret_cast<std::string*>(message.lParam));
+    const std::string& line = *owned;
+    {
       wchar_t wide[4096] = {};
       MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 4096);
       std::wstring command(wide);
@@ -238,7 +243,6 @@ int wmain() {
       } else if (verb == L"listen") {
         answer(AddClipboardFormatListener(window) ? "ok" : "error listen");
       } else if (verb == L"heard") {
-        pump();
         answer("ok " + std::to_string(heardCount) + " " + std::to_string(heardTicks));
       } else if (verb == L"readpng") {
         readPngRepeatedly(_wtoi(first.c_str()));
@@ -249,5 +253,5 @@ int wmain() {
       }
     }
   }
-  return 0;
+  std::_Exit(0);
 }

@@ -1,0 +1,23 @@
+#!/bin/sh
+# The Wine prefix the Windows tests share in one test run: made once (about
+# 9 s), with its server kept alive between the tests, and ended at the close.
+#   wine_prefix.sh setup <prefix>    a fresh prefix on $DISPLAY
+#   wine_prefix.sh cleanup <prefix>  ends its server
+set -eu
+prefix=$2
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$1" in
+  setup)
+    [ -n "${DISPLAY:-}" ] || { echo "needs the test desktop (DISPLAY)"; exit 1; }
+    # A server of an earlier run may still hold the prefix.
+    [ -d "$prefix" ] && wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    wineboot -i >/dev/null 2>&1
+    # Kept running for a while after the last program ends, so that the tests
+    # do not start the desktop's services again each time.
+    wineserver -p30
+    ;;
+  cleanup)
+    wineserver -k 2>/dev/null || true
+    ;;
+esac
