@@ -1,5 +1,7 @@
 #include "host/windows/host_window.h"
 
+#include <cstdlib>
+
 #include "host/windows/image_channel.h"
 #include "plugins/clipboard_watcher/windows/clipboard_watcher_plugin.h"
 #include "plugins/hot_key/windows/hot_key_plugin.h"
@@ -67,12 +69,19 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
         ShowTrayMenu(point);
         break;
       case NIN_SELECT:
-      case NIN_KEYSELECT:
+      case NIN_KEYSELECT: {
+        // Pressing the icon activates the shell, so a visible pop-up is
+        // already hidden by its deactivation when the selection arrives:
+        // that click closes it rather than opening it again.
+        const bool closedByThisClick =
+            LOWORD(lParam) == NIN_SELECT && HiddenByDeactivationAt(point);
+        hiddenByDeactivationAt.reset();
         if (IsWindowVisible(window))
           ShowWindow(window, SW_HIDE);
-        else
+        else if (!closedByThisClick)
           ShowPopupNearTray(point);
         break;
+      }
       default:
         break;
     }
@@ -115,6 +124,8 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
   }
 
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
+    POINT cursor{};
+    if (IsWindowVisible(window) && GetCursorPos(&cursor)) hiddenByDeactivationAt = cursor;
     ShowWindow(window, SW_HIDE);
     return 0;
   }
@@ -144,6 +155,12 @@ void HostWindow::OnWindowDestroyed() {
     auto controller = std::move(viewController);
     controller.reset();
   }
+}
+
+bool HostWindow::HiddenByDeactivationAt(POINT point) const {
+  if (!hiddenByDeactivationAt) return false;
+  return std::abs(hiddenByDeactivationAt->x - point.x) <= GetSystemMetrics(SM_CXDRAG) &&
+         std::abs(hiddenByDeactivationAt->y - point.y) <= GetSystemMetrics(SM_CYDRAG);
 }
 
 }  // namespace quillet::host

@@ -19,6 +19,7 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class HostWindow : public Win32Window {
   void ShowTrayMenu(POINT point);
   void ShowPopupNearTray(POINT point);
   bool RecordHoldsIcon() const { return trayIconData.hIcon != nullptr; }
+  // Whether the pop-up was last hidden by losing the activation while the
+  // pointer was at this point (the press on the tray icon that selects it).
+  bool HiddenByDeactivationAt(POINT point) const;
 
   // Copy feedback (host_window_feedback.cpp).
   void HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
@@ -66,6 +70,7 @@ class HostWindow : public Win32Window {
   std::size_t animationFrame = 0;
   UINT taskbarCreatedMessage = 0;
   DWORD lastClipboardSequence = 0;
+  std::optional<POINT> hiddenByDeactivationAt;
   engine::windows::EngineProject project;
   std::unique_ptr<engine::windows::ViewController> viewController;
 };
