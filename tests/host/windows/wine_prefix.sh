@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Wine prefix the Windows tests share in one test run: made once (about
-# 9 s), with its server kept alive between the tests, and ended at the close.
+# 10 to 40 s), with its server kept alive between the tests, and ended at the close.
 #   wine_prefix.sh setup <prefix>    a fresh prefix on $DISPLAY
 #   wine_prefix.sh cleanup <prefix>  ends its server
 set -eu
@@ -12,10 +12,12 @@ case "$1" in
     # A server of an earlier run may still hold the prefix.
     [ -d "$prefix" ] && wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1
+    mkdir -p "$prefix"
     # Kept running for a while after the last program ends, so that the tests
-    # do not start the desktop's services again each time.
-    wineserver -p30
+    # do not start the desktop's services again each time. Started before
+    # the prefix is made: a server that is already running refuses -p.
+    wineserver -p120
+    wineboot -i >/dev/null 2>&1
     ;;
   cleanup)
     wineserver -k 2>/dev/null || true
