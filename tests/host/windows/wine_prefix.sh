@@ -15,8 +15,9 @@ case "$1" in
     mkdir -p "$prefix"
     # Kept running for a while after the last program ends, so that the tests
     # do not start the desktop's services again each time. Started before
-    # the prefix is made: a server that is already running refuses -p.
-    wineserver -p120
+    # the prefix is made: a server that is already running refuses -p. Its
+    # output goes nowhere, or ctest would wait for it to end.
+    wineserver -p120 >/dev/null 2>&1 </dev/null
     wineboot -i >/dev/null 2>&1
     ;;
   cleanup)
