@@ -58,7 +58,8 @@ ScreenRect windowRect(const Map& window) {
 }
 
 bool popupVisible(WineHost& host) {
-  const auto* visible = field(host.request("window"), "visible").getIf<bool>();
+  const Map window = host.request("window");
+  const auto* visible = field(window, "visible").getIf<bool>();
   return visible && *visible;
 }
 
@@ -80,7 +81,8 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   const auto expected =
       PlacePopupNearTray(TrayAnchor(std::nullopt, click.x(), click.y()), {0, 0, 1280, 800}, 96);
   ASSERT_TRUE(expected);
-  EXPECT_EQ(windowRect(host.request("window")), *expected);
+  const Map window = host.request("window");
+  EXPECT_EQ(windowRect(window), *expected);
 
   clickAt(click, 1);
   EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); }));
