@@ -94,6 +94,9 @@ struct MenuCase {
   const char* quit;
 };
 
+// ctest lists the cases by their locale.
+void PrintTo(const MenuCase& menuCase, std::ostream* out) { *out << menuCase.locale; }
+
 class WineTrayMenuTest : public WineTrayTest, public testing::WithParamInterface<MenuCase> {};
 
 TEST_P(WineTrayMenuTest, MenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {

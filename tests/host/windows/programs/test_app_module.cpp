@@ -180,7 +180,9 @@ class Script {
         GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
         texts.push_back(Value(quillet::engine::windows::toUtf8(text).value_or("")));
         RECT rect{};
-        GetMenuItemRect(hostWindow(), menu, UINT(i), &rect);
+        // Asked of the menu's own window: for the owner window, the item
+        // would be placed in the owner's client area.
+        GetMenuItemRect(menuWindow, menu, UINT(i), &rect);
         rects.push_back(Value(List{Value(std::int32_t(rect.left)), Value(std::int32_t(rect.top)),
                                    Value(std::int32_t(rect.right)),
                                    Value(std::int32_t(rect.bottom))}));
