@@ -261,17 +261,13 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
       {"url as a list", "quillet/url_launcher", "launch", Value(List{Value("https://x")}),
        MethodReply::Kind::Error, "bad_arguments"},
   };
-  auto runAll = [&](bool check) {
-    for (const Case& c : cases) {
-      const auto reply = host.call(c.channel, c.method, c.args);
-      if (!check) continue;
-      ASSERT_TRUE(reply) << c.name;
-      EXPECT_EQ(reply->kind, c.kind) << c.name;
-      EXPECT_EQ(reply->errorCode, c.code) << c.name;
-      if (c.kind == MethodReply::Kind::Error) EXPECT_TRUE(reply->errorMessage) << c.name;
-    }
-  };
-  runAll(true);
+  for (const Case& c : cases) {
+    const auto reply = host.call(c.channel, c.method, c.args);
+    ASSERT_TRUE(reply) << c.name;
+    EXPECT_EQ(reply->kind, c.kind) << c.name;
+    EXPECT_EQ(reply->errorCode, c.code) << c.name;
+    if (c.kind == MethodReply::Kind::Error) EXPECT_TRUE(reply->errorMessage) << c.name;
+  }
   // Undecodable messages get the empty reply.
   for (const QByteArray& raw : {QByteArray(), QByteArray("\x07\x05rot", 5)}) {
     const Map reply = host.request(
@@ -294,8 +290,18 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
   }
 
   // Nothing of a bad call stays behind: no handle, no GDI or USER object.
+  // The calls go out at once and are answered in turn.
   const Map before = host.request("resources");
-  for (int round = 0; round < 1000 / int(std::size(cases)) + 1; ++round) runAll(false);
+  std::vector<int> sent;
+  for (int round = 0; round < 1000 / int(std::size(cases)) + 1; ++round) {
+    for (const Case& c : cases) {
+      sent.push_back(host.post(
+          "send", {{Value("channel"), Value(c.channel.toStdString())},
+                   {Value("message"),
+                    Value(codec::encodeMethodCall({c.method.toStdString(), c.args}))}}));
+    }
+  }
+  for (const int id : sent) ASSERT_FALSE(host.answerTo(id).empty());
   const Map after = host.request("resources");
   EXPECT_EQ(intOf(field(after, "gdi")), intOf(field(before, "gdi")));
   EXPECT_EQ(intOf(field(after, "user")), intOf(field(before, "user")));

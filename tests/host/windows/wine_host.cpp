@@ -101,12 +101,21 @@ WineHost::~WineHost() {
 }
 
 codec::Map WineHost::request(const QString& op, codec::Map fields) {
-  if (!socket_) return {};
+  return answerTo(post(op, std::move(fields)));
+}
+
+int WineHost::post(const QString& op, codec::Map fields) {
+  if (!socket_) return 0;
   const int id = nextId_++;
   fields.emplace_back(codec::Value("op"), codec::Value(op.toStdString()));
   fields.emplace_back(codec::Value("id"), codec::Value(std::int32_t(id)));
   socket_->write(frameOf(codec::Value(std::move(fields))));
   socket_->flush();
+  return id;
+}
+
+codec::Map WineHost::answerTo(int id) {
+  if (id == 0) return {};
   codec::Map found;
   waitUntil(
       [&] {

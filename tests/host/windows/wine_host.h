@@ -41,6 +41,10 @@ class WineHost {
   // Sends a command map ("op" and fields; an "id" is added) and waits for
   // its answer (an empty map when none came).
   codec::Map request(const QString& op, codec::Map fields = {});
+  // Sends a command without waiting; its id for answerTo().
+  int post(const QString& op, codec::Map fields = {});
+  // Waits for the answer to that command (an empty map when none came).
+  codec::Map answerTo(int id);
   // A method call on a channel and its decoded reply (nullopt: undecodable
   // or no answer).
   std::optional<codec::MethodReply> call(const QString& channel, const QString& method,
