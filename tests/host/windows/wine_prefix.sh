@@ -1,6 +1,7 @@
 #!/bin/sh
-# The Wine prefix the Windows tests share in one test run: made once (about
-# 10 to 40 s), with its server kept alive between the tests, and ended at the close.
+# The Wine prefix the Windows tests share in one test run (and the Windows
+# benchmarks in one run of theirs): made once (about 10 to 40 s), with its
+# server kept alive between the programs, and ended at the close.
 #   wine_prefix.sh setup <prefix>    a fresh prefix on $DISPLAY
 #   wine_prefix.sh cleanup <prefix>  ends its server
 set -eu

@@ -9,11 +9,8 @@
 //   owner                            "ok 1" when this helper owns the clipboard
 //   trust <pem file>                 adds the certificate authority to the machine's roots
 //   keys                             presses and releases Alt+C
-//   listen                           starts a bare clipboard listener (AddClipboardFormatListener);
-//   heard                            answers "ok <count> <ticks of the last>"
-//   readpng <times>                  reads "PNG" with GetClipboardData that often;
-//                                    answers "ok <bytes> <microseconds of the fastest>"
-//   ticks                            QueryPerformanceCounter now
+//   listen                           starts a bare clipboard listener (AddClipboardFormatListener)
+//   heard                            answers "ok <count>": the notifications it had
 // Paths are Windows paths (Z:\...). Messages are pumped between commands.
 // The helper ends when its standard input does.
 #include <windows.h>
@@ -21,28 +18,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/host/windows/programs/console_lines.h"
+
 namespace {
 
-constexpr UINT kCommand = WM_APP + 3;
 HWND window = nullptr;
 long heardCount = 0;
-LONGLONG heardTicks = 0;
-
-LONGLONG ticks() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLIPBOARDUPDATE) {
-    heardTicks = ticks();
     ++heardCount;
     return 0;
   }
@@ -68,10 +56,7 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
   return true;
 }
 
-void answer(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+void answer(const std::string& line) { quillet::test::say(line); }
 
 void setClipboard(UINT format, const std::wstring& path) {
   std::vector<char> bytes;
@@ -141,30 +126,6 @@ void trust(const std::wstring& path) {
   answer(added ? "ok" : "error add");
 }
 
-void readPngRepeatedly(int times) {
-  const UINT png = RegisterClipboardFormatW(L"PNG");
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  double fastest = 1e30;
-  std::size_t size = 0;
-  for (int i = 0; i < times; ++i) {
-    const LONGLONG start = ticks();
-    if (!OpenClipboard(window)) return answer("error open");
-    HANDLE data = GetClipboardData(png);
-    std::vector<char> bytes;
-    if (data) {
-      const char* locked = static_cast<const char*>(GlobalLock(data));
-      if (locked) bytes.assign(locked, locked + GlobalSize(data));
-      GlobalUnlock(data);
-    }
-    CloseClipboard();
-    const double micros = double(ticks() - start) * 1e6 / double(frequency.QuadPart);
-    if (micros < fastest) fastest = micros;
-    size = bytes.size();
-  }
-  answer("ok " + std::to_string(size) + " " + std::to_string(LONGLONG(fastest)));
-}
-
 }  // namespace
 
 int wmain() {
@@ -175,83 +136,49 @@ int wmain() {
   RegisterClassW(&windowClass);
   window = CreateWindowExW(0, L"QuilletWineHelper", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            windowClass.hInstance, nullptr);
-  // Lines are read on a thread of their own and handed to this thread, which
-  // keeps pumping messages (the clipboard listener, clipboard requests).
-  const DWORD mainThread = GetCurrentThreadId();
-  std::thread([mainThread] {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::string pending;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(input, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-      pending.append(chunk, read);
-      std::size_t end;
-      while ((end = pending.find('\n')) != std::string::npos) {
-        PostThreadMessageW(mainThread, kCommand, 0,
-                           reinterpret_cast<LPARAM>(new std::string(pending.substr(0, end))));
-        pending.erase(0, end + 1);
-      }
-    }
-    PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
-  }).detach();
   answer("ready");
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.hwnd != nullptr || message.message != kCommand) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-      continue;
-    }
-    std::unique_ptr<std::string> owned(reinterpret_cast<std::string*>(message.lParam));
-    const std::string& line = *owned;
-    {
-      wchar_t wide[4096] = {};
-      MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 4096);
-      std::wstring command(wide);
-      const std::size_t space = command.find(L' ');
-      const std::wstring verb = command.substr(0, space);
-      const std::wstring rest = space == std::wstring::npos ? L"" : command.substr(space + 1);
-      const std::size_t second = rest.find(L' ');
-      const std::wstring first = rest.substr(0, second);
-      const std::wstring tail = second == std::wstring::npos ? L"" : rest.substr(second + 1);
-      if (verb == L"set") {
-        setClipboard(formatOf(first), tail);
-      } else if (verb == L"read") {
-        readClipboard(formatOf(first), tail);
-      } else if (verb == L"formats") {
-        std::string list = "ok";
-        if (OpenClipboard(window)) {
-          for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
-            list += " " + std::to_string(f);
-          CloseClipboard();
-        }
-        answer(list);
-      } else if (verb == L"hold") {
-        if (!OpenClipboard(window)) {
-          answer("error open");
-          continue;
-        }
-        answer("ok");
-        Sleep(DWORD(_wtoi(first.c_str())));
+  // Messages are pumped while the helper waits for its next line (the
+  // clipboard listener, clipboard requests).
+  quillet::test::runCommandLoop(window, [](const std::string& line) {
+    wchar_t wide[4096] = {};
+    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 4096);
+    std::wstring command(wide);
+    const std::size_t space = command.find(L' ');
+    const std::wstring verb = command.substr(0, space);
+    const std::wstring rest = space == std::wstring::npos ? L"" : command.substr(space + 1);
+    const std::size_t second = rest.find(L' ');
+    const std::wstring first = rest.substr(0, second);
+    const std::wstring tail = second == std::wstring::npos ? L"" : rest.substr(second + 1);
+    if (verb == L"set") {
+      setClipboard(formatOf(first), tail);
+    } else if (verb == L"read") {
+      readClipboard(formatOf(first), tail);
+    } else if (verb == L"formats") {
+      std::string list = "ok";
+      if (OpenClipboard(window)) {
+        for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+          list.append(" ").append(std::to_string(f));
         CloseClipboard();
-      } else if (verb == L"owner") {
-        answer(GetClipboardOwner() == window ? "ok 1" : "ok 0");
-      } else if (verb == L"trust") {
-        trust(rest);
-      } else if (verb == L"keys") {
-        pressAltC();
-      } else if (verb == L"listen") {
-        answer(AddClipboardFormatListener(window) ? "ok" : "error listen");
-      } else if (verb == L"heard") {
-        answer("ok " + std::to_string(heardCount) + " " + std::to_string(heardTicks));
-      } else if (verb == L"readpng") {
-        readPngRepeatedly(_wtoi(first.c_str()));
-      } else if (verb == L"ticks") {
-        answer("ok " + std::to_string(ticks()));
-      } else {
-        answer("error unknown");
       }
+      answer(list);
+    } else if (verb == L"hold") {
+      if (!OpenClipboard(window)) return answer("error open");
+      answer("ok");
+      Sleep(DWORD(_wtoi(first.c_str())));
+      CloseClipboard();
+    } else if (verb == L"owner") {
+      answer(GetClipboardOwner() == window ? "ok 1" : "ok 0");
+    } else if (verb == L"trust") {
+      trust(rest);
+    } else if (verb == L"keys") {
+      pressAltC();
+    } else if (verb == L"listen") {
+      answer(AddClipboardFormatListener(window) ? "ok" : "error listen");
+    } else if (verb == L"heard") {
+      answer("ok " + std::to_string(heardCount));
+    } else {
+      answer("error unknown");
     }
-  }
+  });
   std::_Exit(0);
 }
