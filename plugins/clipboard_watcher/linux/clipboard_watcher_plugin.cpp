@@ -20,7 +20,8 @@ class ClipboardWatcherPlugin : public engine::Plugin {
         listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleClipboardWatcherCall(call, *result, [this](bool on) { return setWatching(on); },
+                                     "The X server cannot report clipboard changes");
         });
     registrar_->registerNativeEventDelegate(
         [this](const QByteArray& type, void* message) -> std::optional<qintptr> {
@@ -35,21 +36,6 @@ class ClipboardWatcherPlugin : public engine::Plugin {
   }
 
  private:
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "start") {
-      if (!setWatching(true)) {
-        result.error("watcher_unavailable", "The X server cannot report clipboard changes");
-        return;
-      }
-      result.success();
-    } else if (call.method == "stop") {
-      setWatching(false);
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
   // The window is looked up when the app starts the watcher: by then the host
   // has embedded the view in its top-level window.
   bool setWatching(bool on) {

@@ -17,7 +17,8 @@ class ClipboardWatcherPlugin : public engine::windows::Plugin {
         listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleClipboardWatcherCall(call, *result, [this](bool on) { return setWatching(on); },
+                                     "The system cannot report clipboard changes");
         });
     registrar_->registerTopLevelWindowProcDelegate(
         [this](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -33,19 +34,6 @@ class ClipboardWatcherPlugin : public engine::windows::Plugin {
   }
 
  private:
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "start") {
-      if (!setWatching(true))
-        return result.error("watcher_unavailable", "The system cannot report clipboard changes");
-      result.success();
-    } else if (call.method == "stop") {
-      setWatching(false);
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
   // The window is looked up when the app starts the watcher: by then the host
   // has embedded the view in its top-level window.
   bool setWatching(bool on) {

@@ -1,14 +1,6 @@
 // The clipboard-change watcher plug-in, Windows version.
 //
-// Channel "quillet/clipboard_watcher":
-//   app -> host  "start"  (no arguments)  -> null: from now on every clipboard
-//                                            change is reported; error
-//                                            "watcher_unavailable" when the
-//                                            system refuses the listener
-//                "stop"   (no arguments)  -> null: no more reports
-// Channel "quillet/clipboard_watcher/listener" (the app answers it):
-//   host -> app  "onClipboardChanged" (no arguments, the reply is not waited
-//                for): once per change the host lets through
+// Its channels are described in clipboard_watcher/clipboard_watcher_channel.h.
 //
 // "start" makes the system send WM_CLIPBOARDUPDATE to the host's top-level
 // window (AddClipboardFormatListener). The host drops repeated notifications
@@ -16,15 +8,13 @@
 // offers the message to this plug-in.
 #pragma once
 
+#include "plugins/clipboard_watcher/clipboard_watcher_channel.h"
+
 namespace quillet::engine::windows {
 class PluginRegistrar;
 }
 
 namespace quillet::plugins {
-
-inline constexpr const char* kClipboardWatcherChannel = "quillet/clipboard_watcher";
-inline constexpr const char* kClipboardWatcherListenerChannel =
-    "quillet/clipboard_watcher/listener";
 
 void registerClipboardWatcherPlugin(engine::windows::PluginRegistrar* registrar);
 

@@ -7,8 +7,7 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/common/channel_arguments.h"
-#include "plugins/hot_key/hot_key_request.h"
+#include "plugins/hot_key/hot_key_channel.h"
 #include "plugins/common/linux/x11_support.h"
 #include "plugins/hot_key/linux/x11_keys.h"
 
@@ -30,14 +29,14 @@ struct Grab {
   std::uint16_t modifiers;
 };
 
-class HotKeyPlugin : public engine::Plugin {
+class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
  public:
   explicit HotKeyPlugin(engine::PluginRegistrar* registrar)
       : channel_(registrar->messenger(), kHotKeyChannel),
         events_(registrar->messenger(), kHotKeyEventsChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleHotKeyCall(*this, call, *result);
         });
     registrar->registerNativeEventDelegate(
         [this](const QByteArray& type, void* message) { return onNativeEvent(type, message); });
@@ -49,31 +48,11 @@ class HotKeyPlugin : public engine::Plugin {
   }
 
  private:
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "register") {
-      registerHotKey(call.arguments, result);
-    } else if (call.method == "unregister") {
-      const auto identifier = stringArgument(call.arguments, "identifier");
-      if (!identifier) return result.error(kBadArguments, "Expected an identifier");
-      unregister(*identifier);
-      result.success();
-    } else if (call.method == "unregisterAll") {
-      unregisterAll();
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
-  void registerHotKey(const codec::Value& arguments, codec::MethodResult& result) {
-    const auto request = readHotKeyRequest(arguments);
-    if (!request)
-      return result.error(kBadArguments,
-                          "Expected identifier, key, modifiers and scope \"system\"");
-    const std::int64_t qtKey = request->qtKey;
+  void registerHotKey(const HotKeyRequest& request, codec::MethodResult& result) override {
+    const std::int64_t qtKey = request.qtKey;
 
     std::uint16_t mask = 0;
-    for (const std::string& name : request->modifiers) {
+    for (const std::string& name : request.modifiers) {
       const auto bit = modifierMask(name);
       if (!bit) return result.error("unsupported_key", "Unknown modifier");
       mask |= *bit;
@@ -86,11 +65,11 @@ class HotKeyPlugin : public engine::Plugin {
     const xcb_keycode_t keycode = keysym ? XKeysymToKeycode(display, keysym) : 0;
     if (keycode == 0) return result.error("unsupported_key", "The key has no key code here");
 
-    unregister(request->identifier);
+    unregister(request.identifier);
     const Grab grab{keycode, mask};
     if (!grabAll(connection, grab))
       return result.error("hot_key_unavailable", "Another program holds this key combination");
-    grabs_[request->identifier] = grab;
+    grabs_[request.identifier] = grab;
     result.success();
   }
 
@@ -120,7 +99,7 @@ class HotKeyPlugin : public engine::Plugin {
     xcb_flush(connection);
   }
 
-  void unregister(const std::string& identifier) {
+  void unregister(const std::string& identifier) override {
     const auto found = grabs_.find(identifier);
     if (found == grabs_.end()) return;
     const Grab grab = found->second;
@@ -131,7 +110,7 @@ class HotKeyPlugin : public engine::Plugin {
     if (xcb_connection_t* connection = x11::connection()) ungrabAll(connection, grab);
   }
 
-  void unregisterAll() {
+  void unregisterAll() override {
     while (!grabs_.empty()) unregister(grabs_.begin()->first);
   }
 

@@ -9,8 +9,7 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/windows/plugin_registrar.h"
-#include "plugins/common/channel_arguments.h"
-#include "plugins/hot_key/hot_key_request.h"
+#include "plugins/hot_key/hot_key_channel.h"
 #include "plugins/hot_key/windows/virtual_keys.h"
 
 namespace quillet::plugins {
@@ -23,7 +22,7 @@ constexpr UINT kReleasePollMs = 15;
 
 using Combination = std::pair<unsigned, unsigned>;  // virtual key, modifiers
 
-class HotKeyPlugin : public engine::windows::Plugin {
+class HotKeyPlugin : public engine::windows::Plugin, public HotKeyRegistry {
  public:
   explicit HotKeyPlugin(engine::windows::PluginRegistrar* registrar)
       : registrar_(registrar),
@@ -31,7 +30,7 @@ class HotKeyPlugin : public engine::windows::Plugin {
         events_(registrar->messenger(), kHotKeyEventsChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleHotKeyCall(*this, call, *result);
         });
     registrar->registerTopLevelWindowProcDelegate(
         [this](HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -50,37 +49,17 @@ class HotKeyPlugin : public engine::windows::Plugin {
     int users;
   };
 
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "register") {
-      registerHotKey(call.arguments, result);
-    } else if (call.method == "unregister") {
-      const auto identifier = stringArgument(call.arguments, "identifier");
-      if (!identifier) return result.error(kBadArguments, "Expected an identifier");
-      unregister(*identifier);
-      result.success();
-    } else if (call.method == "unregisterAll") {
-      unregisterAll();
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
-  void registerHotKey(const codec::Value& arguments, codec::MethodResult& result) {
-    const auto request = readHotKeyRequest(arguments);
-    if (!request)
-      return result.error(kBadArguments,
-                          "Expected identifier, key, modifiers and scope \"system\"");
+  void registerHotKey(const HotKeyRequest& request, codec::MethodResult& result) override {
     unsigned modifiers = 0;
-    for (const std::string& name : request->modifiers) {
+    for (const std::string& name : request.modifiers) {
       const auto modifier = hotKeyModifier(name);
       if (!modifier) return result.error("unsupported_key", "Unknown modifier");
       modifiers |= *modifier;
     }
-    const unsigned key = virtualKeyForQtKey(request->qtKey);
+    const unsigned key = virtualKeyForQtKey(request.qtKey);
     if (key == 0) return result.error("unsupported_key", "The key has no virtual key code");
 
-    unregister(request->identifier);
+    unregister(request.identifier);
     const Combination combination{key, modifiers};
     auto registered = registrations_.find(combination);
     if (registered == registrations_.end()) {
@@ -93,11 +72,11 @@ class HotKeyPlugin : public engine::windows::Plugin {
       registered = registrations_.emplace(combination, Registration{id, 0}).first;
     }
     ++registered->second.users;
-    identifiers_[request->identifier] = combination;
+    identifiers_[request.identifier] = combination;
     result.success();
   }
 
-  void unregister(const std::string& identifier) {
+  void unregister(const std::string& identifier) override {
     const auto found = identifiers_.find(identifier);
     if (found == identifiers_.end()) return;
     const Combination combination = found->second;
@@ -108,7 +87,7 @@ class HotKeyPlugin : public engine::windows::Plugin {
     registrations_.erase(registered);
   }
 
-  void unregisterAll() {
+  void unregisterAll() override {
     while (!identifiers_.empty()) unregister(identifiers_.begin()->first);
     stopWatchingRelease();
   }

@@ -6,7 +6,7 @@
 #include "engine/codec/method_channel.h"
 #include "engine/windows/plugin_registrar.h"
 #include "engine/windows/text_encoding.h"
-#include "plugins/common/channel_arguments.h"
+#include "plugins/common/channel_plugin.h"
 
 namespace quillet::plugins {
 
@@ -35,32 +35,19 @@ bool writeText(HWND window, const std::wstring& text) {
   return written;
 }
 
-class TextClipboardPlugin : public engine::windows::Plugin {
- public:
-  explicit TextClipboardPlugin(engine::windows::PluginRegistrar* registrar)
-      : channel_(registrar->messenger(), kTextClipboardChannel) {
-    channel_.setMethodCallHandler(
-        [registrar](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          if (call.method != "setText") return result->notImplemented();
-          const auto text = stringArgument(call.arguments, "text");
-          const auto wide = text ? engine::windows::toUtf16(*text) : std::nullopt;
-          if (!wide) return result->error(kBadArguments, "Expected a text");
-          if (!writeText(registrar->topLevelWindow(), *wide))
-            return result->error("clipboard_write_failed", "Could not write text to clipboard");
-          result->success();
-        });
-  }
-
-  ~TextClipboardPlugin() override { channel_.setMethodCallHandler({}); }
-
- private:
-  codec::MethodChannel channel_;
-};
-
 }  // namespace
 
 void registerTextClipboardPlugin(engine::windows::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<TextClipboardPlugin>(registrar));
+  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::windows::Plugin>>(
+      registrar->messenger(), kTextClipboardChannel,
+      [registrar](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+        handleTextClipboardCall(call, *result, [registrar](const std::string& text) {
+          const auto wide = engine::windows::toUtf16(text);
+          if (!wide) return TextWrite::NotText;
+          return writeText(registrar->topLevelWindow(), *wide) ? TextWrite::Written
+                                                               : TextWrite::Failed;
+        });
+      }));
 }
 
 }  // namespace quillet::plugins

@@ -9,7 +9,7 @@
 #include "engine/codec/method_channel.h"
 #include "engine/windows/plugin_registrar.h"
 #include "engine/windows/text_encoding.h"
-#include "plugins/common/channel_arguments.h"
+#include "plugins/common/channel_plugin.h"
 
 namespace quillet::plugins {
 
@@ -44,29 +44,14 @@ bool openExternally(const std::string& url) {
   return result > 32;
 }
 
-class UrlLauncherPlugin : public engine::windows::Plugin {
- public:
-  explicit UrlLauncherPlugin(engine::windows::PluginRegistrar* registrar)
-      : channel_(registrar->messenger(), kUrlLauncherChannel) {
-    channel_.setMethodCallHandler(
-        [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          if (call.method != "launch") return result->notImplemented();
-          const auto url = stringArgument(call.arguments, "url");
-          if (!url) return result->error(kBadArguments, "Expected a url");
-          result->success(codec::Value(openExternally(*url)));
-        });
-  }
-
-  ~UrlLauncherPlugin() override { channel_.setMethodCallHandler({}); }
-
- private:
-  codec::MethodChannel channel_;
-};
-
 }  // namespace
 
 void registerUrlLauncherPlugin(engine::windows::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<UrlLauncherPlugin>(registrar));
+  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::windows::Plugin>>(
+      registrar->messenger(), kUrlLauncherChannel,
+      [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+        handleUrlLauncherCall(call, *result, openExternally);
+      }));
 }
 
 }  // namespace quillet::plugins

@@ -1,16 +1,14 @@
 // The URL launcher plug-in, Windows version: opens a link in the user's
 // browser (or mail program) through the shell (ShellExecuteW).
 //
-// Channel "quillet/url_launcher":
-//   app -> host  "launch" {"url": string} -> true when the shell started the
-//                handler for it, false when it could not, or when the URL is
-//                not an http, https or mailto address; error "bad_arguments"
-//                without a url
+// Its channel is described in url_launcher/url_launcher_channel.h.
 //
 // Links come from copied text, which anybody can put on the clipboard: only
 // web and mail addresses are handed to the shell, never file paths, other
 // schemes or program names, which the shell would run.
 #pragma once
+
+#include "plugins/url_launcher/url_launcher_channel.h"
 
 #include <string_view>
 
@@ -19,8 +17,6 @@ class PluginRegistrar;
 }
 
 namespace quillet::plugins {
-
-inline constexpr const char* kUrlLauncherChannel = "quillet/url_launcher";
 
 // True for an http or https URL with a host, or a mailto URL, written
 // without spaces or control characters (the scheme in any letter case).
