@@ -70,16 +70,29 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
         break;
       case NIN_SELECT:
       case NIN_KEYSELECT: {
+        // The second click of a double click opens, as the first did: the
+        // pop-up stays (its press did not hide it, see WM_ACTIVATE below).
+        if (LOWORD(lParam) == NIN_SELECT && IsSecondClickOfOpeningDoubleClick(point)) {
+          openedBySelectAt.reset();
+          if (IsWindowVisible(window))
+            SetForegroundWindow(window);
+          else
+            ShowPopupNearTray(point);
+          break;
+        }
         // Pressing the icon activates the shell, so a visible pop-up is
         // already hidden by its deactivation when the selection arrives:
         // that click closes it rather than opening it again.
         const bool closedByThisClick =
             LOWORD(lParam) == NIN_SELECT && HiddenByDeactivationAt(point);
         hiddenByDeactivationAt.reset();
-        if (IsWindowVisible(window))
+        openedBySelectAt.reset();
+        if (IsWindowVisible(window)) {
           ShowWindow(window, SW_HIDE);
-        else if (!closedByThisClick)
+        } else if (!closedByThisClick) {
           ShowPopupNearTray(point);
+          if (LOWORD(lParam) == NIN_SELECT) openedBySelectAt = SelectClick{point, GetTickCount()};
+        }
         break;
       }
       default:
@@ -125,7 +138,13 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
 
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
     POINT cursor{};
-    if (IsWindowVisible(window) && GetCursorPos(&cursor)) hiddenByDeactivationAt = cursor;
+    const bool haveCursor = GetCursorPos(&cursor) != 0;
+    // The press of a double click's second click on the icon takes the
+    // activation; hiding now and showing again on its selection would
+    // flicker, so the pop-up stays until that selection arrives.
+    if (haveCursor && IsWindowVisible(window) && IsSecondClickOfOpeningDoubleClick(cursor))
+      return 0;
+    if (haveCursor && IsWindowVisible(window)) hiddenByDeactivationAt = cursor;
     ShowWindow(window, SW_HIDE);
     return 0;
   }
@@ -161,6 +180,13 @@ bool HostWindow::HiddenByDeactivationAt(POINT point) const {
   if (!hiddenByDeactivationAt) return false;
   return std::abs(hiddenByDeactivationAt->x - point.x) <= GetSystemMetrics(SM_CXDRAG) &&
          std::abs(hiddenByDeactivationAt->y - point.y) <= GetSystemMetrics(SM_CYDRAG);
+}
+
+bool HostWindow::IsSecondClickOfOpeningDoubleClick(POINT point) const {
+  if (!openedBySelectAt) return false;
+  if (GetTickCount() - openedBySelectAt->ticks > GetDoubleClickTime()) return false;
+  return std::abs(openedBySelectAt->point.x - point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+         std::abs(openedBySelectAt->point.y - point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
 }  // namespace quillet::host

@@ -59,6 +59,9 @@ class HostWindow : public Win32Window {
   // Whether the pop-up was last hidden by losing the activation while the
   // pointer was at this point (the press on the tray icon that selects it).
   bool HiddenByDeactivationAt(POINT point) const;
+  // Whether a click at this point, now, is the second click of a double
+  // click whose first click opened the pop-up.
+  bool IsSecondClickOfOpeningDoubleClick(POINT point) const;
 
   // Copy feedback (host_window_feedback.cpp).
   void HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
@@ -71,6 +74,11 @@ class HostWindow : public Win32Window {
   UINT taskbarCreatedMessage = 0;
   DWORD lastClipboardSequence = 0;
   std::optional<POINT> hiddenByDeactivationAt;
+  struct SelectClick {
+    POINT point;
+    DWORD ticks;
+  };
+  std::optional<SelectClick> openedBySelectAt;
   engine::windows::EngineProject project;
   std::unique_ptr<engine::windows::ViewController> viewController;
 };

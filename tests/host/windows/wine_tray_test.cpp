@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QThread>
 
 #include "core/wait.h"
 #include "host/common/popup_placement.h"
@@ -84,6 +85,10 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   const Map window = host.request("window");
   EXPECT_EQ(windowRect(window), *expected);
 
+  // A second click within the double-click time (Wine's is Windows' 500 ms)
+  // is the second half of a double click, which keeps the pop-up open; a
+  // user closing it clicks again later.
+  QThread::msleep(600);
   clickAt(click, 1);
   EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); }));
 }
