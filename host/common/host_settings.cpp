@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace quillet {
+namespace quillet::host {
 
 namespace {
 
@@ -242,4 +242,4 @@ std::optional<HostSettings> ParseHostSettings(std::string_view json) {
   return settings;
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

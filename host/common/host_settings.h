@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet {
+namespace quillet::host {
 
 struct HostSettings {
   std::string tokenEndpoint = "https://oauth2.googleapis.com/token";
@@ -25,4 +25,4 @@ struct HostSettings {
 // missing keep their defaults.
 std::optional<HostSettings> ParseHostSettings(std::string_view json);
 
-}  // namespace quillet
+}  // namespace quillet::host

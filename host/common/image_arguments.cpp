@@ -2,7 +2,7 @@
 
 #include "host/common/png_end_offset.h"
 
-namespace quillet {
+namespace quillet::host {
 
 const codec::Bytes* FindByteArgument(const codec::Value& map, const char* key) {
   const codec::Value* value = map.getIf<codec::Map>() ? map.find(key) : nullptr;
@@ -17,4 +17,4 @@ std::optional<WriteImageArguments> ReadWriteImageArguments(const codec::Value& a
   return WriteImageArguments{png, dib};
 }
 
-}  // namespace quillet
+}  // namespace quillet::host

@@ -8,7 +8,7 @@
 
 #include "engine/codec/value.h"
 
-namespace quillet {
+namespace quillet::host {
 
 // The byte array stored under the string key of map, or null when map is no
 // map, the key is absent or its value is not a byte array.
@@ -24,4 +24,4 @@ struct WriteImageArguments {
 // answer nothing with "invalid_image" / "Expected PNG and DIB image bytes".
 std::optional<WriteImageArguments> ReadWriteImageArguments(const codec::Value& arguments);
 
-}  // namespace quillet
+}  // namespace quillet::host

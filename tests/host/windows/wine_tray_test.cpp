@@ -15,6 +15,8 @@ namespace quillet::test {
 namespace {
 
 using codec::List;
+using host::ScreenRect;
+using host::TrayAnchor;
 using codec::Map;
 using codec::Value;
 
