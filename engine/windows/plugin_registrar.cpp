@@ -38,25 +38,4 @@ void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
 }
 
-int WindowProcDelegates::add(WindowProcDelegate delegate) {
-  const int id = nextId_++;
-  delegates_.emplace(id, std::move(delegate));
-  return id;
-}
-
-void WindowProcDelegates::remove(int id) {
-  delegates_.erase(id);
-}
-
-std::optional<LRESULT> WindowProcDelegates::dispatch(HWND window, UINT message, WPARAM wParam,
-                                                     LPARAM lParam) const {
-  // A snapshot: a delegate may add or remove delegates while it runs.
-  const auto snapshot = delegates_;
-  for (const auto& [id, delegate] : snapshot) {
-    if (!delegates_.count(id)) continue;
-    if (auto result = delegate(window, message, wParam, lParam)) return result;
-  }
-  return std::nullopt;
-}
-
 }  // namespace quillet::engine::windows

@@ -5,43 +5,20 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/codec/binary_messenger.h"
+#include "engine/delegate_list.h"
+#include "engine/plugin.h"
 
 namespace quillet::engine::windows {
 
-// Base of the plug-in objects the engine keeps alive (addPlugin).
-class Plugin {
- public:
-  virtual ~Plugin() = default;
-};
-
 // Sees a message of the host's top-level window, forwarded by the host after
-// its own filtering (ViewController::handleTopLevelWindowProc). Returns a
-// result when it handled the message (nobody else sees it then), nullopt
-// otherwise.
-using WindowProcDelegate =
-    std::function<std::optional<LRESULT>(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
-
-// The engine's ordered list of top-level window delegates.
-class WindowProcDelegates {
- public:
-  int add(WindowProcDelegate delegate);
-  void remove(int id);
-  // Offers the message to each delegate in order of registration until one
-  // handles it.
-  std::optional<LRESULT> dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
-
- private:
-  int nextId_ = 1;
-  std::map<int, WindowProcDelegate> delegates_;
-};
+// its own filtering (ViewController::handleTopLevelWindowProc).
+using WindowProcDelegates = DelegateList<LRESULT, HWND, UINT, WPARAM, LPARAM>;
+using WindowProcDelegate = WindowProcDelegates::Delegate;
 
 class PluginRegistrar {
  public:

@@ -1,6 +1,7 @@
 #include "host/common/host_settings.h"
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -240,6 +241,23 @@ std::optional<HostSettings> ParseHostSettings(std::string_view json) {
       !readText(*root, "caCertificates", settings.caCertificates))
     return std::nullopt;
   return settings;
+}
+
+std::optional<HostSettings> ReadHostSettingsFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  if (error) return std::nullopt;
+  if (!exists) return HostSettings();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string json;
+  char chunk[4096];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    json.append(chunk, std::size_t(file.gcount()));
+    if (json.size() > (1u << 20)) return std::nullopt;
+  }
+  if (file.bad()) return std::nullopt;
+  return ParseHostSettings(json);
 }
 
 }  // namespace quillet::host

@@ -5,6 +5,7 @@
 // (cloud/deployment_settings.h); everything else in it is passed over.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,10 @@ struct HostSettings {
 // three values is present and not a text (null counts as absent). Keys
 // missing keep their defaults.
 std::optional<HostSettings> ParseHostSettings(std::string_view json);
+
+// The settings in the file at path: the defaults when there is no such file;
+// nothing when it exists but cannot be read, is larger than 1 MiB (no
+// settings file is) or holds no settings (ParseHostSettings).
+std::optional<HostSettings> ReadHostSettingsFile(const std::filesystem::path& path);
 
 }  // namespace quillet::host

@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <memory>
+#include <filesystem>
 #include <string>
 
 namespace quillet::host {
@@ -22,27 +21,10 @@ std::wstring settingsFilePath() {
          L"quillet-settings.json";
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::optional<HostSettings> LoadHostSettings() {
-  const std::wstring path = settingsFilePath();
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return HostSettings();
-  std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rb"));
-  if (!file) return std::nullopt;
-  std::string json;
-  char chunk[4096];
-  std::size_t read = 0;
-  // A settings file is small; one that is not is no settings file.
-  while ((read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    json.append(chunk, read);
-    if (json.size() > (1u << 20)) return std::nullopt;
-  }
-  if (std::ferror(file.get())) return std::nullopt;
-  return ParseHostSettings(json);
+  return ReadHostSettingsFile(std::filesystem::path(settingsFilePath()));
 }
 
 }  // namespace quillet::host

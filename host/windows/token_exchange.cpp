@@ -4,7 +4,23 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include "host/common/winhttp_errors.h"
+
 namespace quillet::host {
+
+// The numbers the app knows are the system's.
+static_assert(kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
+static_assert(kErrorInvalidParameter == ERROR_INVALID_PARAMETER);
+static_assert(kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
+static_assert(kErrorWinHttpTimeout == ERROR_WINHTTP_TIMEOUT);
+static_assert(kErrorWinHttpInternalError == ERROR_WINHTTP_INTERNAL_ERROR);
+static_assert(kErrorWinHttpInvalidUrl == ERROR_WINHTTP_INVALID_URL);
+static_assert(kErrorWinHttpUnrecognizedScheme == ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+static_assert(kErrorWinHttpNameNotResolved == ERROR_WINHTTP_NAME_NOT_RESOLVED);
+static_assert(kErrorWinHttpCannotConnect == ERROR_WINHTTP_CANNOT_CONNECT);
+static_assert(kErrorWinHttpConnectionError == ERROR_WINHTTP_CONNECTION_ERROR);
+static_assert(kErrorWinHttpInvalidServerResponse == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+static_assert(kErrorWinHttpSecureFailure == ERROR_WINHTTP_SECURE_FAILURE);
 
 namespace {
 
@@ -28,7 +44,7 @@ std::int32_t lastError() {
   const DWORD error = GetLastError();
   // Wine's WinHTTP passes a socket's time-out on as it is; WinHTTP reports
   // it as its own, which is the code the app knows.
-  if (error == WSAETIMEDOUT) return -ERROR_WINHTTP_TIMEOUT;
+  if (error == WSAETIMEDOUT) return -kErrorWinHttpTimeout;
   return -static_cast<std::int32_t>(error);
 }
 
@@ -60,8 +76,8 @@ std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
   parts.dwUrlPathLength = DWORD(-1);
   parts.dwExtraInfoLength = DWORD(-1);
   if (!WinHttpCrackUrl(url.c_str(), DWORD(url.size()), 0, &parts) || parts.dwHostNameLength == 0)
-    return -ERROR_WINHTTP_INVALID_URL;
-  if (parts.nScheme != INTERNET_SCHEME_HTTPS) return -ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+    return -kErrorWinHttpInvalidUrl;
+  if (parts.nScheme != INTERNET_SCHEME_HTTPS) return -kErrorWinHttpUnrecognizedScheme;
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
   path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -104,7 +120,7 @@ std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
                            WINHTTP_NO_HEADER_INDEX))
     return lastError();
   if (!decompressing && replyIsCompressed(request.get()))
-    return -ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    return -kErrorWinHttpInvalidServerResponse;
 
   while (*replyLength < capacity) {
     DWORD read = 0;
@@ -114,7 +130,7 @@ std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
     *replyLength += read;
   }
   // Full: whether or not the body ends here, the caller cannot tell.
-  return -ERROR_INSUFFICIENT_BUFFER;
+  return -kErrorInsufficientBuffer;
 }
 
 }  // namespace quillet::host

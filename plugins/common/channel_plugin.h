@@ -1,15 +1,15 @@
-// A plug-in that is one channel and its handler, for either engine: the
-// engine's Plugin base is the parameter. The handler goes with the plug-in.
+// A plug-in that is one channel and its handler, for either engine. The
+// handler goes with the plug-in.
 #pragma once
 
 #include <utility>
 
 #include "engine/codec/method_channel.h"
+#include "engine/plugin.h"
 
 namespace quillet::plugins {
 
-template <typename PluginBase>
-class ChannelPlugin : public PluginBase {
+class ChannelPlugin : public engine::Plugin {
  public:
   ChannelPlugin(codec::BinaryMessenger* messenger, const char* channel,
                 codec::MethodCallHandler handler)

@@ -1,7 +1,5 @@
 #include "plugins/clipboard_watcher/linux/clipboard_watcher_plugin.h"
 
-#include <QWidget>
-
 #include <memory>
 
 #include "engine/codec/method_channel.h"
@@ -24,7 +22,7 @@ class ClipboardWatcherPlugin : public engine::Plugin {
                                      "The X server cannot report clipboard changes");
         });
     registrar_->registerNativeEventDelegate(
-        [this](const QByteArray& type, void* message) -> std::optional<qintptr> {
+        [this](std::string_view type, void* message) -> std::optional<std::intptr_t> {
           onNativeEvent(type, message);
           return std::nullopt;  // others may want to see the change too
         });
@@ -41,7 +39,7 @@ class ClipboardWatcherPlugin : public engine::Plugin {
   bool setWatching(bool on) {
     if (on == (window_ != 0)) return true;
     if (on) {
-      const std::uint32_t window = x11::windowId(registrar_->view());
+      const auto window = std::uint32_t(registrar_->topLevelWindow());
       if (!x11::watchSelectionOwner(window, x11::atom("CLIPBOARD"), true)) return false;
       window_ = window;
     } else {
@@ -51,7 +49,7 @@ class ClipboardWatcherPlugin : public engine::Plugin {
     return true;
   }
 
-  void onNativeEvent(const QByteArray& type, void* message) {
+  void onNativeEvent(std::string_view type, void* message) {
     if (window_ == 0) return;
     const auto change = x11::selectionOwnerChange(type, message);
     if (!change || change->window != window_ || change->selection != x11::atom("CLIPBOARD")) return;

@@ -9,7 +9,7 @@ namespace quillet::plugins {
 
 namespace {
 
-class ClipboardWatcherPlugin : public engine::windows::Plugin {
+class ClipboardWatcherPlugin : public engine::Plugin {
  public:
   explicit ClipboardWatcherPlugin(engine::windows::PluginRegistrar* registrar)
       : registrar_(registrar),

@@ -39,7 +39,7 @@ class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
           handleHotKeyCall(*this, call, *result);
         });
     registrar->registerNativeEventDelegate(
-        [this](const QByteArray& type, void* message) { return onNativeEvent(type, message); });
+        [this](std::string_view type, void* message) { return onNativeEvent(type, message); });
   }
 
   ~HotKeyPlugin() override {
@@ -114,7 +114,7 @@ class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
     while (!grabs_.empty()) unregister(grabs_.begin()->first);
   }
 
-  std::optional<qintptr> onNativeEvent(const QByteArray& type, void* message) {
+  std::optional<std::intptr_t> onNativeEvent(std::string_view type, void* message) {
     if (type != "xcb_generic_event_t" || grabs_.empty()) return std::nullopt;
     const auto* event = static_cast<const xcb_key_press_event_t*>(message);
     const std::uint8_t kind = event->response_type & 0x7f;
@@ -139,7 +139,7 @@ class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
     for (const std::string& identifier : identifiers)
       events_.invokeMethod(kind == XCB_KEY_PRESS ? "onKeyDown" : "onKeyUp",
                            codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
-    return identifiers.empty() ? std::nullopt : std::optional<qintptr>(1);
+    return identifiers.empty() ? std::nullopt : std::optional<std::intptr_t>(1);
   }
 
   codec::MethodChannel channel_;

@@ -22,7 +22,7 @@ constexpr UINT kReleasePollMs = 15;
 
 using Combination = std::pair<unsigned, unsigned>;  // virtual key, modifiers
 
-class HotKeyPlugin : public engine::windows::Plugin, public HotKeyRegistry {
+class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
  public:
   explicit HotKeyPlugin(engine::windows::PluginRegistrar* registrar)
       : registrar_(registrar),

@@ -24,7 +24,7 @@ TextWrite writeText(const std::string& text) {
 }  // namespace
 
 void registerTextClipboardPlugin(engine::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::Plugin>>(
+  registrar->addPlugin(std::make_unique<ChannelPlugin>(
       registrar->messenger(), kTextClipboardChannel,
       [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
         handleTextClipboardCall(call, *result, writeText);

@@ -38,7 +38,7 @@ bool writeText(HWND window, const std::wstring& text) {
 }  // namespace
 
 void registerTextClipboardPlugin(engine::windows::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::windows::Plugin>>(
+  registrar->addPlugin(std::make_unique<ChannelPlugin>(
       registrar->messenger(), kTextClipboardChannel,
       [registrar](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
         handleTextClipboardCall(call, *result, [registrar](const std::string& text) {

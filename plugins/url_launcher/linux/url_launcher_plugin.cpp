@@ -24,7 +24,7 @@ bool openExternally(const std::string& text) {
 }  // namespace
 
 void registerUrlLauncherPlugin(engine::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::Plugin>>(
+  registrar->addPlugin(std::make_unique<ChannelPlugin>(
       registrar->messenger(), kUrlLauncherChannel,
       [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
         handleUrlLauncherCall(call, *result, openExternally);

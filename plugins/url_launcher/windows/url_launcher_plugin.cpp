@@ -47,7 +47,7 @@ bool openExternally(const std::string& url) {
 }  // namespace
 
 void registerUrlLauncherPlugin(engine::windows::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<ChannelPlugin<engine::windows::Plugin>>(
+  registrar->addPlugin(std::make_unique<ChannelPlugin>(
       registrar->messenger(), kUrlLauncherChannel,
       [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
         handleUrlLauncherCall(call, *result, openExternally);
