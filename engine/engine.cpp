@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QLibrary>
 #include <QLocale>
-#include <QVBoxLayout>
+#include <QPointer>
 #include <QWindow>
 
 #include <cstdio>
 #include <exception>
+
+#include "engine/app_interface.h"
+#include "engine/view.h"
 
 namespace quillet::engine {
 
@@ -22,17 +26,15 @@ void postToMainLoop(std::function<void()> fn) {
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
-// The view: a plain widget whose one child, the app's root widget, fills it.
-QWidget* makeView() {
-  auto* view = new QWidget;
-  view->setObjectName(QStringLiteral("QuilletEngineView"));
-  auto* layout = new QVBoxLayout(view);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return view;
-}
-
 }  // namespace
+
+// The engine's Qt objects; also the context of its queued frames, which are
+// dropped when the engine goes.
+class Engine::Loaded : public QObject {
+ public:
+  QPointer<View> view = new View;
+  std::unique_ptr<QLibrary> module;
+};
 
 // What the app module sees of the engine.
 class Engine::Context final : public EngineContext {
@@ -42,7 +44,7 @@ class Engine::Context final : public EngineContext {
   codec::BinaryMessenger& messenger() override { return engine_->messenger_; }
 
   void setRootWidget(QWidget* root) override {
-    QWidget* view = engine_->view_;
+    View* view = engine_->view();
     if (!view) return;
     QLayout* layout = view->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -65,11 +67,10 @@ class Engine::Context final : public EngineContext {
   Engine* engine_;
 };
 
-Engine::Engine(EngineProject project, QObject* parent)
-    : QObject(parent),
-      project_(std::move(project)),
+Engine::Engine(EngineProject project)
+    : project_(std::move(project)),
       messenger_(&postToMainLoop),
-      view_(makeView()),
+      loaded_(std::make_unique<Loaded>()),
       context_(std::make_unique<Context>(this)) {
 }
 
@@ -78,23 +79,28 @@ Engine::~Engine() {
   while (!registrars_.empty()) registrars_.pop_back();
   // The app's widgets go with the view. The module itself stays loaded: code
   // of it may still be referenced (pending closures, static objects).
-  delete view_.data();
+  delete loaded_->view.data();
+}
+
+View* Engine::view() const {
+  return loaded_->view;
 }
 
 bool Engine::run() {
-  QString path = project_.appModulePath;
+  QString path = QString::fromStdString(project_.appModulePath);
   if (QDir::isRelativePath(path))
     path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
-  module_ = std::make_unique<QLibrary>(path);
-  module_->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-  if (!module_->load()) {
+  auto& module = loaded_->module;
+  module = std::make_unique<QLibrary>(path);
+  module->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+  if (!module->load()) {
     std::fprintf(stderr, "Unable to load the app module %s: %s\n", qPrintable(path),
-                 qPrintable(module_->errorString()));
+                 qPrintable(module->errorString()));
     return false;
   }
   const std::string symbol =
       project_.entryPoint.empty() ? std::string(QUILLET_APP_ENTRY_SYMBOL) : project_.entryPoint;
-  auto entry = reinterpret_cast<QuilletAppEntry>(module_->resolve(symbol.c_str()));
+  auto entry = reinterpret_cast<QuilletAppEntry>(module->resolve(symbol.c_str()));
   if (!entry) {
     std::fprintf(stderr, "The app module %s has no entry point %s\n", qPrintable(path),
                  symbol.c_str());
@@ -116,7 +122,11 @@ bool Engine::run() {
 PluginRegistrar* Engine::registrarForPlugin(const std::string& name) {
   for (const auto& registrar : registrars_)
     if (registrar->name() == name) return registrar.get();
-  registrars_.push_back(std::make_unique<PluginRegistrar>(name, &messenger_, view_, &delegates_));
+  auto topLevelWindow = [view = loaded_->view]() -> std::uintptr_t {
+    return view ? std::uintptr_t(view->window()->winId()) : 0;
+  };
+  registrars_.push_back(
+      std::make_unique<PluginRegistrar>(name, &messenger_, topLevelWindow, &delegates_));
   return registrars_.back().get();
 }
 
@@ -127,12 +137,12 @@ void Engine::setNextFrameCallback(std::function<void()> callback) {
 void Engine::scheduleFrame() {
   if (frameScheduled_) return;
   frameScheduled_ = true;
-  QMetaObject::invokeMethod(this, &Engine::drawFrame, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(loaded_.get(), [this] { drawFrame(); }, Qt::QueuedConnection);
 }
 
 void Engine::drawFrame() {
   frameScheduled_ = false;
-  if (QWidget* view = view_) {
+  if (View* view = loaded_->view) {
     const QWindow* window = view->window()->windowHandle();
     if (view->isVisible() && window && window->isExposed()) {
       view->repaint();
@@ -148,8 +158,8 @@ void Engine::drawFrame() {
   if (auto callback = std::exchange(nextFrameCallback_, {})) callback();
 }
 
-std::optional<qintptr> Engine::handleTopLevelNativeEvent(const QByteArray& eventType,
-                                                         void* message) {
+std::optional<std::intptr_t> Engine::handleTopLevelNativeEvent(std::string_view eventType,
+                                                               void* message) {
   return delegates_.dispatch(eventType, message);
 }
 

@@ -1,6 +1,7 @@
-// Engine: the UI engine that the host program embeds.
+// Engine: the UI engine that the host program embeds. Its interface is plain
+// C++; a host built with Qt gets the view's widget from engine/view.h.
 //
-// How a host uses it, on the Qt main thread:
+// How a host uses it, on the main thread (the thread of the event loop):
 //
 //   quillet::engine::EngineProject project;        // data/libapp.so beside the program
 //   project.arguments = {...};                      // UTF-8, program name dropped
@@ -11,7 +12,7 @@
 //   ...                                             // the other plug-ins, in their order
 //   codec::MethodChannel feedback(engine->messenger(), "...feedback");
 //   feedback.setMethodCallHandler(...);             // the host's own channels
-//   layout->addWidget(engine->view());              // embed the view
+//   layout->addWidget(engine->view());              // embed the view (engine/view.h)
 //   engine->setNextFrameCallback([&] { addTrayIcon(); });
 //   engine->scheduleFrame();
 //   // in the host window's native event filter, after the host's own filtering:
@@ -26,42 +27,37 @@
 // the host and the plug-ins only through the messenger's channels.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/app_interface.h"
 #include "engine/codec/local_messenger.h"
 #include "engine/plugin_registrar.h"
-
-class QLibrary;
 
 namespace quillet::engine {
 
 // What the engine runs. Relative paths are taken from the folder of the
 // running program.
 struct EngineProject {
-  QString appModulePath = QStringLiteral("data/libapp.so");
+  std::string appModulePath = "data/libapp.so";
   // The entry point's symbol name; empty means the default entry point
   // (QUILLET_APP_ENTRY_SYMBOL).
   std::string entryPoint;
   std::vector<std::string> arguments;
 };
 
-class Engine : public QObject {
-  Q_OBJECT
+class View;
 
+class Engine {
  public:
-  explicit Engine(EngineProject project, QObject* parent = nullptr);
-  ~Engine() override;
+  explicit Engine(EngineProject project);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   // Loads the app module and calls its entry point. Returns false, with a
   // line on standard error, when the module cannot be loaded or has no such
@@ -70,8 +66,8 @@ class Engine : public QObject {
 
   // The view the host embeds in its window; the app's root widget fills it.
   // Owned by the engine (deleted with it unless the host's window deleted it
-  // first).
-  QWidget* view() const { return view_; }
+  // first, which makes this null).
+  View* view() const;
 
   codec::BinaryMessenger* messenger() { return &messenger_; }
 
@@ -91,23 +87,24 @@ class Engine : public QObject {
   // Offers a native event of the host's top-level window to the plug-ins'
   // delegates (see plugin_registrar.h), in their order of registration.
   // Returns the result of the delegate that handled it, or nullopt.
-  std::optional<qintptr> handleTopLevelNativeEvent(const QByteArray& eventType, void* message);
+  std::optional<std::intptr_t> handleTopLevelNativeEvent(std::string_view eventType,
+                                                         void* message);
 
-  // The user's preferred UI locales as BCP 47 tags, most preferred first
-  // (from QLocale::uiLanguages()).
+  // The user's preferred UI locales as BCP 47 tags, most preferred first.
   std::vector<std::string> preferredLocales() const;
 
  private:
   class Context;
+  class Loaded;
   void drawFrame();
 
   EngineProject project_;
   codec::LocalMessenger messenger_;
-  QPointer<QWidget> view_;
+  // The view and the app module: what the engine holds of Qt.
+  std::unique_ptr<Loaded> loaded_;
   NativeEventDelegates delegates_;
   std::vector<std::unique_ptr<PluginRegistrar>> registrars_;
   std::unique_ptr<Context> context_;
-  std::unique_ptr<QLibrary> module_;
   std::function<void()> nextFrameCallback_;
   bool frameScheduled_ = false;
 };

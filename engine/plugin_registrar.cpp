@@ -2,9 +2,13 @@
 
 namespace quillet::engine {
 
-PluginRegistrar::PluginRegistrar(std::string name, codec::BinaryMessenger* messenger, QWidget* view,
+PluginRegistrar::PluginRegistrar(std::string name, codec::BinaryMessenger* messenger,
+                                 std::function<std::uintptr_t()> topLevelWindow,
                                  NativeEventDelegates* delegates)
-    : name_(std::move(name)), messenger_(messenger), view_(view), delegates_(delegates) {
+    : name_(std::move(name)),
+      messenger_(messenger),
+      topLevelWindow_(std::move(topLevelWindow)),
+      delegates_(delegates) {
 }
 
 PluginRegistrar::~PluginRegistrar() {
@@ -25,27 +29,6 @@ void PluginRegistrar::unregisterNativeEventDelegate(int id) {
 
 void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
-}
-
-int NativeEventDelegates::add(NativeEventDelegate delegate) {
-  const int id = nextId_++;
-  delegates_.emplace(id, std::move(delegate));
-  return id;
-}
-
-void NativeEventDelegates::remove(int id) {
-  delegates_.erase(id);
-}
-
-std::optional<qintptr> NativeEventDelegates::dispatch(const QByteArray& eventType,
-                                                      void* message) const {
-  // A snapshot: a delegate may add or remove delegates while it runs.
-  const auto snapshot = delegates_;
-  for (const auto& [id, delegate] : snapshot) {
-    if (!delegates_.count(id)) continue;
-    if (auto result = delegate(eventType, message)) return result;
-  }
-  return std::nullopt;
 }
 
 }  // namespace quillet::engine

@@ -3,49 +3,40 @@
 // it lives as long as the engine.
 #pragma once
 
-#include <QByteArray>
-#include <QtGlobal>
-
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/codec/binary_messenger.h"
-
-class QWidget;
+#include "engine/delegate_list.h"
+#include "engine/plugin.h"
 
 namespace quillet::engine {
 
-// Base of the plug-in objects the engine keeps alive (addPlugin).
-class Plugin {
- public:
-  virtual ~Plugin() = default;
-};
-
-// Sees a native event of the host's top-level window, forwarded by the host
-// after its own filtering (Engine::handleTopLevelNativeEvent). Returns a result
-// when it handled the event (nobody else sees it then), nullopt otherwise. On
-// X11 eventType is "xcb_generic_event_t" and message an xcb_generic_event_t*.
-using NativeEventDelegate =
-    std::function<std::optional<qintptr>(const QByteArray& eventType, void* message)>;
-
-class NativeEventDelegates;
+// The delegates that see the native events of the host's top-level window,
+// forwarded by the host after its own filtering (Engine::
+// handleTopLevelNativeEvent). On X11 eventType is "xcb_generic_event_t" and
+// message an xcb_generic_event_t*.
+using NativeEventDelegates = DelegateList<std::intptr_t, std::string_view, void*>;
+using NativeEventDelegate = NativeEventDelegates::Delegate;
 
 class PluginRegistrar {
  public:
-  PluginRegistrar(std::string name, codec::BinaryMessenger* messenger, QWidget* view,
-                  NativeEventDelegates* delegates);
+  // topLevelWindow tells the native window that holds the engine's view.
+  PluginRegistrar(std::string name, codec::BinaryMessenger* messenger,
+                  std::function<std::uintptr_t()> topLevelWindow, NativeEventDelegates* delegates);
   ~PluginRegistrar();
   PluginRegistrar(const PluginRegistrar&) = delete;
   PluginRegistrar& operator=(const PluginRegistrar&) = delete;
 
   const std::string& name() const { return name_; }
   codec::BinaryMessenger* messenger() const { return messenger_; }
-  // The engine's view (a child of the host window once the host embedded it).
-  QWidget* view() const { return view_; }
+  // The native window (on X11 its window id) of the top-level window that
+  // holds the engine's view: the host's window once it embedded the view.
+  std::uintptr_t topLevelWindow() const { return topLevelWindow_(); }
 
   // Delegates are asked in the order they were registered; the id removes one.
   int registerNativeEventDelegate(NativeEventDelegate delegate);
@@ -58,23 +49,10 @@ class PluginRegistrar {
  private:
   std::string name_;
   codec::BinaryMessenger* messenger_;
-  QWidget* view_;
+  std::function<std::uintptr_t()> topLevelWindow_;
   NativeEventDelegates* delegates_;
   std::vector<int> delegateIds_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
-};
-
-// The engine's ordered list of native event delegates.
-class NativeEventDelegates {
- public:
-  int add(NativeEventDelegate delegate);
-  void remove(int id);
-  // Offers the event to each delegate in order until one handles it.
-  std::optional<qintptr> dispatch(const QByteArray& eventType, void* message) const;
-
- private:
-  int nextId_ = 1;
-  std::map<int, NativeEventDelegate> delegates_;
 };
 
 }  // namespace quillet::engine

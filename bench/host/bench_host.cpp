@@ -4,29 +4,23 @@
 //  - "readImage" of a 20 MB PNG, beside reading the same selection with
 //    QClipboard in this process (median, <= 1.5x).
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QMimeData>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/child_process.h"
 #include "bench/support/figure.h"
+#include "bench/support/large_png.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <X11/Xlib.h>
 
@@ -38,96 +32,7 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A child program whose output lines are read as they come, with the time
-// each arrived. Plain pipes and poll(): the driver adds as little as possible
-// between a child's write and the time taken.
-class Child {
- public:
-  explicit Child(const QString& program) {
-    int output[2], input[2];
-    if (pipe(output) != 0 || pipe(input) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The child goes with the driver, however the driver ends.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(input[0], STDIN_FILENO);
-      dup2(output[1], STDOUT_FILENO);
-      for (const int fd : {input[0], input[1], output[0], output[1]}) close(fd);
-      const QByteArray path = program.toLocal8Bit();
-      execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    in_ = input[1];
-    out_ = output[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-  }
-  void write(const QByteArray& command) {
-    const QByteArray line = command + '\n';
-    if (::write(in_, line.constData(), std::size_t(line.size())) != line.size()) return;
-  }
-
-  // Waits for the next line starting with prefix; false after 60 s.
-  bool next(const QByteArray& prefix, QByteArray* line = nullptr, Clock::time_point* at = nullptr) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-    while (!take(prefix, line, at)) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0 || !readAvailable(int(left.count()))) return false;
-    }
-    return true;
-  }
-
-  // The next complete line starting with prefix that has arrived, if any.
-  bool take(const QByteArray& prefix, QByteArray* line, Clock::time_point* at) {
-    while (!lines_.empty()) {
-      const auto [text, time] = lines_.front();
-      lines_.erase(lines_.begin());
-      if (!text.startsWith(prefix)) continue;
-      if (line) *line = text;
-      if (at) *at = time;
-      return true;
-    }
-    return false;
-  }
-
-  // Waits up to timeout ms for output and reads what is there; every line
-  // completed by it is stamped with the time it was read. False at the end
-  // of the output.
-  bool readAvailable(int timeoutMs) {
-    pollfd descriptor{out_, POLLIN, 0};
-    if (out_ < 0 || poll(&descriptor, 1, timeoutMs) < 0) return false;
-    if (descriptor.revents == 0) return true;
-    const Clock::time_point now = Clock::now();
-    char chunk[4096];
-    const ssize_t size = read(out_, chunk, sizeof chunk);
-    if (size <= 0) return false;
-    partial_.append(chunk, size);
-    qsizetype end;
-    while ((end = partial_.indexOf('\n')) >= 0) {
-      lines_.push_back({partial_.left(end).trimmed(), now});
-      partial_.remove(0, end + 1);
-    }
-    return true;
-  }
-
-  int output() const { return out_; }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  QByteArray partial_;
-  std::vector<std::pair<QByteArray, Clock::time_point>> lines_;
-};
+using Child = quillet::bench::ChildProcess;
 
 // Sets the clipboard owner `rounds` times; both observers see each change,
 // and the time from the set to each one's report is taken. Alternating
@@ -182,26 +87,8 @@ bool measureClipboardChange(const QString& desk) {
       QStringLiteral("ms"), 2.0);
 }
 
-// A valid PNG of about 20 MB: a small image with a large chunk of random
-// bytes before its IEND chunk.
-QByteArray largePng() {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImage(16, 16, QImage::Format_RGB32).save(&buffer, "PNG");
-  const qsizetype chunkSize = 20 * 1000 * 1000;
-  QByteArray chunk(4, '\0');
-  qToBigEndian<quint32>(quint32(chunkSize), chunk.data());
-  chunk += "zzZz";
-  QByteArray data(chunkSize, Qt::Uninitialized);
-  QRandomGenerator random(20);
-  random.fillRange(reinterpret_cast<quint32*>(data.data()), chunkSize / 4);
-  chunk += data + QByteArray(4, '\0');
-  return png.left(png.size() - 12) + chunk + png.right(12);
-}
-
 bool measureReadImage(const QString& desk, const QString& folder) {
-  const QByteArray png = largePng();
+  const QByteArray png = quillet::bench::largePng();
   const QString file = QDir(folder).filePath("large.png");
   QFile out(file);
   out.open(QIODevice::WriteOnly);

@@ -1,49 +1,38 @@
-// The two functions the app code finds by name in the running program
-// (dlsym(RTLD_DEFAULT, ...)): the executable is linked with its symbols
-// exported, and these are compiled into it directly so that the linker keeps
-// them although nothing in the program calls them.
-//
-// Both block for a network exchange and are called on the app's background
-// workers. No exception leaves them: the app sees only the results.
+// The host's two exports (host/common/host_exports.h) on X11: the app finds
+// them with dlsym(RTLD_DEFAULT, ...). The executable is linked with its
+// symbols exported, and these are compiled into it directly so that the
+// linker keeps them although nothing in the program calls them.
 #include <cstdint>
 
-#include "cloud/deployment_settings.h"
+#include "host/common/host_exports.h"
+#include "host/common/winhttp_errors.h"
+#include "host/linux/settings_file.h"
 #include "host/linux/system_proxy.h"
 #include "host/linux/token_exchange.h"
-#include "host/linux/winhttp_errors.h"
 
-#define QUILLET_EXPORT extern "C" __attribute__((visibility("default")))
-
-QUILLET_EXPORT std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
-                                                       std::uint32_t bodyLength,
-                                                       std::uint8_t* reply, std::uint32_t capacity,
-                                                       std::uint32_t* replyLength) {
+extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
+                                                   std::uint32_t bodyLength, std::uint8_t* reply,
+                                                   std::uint32_t capacity,
+                                                   std::uint32_t* replyLength) {
   using namespace quillet::host;
-  if (replyLength == nullptr) return -kErrorInvalidParameter;
-  *replyLength = 0;
-  if ((body == nullptr && bodyLength != 0) || (reply == nullptr && capacity != 0))
+  if (!TokenExchangeArgumentsValid(body, bodyLength, reply, capacity, replyLength))
     return -kErrorInvalidParameter;
-  TokenEndpoint endpoint;
   try {
-    endpoint = tokenEndpointFromSettings();
-  } catch (...) {
-    return -kErrorWinHttpInvalidUrl;
-  }
-  try {
+    const auto settings = LoadHostSettings();
+    if (!settings) return -kErrorWinHttpInvalidUrl;
+    const TokenEndpoint endpoint{settings->tokenEndpoint, CaCertificatesFile(*settings)};
     return exchangeToken(endpoint, body, bodyLength, reply, capacity, replyLength);
   } catch (...) {
     return -kErrorWinHttpInternalError;
   }
 }
 
-QUILLET_EXPORT void QuilletConfigureFirebaseProxy() {
+extern "C" void QuilletConfigureFirebaseProxy() {
   try {
-    const quillet::cloud::DeploymentSettings settings =
-        quillet::cloud::DeploymentSettings::load();
-    quillet::host::configureHttpsProxyFor(
-        QString(settings.firebase.identityToolkitUrl + QStringLiteral("/accounts:signInWithIdp"))
-            .toStdString());
+    const auto settings = quillet::host::LoadHostSettings();
+    if (!settings) return;  // unreadable settings leave the environment as it is
+    quillet::host::configureHttpsProxyFor(settings->identityToolkitUrl + "/accounts:signInWithIdp");
   } catch (...) {
-    // Settings that cannot be read leave the environment as it is.
+    // Nothing to report: the environment stays as it was.
   }
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/view.h"
 #include "host/common/popup_placement.h"
 #include "host/linux/colour_scheme.h"
 #include "host/linux/feedback_channel.h"
@@ -142,7 +143,9 @@ void HostWindow::showPopupNearTray(const QPoint& point) {
   engine_->scheduleFrame();
 }
 
-bool HostWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) {
+bool HostWindow::nativeEventFilter(const QByteArray& eventTypeBytes, void* message,
+                                   qintptr* result) {
+  const std::string_view eventType(eventTypeBytes.constData(), std::size_t(eventTypeBytes.size()));
   if (const auto change = x11::selectionOwnerChange(eventType, message)) {
     // Qt watches the clipboard on a window of its own; only the notifications
     // for this window are the watcher's.

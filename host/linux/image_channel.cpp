@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/common/dib_to_bmp.h"
+#include "host/common/image_arguments.h"
 #include "host/common/png_end_offset.h"
 #include "host/linux/bmp_target.h"
 #include "host/linux/x11_selection_reader.h"
@@ -32,13 +33,6 @@ const char kDibTarget[] = "image/x-dib";
 
 void replyClipboardError(codec::MethodResult& result) {
   result.error("Clipboard error", "Unable to open clipboard");
-}
-
-// The bytes stored under key, or null when the key is missing or its value is
-// not a byte array.
-const codec::Bytes* FindByteArgument(const codec::Value& map, const char* key) {
-  const codec::Value* value = map.getIf<codec::Map>() ? map.find(key) : nullptr;
-  return value ? value->getIf<codec::Bytes>() : nullptr;
 }
 
 }  // namespace
@@ -110,10 +104,10 @@ void ImageChannel::readImage(codec::MethodResult& result) {
 }
 
 void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {
-  const codec::Bytes* png = FindByteArgument(arguments, "png");
-  const codec::Bytes* dib = FindByteArgument(arguments, "dib");
-  if (!png || PngEndOffset(png->data(), png->size()) == 0 || !dib || dib->empty())
-    return result.error("invalid_image", "Expected PNG and DIB image bytes");
+  const auto images = ReadWriteImageArguments(arguments);
+  if (!images) return result.error("invalid_image", "Expected PNG and DIB image bytes");
+  const codec::Bytes* png = images->png;
+  const codec::Bytes* dib = images->dib;
 
   // The bitmap goes on the clipboard as it came, whatever its header says;
   // programs that read BMP files get one only when its file header can be

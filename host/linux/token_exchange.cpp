@@ -2,12 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "cloud/deployment_settings.h"
+#include "host/common/winhttp_errors.h"
 #include "host/linux/system_proxy.h"
-#include "host/linux/winhttp_errors.h"
 
 namespace quillet::host {
 
@@ -85,11 +85,6 @@ struct HeaderListDeleter {
 };
 
 }  // namespace
-
-TokenEndpoint tokenEndpointFromSettings() {
-  const cloud::DeploymentSettings settings = cloud::DeploymentSettings::load();
-  return {settings.google.tokenEndpoint.toStdString(), settings.caCertificatesFile.toStdString()};
-}
 
 std::int32_t exchangeToken(const TokenEndpoint& endpoint, const std::uint8_t* body,
                            std::uint32_t bodyLength, std::uint8_t* reply, std::uint32_t capacity,

@@ -21,8 +21,6 @@ struct TokenEndpoint {
   std::string extraCaFile;
 };
 
-// The endpoint the deployment settings name. Throws when they cannot be read.
-TokenEndpoint tokenEndpointFromSettings();
 
 // Blocks for the whole exchange: up to 15 s to resolve and connect, then at
 // most 10 s of silence while sending or receiving. *replyLength is set to 0 on

@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "core/wait.h"
 #include "engine/codec/method_channel.h"
+#include "engine/view.h"
 #include "tests/engine/codec/stderr_capture.h"
 
 namespace quillet::engine {
@@ -85,16 +87,16 @@ TEST(EngineTest, RunsTheAppModuleBesideTheProgramWithItsContext) {
 TEST(EngineTest, ReportsAModuleOrEntryPointItCannotRun) {
   struct Case {
     const char* name;
-    QString module;
+    std::string module;
     std::string entryPoint;
     std::string diagnostic;
   };
   const Case cases[] = {
-      {"missing module", QStringLiteral("data/no_such_module.so"), "",
+      {"missing module", "data/no_such_module.so", "",
        "Unable to load the app module "},
-      {"missing entry point", QStringLiteral(ENGINE_TEST_APP), "NoSuchEntry",
+      {"missing entry point", ENGINE_TEST_APP, "NoSuchEntry",
        "has no entry point NoSuchEntry"},
-      {"entry point that throws", QStringLiteral(ENGINE_TEST_APP), "QuilletAppThrowingEntry",
+      {"entry point that throws", ENGINE_TEST_APP, "QuilletAppThrowingEntry",
        "The app module's entry point failed: entry failed"},
   };
   for (const auto& c : cases) {
@@ -163,22 +165,26 @@ class RecordingPlugin : public Plugin {
 TEST(EngineTest, RegistrarsOfferTheMessengerViewAndNativeEvents) {
   std::vector<std::string> destroyed;
   {
+    QWidget host;  // outlives the engine, as the host's window does
     Engine engine(EngineProject{});
     PluginRegistrar* watcher = engine.registrarForPlugin("clipboard_watcher");
     PluginRegistrar* hotKey = engine.registrarForPlugin("hot_key");
     EXPECT_EQ(engine.registrarForPlugin("clipboard_watcher"), watcher);
     EXPECT_NE(watcher, hotKey);
     EXPECT_EQ(watcher->messenger(), engine.messenger());
-    EXPECT_EQ(watcher->view(), engine.view());
+    // The window that holds the view: the host's, once it embedded the view.
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(engine.view());
+    EXPECT_EQ(watcher->topLevelWindow(), std::uintptr_t(host.winId()));
 
     std::vector<std::string> asked;
-    watcher->registerNativeEventDelegate([&](const QByteArray& type, void*) {
-      asked.push_back("watcher " + type.toStdString());
-      return std::optional<qintptr>();
+    watcher->registerNativeEventDelegate([&](std::string_view type, void*) {
+      asked.push_back("watcher " + std::string(type));
+      return std::optional<std::intptr_t>();
     });
-    const int hotKeyId = hotKey->registerNativeEventDelegate([&](const QByteArray&, void* message) {
+    const int hotKeyId = hotKey->registerNativeEventDelegate([&](std::string_view, void* message) {
       asked.push_back("hot key");
-      return *static_cast<int*>(message) == 1 ? std::optional<qintptr>(5) : std::nullopt;
+      return *static_cast<int*>(message) == 1 ? std::optional<std::intptr_t>(5) : std::nullopt;
     });
     int keyEvent = 1;
     EXPECT_EQ(engine.handleTopLevelNativeEvent("xcb_generic_event_t", &keyEvent), 5);
@@ -193,9 +199,9 @@ TEST(EngineTest, RegistrarsOfferTheMessengerViewAndNativeEvents) {
 
     // A delegate may remove itself while the event goes round.
     int selfId = 0;
-    selfId = hotKey->registerNativeEventDelegate([&](const QByteArray&, void*) {
+    selfId = hotKey->registerNativeEventDelegate([&](std::string_view, void*) {
       hotKey->unregisterNativeEventDelegate(selfId);
-      return std::optional<qintptr>(1);
+      return std::optional<std::intptr_t>(1);
     });
     EXPECT_EQ(engine.handleTopLevelNativeEvent("t", &keyEvent), 1);
     EXPECT_EQ(engine.handleTopLevelNativeEvent("t", &keyEvent), std::nullopt);

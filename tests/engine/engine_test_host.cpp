@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   QApplication app(argc, argv);
   quillet::engine::EngineProject project;
-  project.appModulePath = QString::fromLocal8Bit(argv[1]);
+  project.appModulePath = argv[1];
   project.entryPoint = argv[2];
   for (int i = 3; i < argc; ++i) project.arguments.emplace_back(argv[i]);
   auto engine = std::make_unique<quillet::engine::Engine>(project);

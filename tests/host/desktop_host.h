@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/host/desktop_tools.h"
 #include "tests/host/installed_desk.h"
 
 namespace quillet::test {
@@ -74,12 +75,6 @@ bool pollUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::secon
   }
 }
 
-// Runs a program to its end and gives its standard output (empty on failure).
-QByteArray runTool(const QString& program, const QStringList& arguments,
-                   const QByteArray& input = {});
-
-// The first window of that class name (visible ones only, if asked), or 0.
-unsigned long findWindow(const QString& className, bool onlyVisible);
 // Visible windows of that class, ids in the order xdotool gives them.
 QList<unsigned long> visibleWindows(const QString& className);
 // Opens quillet_desk's pop-up with a click on its tray icon; its rectangle
@@ -92,10 +87,6 @@ inline QPoint popupMenuButton(const QRect& popup) {
 // Clicks there and gives the rectangle of the menu that opens: a window of
 // quillet_desk's class that was not shown before (empty when none opens).
 QRect openMenuAt(const QPoint& point, int button);
-// A window's rectangle on the screen.
-QRect windowGeometry(unsigned long window);
-// Whether the test desktop is there (DISPLAY set and answering).
-bool haveTestDesktop();
 
 // The tray icon of quillet_desk once it is docked in the test desktop's tray
 // (empty when it never is).

@@ -1,6 +1,7 @@
 // The real quillet_desk on the test desktop (Xvfb with a tray), driven with
 // xdotool and xclip and through the bridge module's channel calls.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFile>
 #include <QImage>
@@ -449,21 +450,29 @@ TEST_F(DesktopTest, BadInputGetsItsErrorReplyAndTheHostKeepsRunning) {
   EXPECT_TRUE(host.isRunning());
 }
 
+// Whether an X server holds display number. A server that was killed leaves
+// its lock and socket behind; the next server takes them over.
+bool displayTaken(int number) {
+  QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+  if (!lock.open(QIODevice::ReadOnly))
+    return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+  const qint64 pid = lock.readAll().trimmed().toLongLong();
+  return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
 // A desktop of its own, without a tray at first.
 TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheTray) {
   QProcess xvfb;
   QString display;
-  for (int number = 150; number < 190 && display.isEmpty(); ++number) {
-    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-        QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-      continue;
-    display = QStringLiteral(":%1").arg(number);
-  }
+  for (int number = 150; number < 190 && display.isEmpty(); ++number)
+    if (!displayTaken(number)) display = QStringLiteral(":%1").arg(number);
   ASSERT_FALSE(display.isEmpty());
   xvfb.start("Xvfb", {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   ASSERT_TRUE(xvfb.waitForStarted());
   const auto stopXvfb = qScopeGuard([&] {
-    xvfb.kill();
+    // Asked to end, the server removes its lock and socket.
+    xvfb.terminate();
+    if (!xvfb.waitForFinished(5000)) xvfb.kill();
     xvfb.waitForFinished(5000);
   });
   ScopedEnv onThatDisplay("DISPLAY", display.toLatin1());

@@ -1,12 +1,17 @@
 // The pure logic both desktop hosts share.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/common/dib_to_bmp.h"
+#include "host/common/host_exports.h"
+#include "host/common/host_settings.h"
 #include "host/common/https_proxy.h"
 #include "host/common/png_end_offset.h"
 #include "host/common/popup_placement.h"
@@ -411,6 +416,84 @@ TEST(ParseHttpsProxy, ChoosesTheHttpsEntry) {
   }
   EXPECT_EQ(ParseHttpsProxy(static_cast<const char*>(nullptr)), "");
   EXPECT_EQ(ParseHttpsProxy(static_cast<const wchar_t*>(nullptr)), L"");
+}
+
+// ---------------------------------------------------------------- settings file
+
+TEST(HostSettingsFile, ReadsTheThreeValuesAndRefusesWhatIsNoSettingsFile) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("quillet-host-settings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Cleanup {
+    std::filesystem::path path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{folder};
+  const auto file = folder / "quillet-settings.json";
+
+  // No file: the defaults.
+  const auto defaults = host::ReadHostSettingsFile(file);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->tokenEndpoint, "https://oauth2.googleapis.com/token");
+
+  struct Case {
+    std::string contents;
+    bool valid;
+  } cases[] = {
+      {R"({"google": {"tokenEndpoint": "https://localhost:1/token", "clientId": 7},
+          "firebase": {"identityToolkitUrl": "https://localhost:2/v1"},
+          "caCertificates": "ca.pem", "websiteUrl": null})",
+       true},
+      {"{}", true},
+      {R"({"google": null})", true},
+      {R"({"google": {"tokenEndpoint": 5}})", false},
+      {R"({"firebase": []})", false},
+      {"[]", false},
+      {"{", false},
+      {"", false},
+      {"{}" + std::string(1 << 20, ' '), false},  // no settings file is that large
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.contents;
+    const auto settings = host::ReadHostSettingsFile(file);
+    EXPECT_EQ(settings.has_value(), c.valid) << c.contents.substr(0, 80);
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << cases[0].contents;
+  const auto read = host::ReadHostSettingsFile(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->tokenEndpoint, "https://localhost:1/token");
+  EXPECT_EQ(read->identityToolkitUrl, "https://localhost:2/v1");
+  EXPECT_EQ(read->caCertificates, "ca.pem");
+
+  // A folder where the file should be cannot be read as one.
+  EXPECT_FALSE(host::ReadHostSettingsFile(folder));
+}
+
+// ---------------------------------------------------------------- token export
+
+TEST(TokenExchangeArguments, NullBuffersOnlyWithoutLength) {
+  std::uint8_t buffer[4] = {};
+  struct Case {
+    const std::uint8_t* body;
+    std::uint32_t bodyLength;
+    std::uint8_t* reply;
+    std::uint32_t capacity;
+    bool valid;
+  } cases[] = {
+      {buffer, 4, buffer, 4, true},
+      {nullptr, 0, buffer, 4, true},
+      {buffer, 4, nullptr, 0, true},
+      {nullptr, 1, buffer, 4, false},
+      {buffer, 4, nullptr, 1, false},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t replyLength = 99;
+    EXPECT_EQ(host::TokenExchangeArgumentsValid(c.body, c.bodyLength, c.reply, c.capacity,
+                                                &replyLength),
+              c.valid)
+        << c.bodyLength << " " << c.capacity;
+    EXPECT_EQ(replyLength, 0u);  // the caller never reads a stale count
+  }
+  EXPECT_FALSE(host::TokenExchangeArgumentsValid(buffer, 4, buffer, 4, nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/cloud-emulator/tls_files.h"
 
+#include <openssl/bn.h>
+#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -40,6 +42,18 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(extension);
 }
 
+bool hasFullWidthSignature(const X509* certificate, EVP_PKEY* signerKey) {
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, certificate);
+  const unsigned char* der = ASN1_STRING_get0_data(signature);
+  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> parsed(
+      d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature)), &ECDSA_SIG_free);
+  check(parsed != nullptr, "signature encoding");
+  const int width = (EVP_PKEY_get_bits(signerKey) + 7) / 8;
+  return BN_num_bytes(ECDSA_SIG_get0_r(parsed.get())) == width &&
+         BN_num_bytes(ECDSA_SIG_get0_s(parsed.get())) == width;
+}
+
 // A certificate for `key` named `commonName`, issued by `issuer` (itself when
 // null) and signed with `issuerKey`.
 Certificate makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
@@ -72,7 +86,13 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
     addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
     addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
   }
-  check(X509_sign(cert, issuerKey, EVP_sha256()) > 0, "signature");
+  // Wine's certificate verifier turns an ECDSA signature into the fixed-width
+  // r and s of the curve without padding a shorter integer, so it rejects
+  // about one signature in 128 (r or s below 2^248). Signing again draws a
+  // new nonce; a signature of full width is valid for every client.
+  do {
+    check(X509_sign(cert, issuerKey, EVP_sha256()) > 0, "signature");
+  } while (!hasFullWidthSignature(cert, issuerKey));
   return certificate;
 }
 

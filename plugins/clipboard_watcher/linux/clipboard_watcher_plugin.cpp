@@ -1,7 +1,5 @@
 #include "plugins/clipboard_watcher/linux/clipboard_watcher_plugin.h"
 
-#include <QWidget>
-
 #include <memory>
 
 #include "engine/codec/method_channel.h"
@@ -20,10 +18,11 @@ class ClipboardWatcherPlugin : public engine::Plugin {
         listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleClipboardWatcherCall(call, *result, [this](bool on) { return setWatching(on); },
+                                     "The X server cannot report clipboard changes");
         });
     registrar_->registerNativeEventDelegate(
-        [this](const QByteArray& type, void* message) -> std::optional<qintptr> {
+        [this](std::string_view type, void* message) -> std::optional<std::intptr_t> {
           onNativeEvent(type, message);
           return std::nullopt;  // others may want to see the change too
         });
@@ -35,27 +34,12 @@ class ClipboardWatcherPlugin : public engine::Plugin {
   }
 
  private:
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "start") {
-      if (!setWatching(true)) {
-        result.error("watcher_unavailable", "The X server cannot report clipboard changes");
-        return;
-      }
-      result.success();
-    } else if (call.method == "stop") {
-      setWatching(false);
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
   // The window is looked up when the app starts the watcher: by then the host
   // has embedded the view in its top-level window.
   bool setWatching(bool on) {
     if (on == (window_ != 0)) return true;
     if (on) {
-      const std::uint32_t window = x11::windowId(registrar_->view());
+      const auto window = std::uint32_t(registrar_->topLevelWindow());
       if (!x11::watchSelectionOwner(window, x11::atom("CLIPBOARD"), true)) return false;
       window_ = window;
     } else {
@@ -65,7 +49,7 @@ class ClipboardWatcherPlugin : public engine::Plugin {
     return true;
   }
 
-  void onNativeEvent(const QByteArray& type, void* message) {
+  void onNativeEvent(std::string_view type, void* message) {
     if (window_ == 0) return;
     const auto change = x11::selectionOwnerChange(type, message);
     if (!change || change->window != window_ || change->selection != x11::atom("CLIPBOARD")) return;

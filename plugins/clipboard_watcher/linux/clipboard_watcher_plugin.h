@@ -1,12 +1,6 @@
 // The clipboard-change watcher plug-in.
 //
-// Channel "quillet/clipboard_watcher":
-//   app -> host  "start"  (no arguments)  -> null: from now on every change of
-//                                            the clipboard's owner is reported
-//                "stop"   (no arguments)  -> null: no more reports
-// Channel "quillet/clipboard_watcher/listener" (the app answers it):
-//   host -> app  "onClipboardChanged" (no arguments, the reply is not waited
-//                for): once per change the host lets through
+// Its channels are described in clipboard_watcher/clipboard_watcher_channel.h.
 //
 // The calls to the app travel on a channel of their own: one channel name has
 // one handler in the process, and the plug-in's handler holds the first.
@@ -17,15 +11,13 @@
 // and owner timestamp) before the engine's hook offers them to the plug-ins.
 #pragma once
 
+#include "plugins/clipboard_watcher/clipboard_watcher_channel.h"
+
 namespace quillet::engine {
 class PluginRegistrar;
 }
 
 namespace quillet::plugins {
-
-inline constexpr const char* kClipboardWatcherChannel = "quillet/clipboard_watcher";
-inline constexpr const char* kClipboardWatcherListenerChannel =
-    "quillet/clipboard_watcher/listener";
 
 void registerClipboardWatcherPlugin(engine::PluginRegistrar* registrar);
 

@@ -1,7 +1,6 @@
 #include "plugins/common/linux/x11_support.h"
 
 #include <QGuiApplication>
-#include <QWidget>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -71,7 +70,7 @@ std::uint32_t atom(const char* name) {
   return dpy ? std::uint32_t(XInternAtom(dpy, name, False)) : 0;
 }
 
-std::optional<SelectionOwnerChange> selectionOwnerChange(const QByteArray& eventType,
+std::optional<SelectionOwnerChange> selectionOwnerChange(std::string_view eventType,
                                                          void* message) {
   if (eventType != "xcb_generic_event_t" || message == nullptr || !xfixes().present)
     return std::nullopt;
@@ -92,10 +91,6 @@ bool watchSelectionOwner(std::uint32_t window, std::uint32_t selection, bool ena
                              enabled ? XFixesSetSelectionOwnerNotifyMask : 0);
   XFlush(dpy);
   return true;
-}
-
-std::uint32_t windowId(QWidget* widget) {
-  return widget ? std::uint32_t(widget->window()->winId()) : 0;
 }
 
 }  // namespace quillet::plugins::x11

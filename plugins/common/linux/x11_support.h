@@ -7,14 +7,12 @@
 // event filter and the engine's hook like any other event.
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 typedef struct _XDisplay Display;
 struct xcb_connection_t;
-class QWidget;
 
 namespace quillet::plugins::x11 {
 
@@ -41,15 +39,12 @@ struct SelectionOwnerChange {
 
 // The selection-owner change in a native event of Qt's event filter, or
 // nothing when it is another event (or XFixes is missing).
-std::optional<SelectionOwnerChange> selectionOwnerChange(const QByteArray& eventType,
+std::optional<SelectionOwnerChange> selectionOwnerChange(std::string_view eventType,
                                                          void* message);
 
 // Asks for notifications (into the event loop) whenever the owner of
 // selection is set, sent to window; enabled false stops them. Returns false
 // without XFixes.
 bool watchSelectionOwner(std::uint32_t window, std::uint32_t selection, bool enabled);
-
-// The native window id of a Qt window, creating it if needed.
-std::uint32_t windowId(QWidget* widget);
 
 }  // namespace quillet::plugins::x11

@@ -7,7 +7,7 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/common/linux/channel_arguments.h"
+#include "plugins/hot_key/hot_key_channel.h"
 #include "plugins/common/linux/x11_support.h"
 #include "plugins/hot_key/linux/x11_keys.h"
 
@@ -29,17 +29,17 @@ struct Grab {
   std::uint16_t modifiers;
 };
 
-class HotKeyPlugin : public engine::Plugin {
+class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
  public:
   explicit HotKeyPlugin(engine::PluginRegistrar* registrar)
       : channel_(registrar->messenger(), kHotKeyChannel),
         events_(registrar->messenger(), kHotKeyEventsChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handle(call, *result);
+          handleHotKeyCall(*this, call, *result);
         });
     registrar->registerNativeEventDelegate(
-        [this](const QByteArray& type, void* message) { return onNativeEvent(type, message); });
+        [this](std::string_view type, void* message) { return onNativeEvent(type, message); });
   }
 
   ~HotKeyPlugin() override {
@@ -48,45 +48,14 @@ class HotKeyPlugin : public engine::Plugin {
   }
 
  private:
-  void handle(const codec::MethodCall& call, codec::MethodResult& result) {
-    if (call.method == "register") {
-      registerHotKey(call.arguments, result);
-    } else if (call.method == "unregister") {
-      const auto identifier = stringArgument(call.arguments, "identifier");
-      if (!identifier) return result.error(kBadArguments, "Expected an identifier");
-      unregister(*identifier);
-      result.success();
-    } else if (call.method == "unregisterAll") {
-      unregisterAll();
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  }
-
-  void registerHotKey(const codec::Value& arguments, codec::MethodResult& result) {
-    const auto identifier = stringArgument(arguments, "identifier");
-    const codec::Value* key = arguments.find("key");
-    const codec::Value* keyCode = key ? key->find("keyCode") : nullptr;
-    const codec::Value* modifiers = arguments.find("modifiers");
-    const auto* modifierList = modifiers ? modifiers->getIf<codec::List>() : nullptr;
-    const auto scope = stringArgument(arguments, "scope");
-    std::int64_t qtKey = 0;
-    if (keyCode && keyCode->getIf<std::int32_t>()) qtKey = *keyCode->getIf<std::int32_t>();
-    if (keyCode && keyCode->getIf<std::int64_t>()) qtKey = *keyCode->getIf<std::int64_t>();
-    if (!identifier || qtKey == 0 || (modifiers && !modifierList) ||
-        (arguments.find("scope") && scope != "system"))
-      return result.error(kBadArguments,
-                          "Expected identifier, key, modifiers and scope \"system\"");
+  void registerHotKey(const HotKeyRequest& request, codec::MethodResult& result) override {
+    const std::int64_t qtKey = request.qtKey;
 
     std::uint16_t mask = 0;
-    if (modifierList) {
-      for (const codec::Value& name : *modifierList) {
-        const auto* text = name.getIf<std::string>();
-        const auto bit = text ? modifierMask(*text) : std::nullopt;
-        if (!bit) return result.error("unsupported_key", "Unknown modifier");
-        mask |= *bit;
-      }
+    for (const std::string& name : request.modifiers) {
+      const auto bit = modifierMask(name);
+      if (!bit) return result.error("unsupported_key", "Unknown modifier");
+      mask |= *bit;
     }
     const unsigned long keysym = qtKey > 0 && qtKey < 0x7fffffff ? keysymForQtKey(int(qtKey)) : 0;
     Display* display = x11::display();
@@ -96,11 +65,11 @@ class HotKeyPlugin : public engine::Plugin {
     const xcb_keycode_t keycode = keysym ? XKeysymToKeycode(display, keysym) : 0;
     if (keycode == 0) return result.error("unsupported_key", "The key has no key code here");
 
-    unregister(*identifier);
+    unregister(request.identifier);
     const Grab grab{keycode, mask};
     if (!grabAll(connection, grab))
       return result.error("hot_key_unavailable", "Another program holds this key combination");
-    grabs_[*identifier] = grab;
+    grabs_[request.identifier] = grab;
     result.success();
   }
 
@@ -130,7 +99,7 @@ class HotKeyPlugin : public engine::Plugin {
     xcb_flush(connection);
   }
 
-  void unregister(const std::string& identifier) {
+  void unregister(const std::string& identifier) override {
     const auto found = grabs_.find(identifier);
     if (found == grabs_.end()) return;
     const Grab grab = found->second;
@@ -141,11 +110,11 @@ class HotKeyPlugin : public engine::Plugin {
     if (xcb_connection_t* connection = x11::connection()) ungrabAll(connection, grab);
   }
 
-  void unregisterAll() {
+  void unregisterAll() override {
     while (!grabs_.empty()) unregister(grabs_.begin()->first);
   }
 
-  std::optional<qintptr> onNativeEvent(const QByteArray& type, void* message) {
+  std::optional<std::intptr_t> onNativeEvent(std::string_view type, void* message) {
     if (type != "xcb_generic_event_t" || grabs_.empty()) return std::nullopt;
     const auto* event = static_cast<const xcb_key_press_event_t*>(message);
     const std::uint8_t kind = event->response_type & 0x7f;
@@ -170,7 +139,7 @@ class HotKeyPlugin : public engine::Plugin {
     for (const std::string& identifier : identifiers)
       events_.invokeMethod(kind == XCB_KEY_PRESS ? "onKeyDown" : "onKeyUp",
                            codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
-    return identifiers.empty() ? std::nullopt : std::optional<qintptr>(1);
+    return identifiers.empty() ? std::nullopt : std::optional<std::intptr_t>(1);
   }
 
   codec::MethodChannel channel_;

@@ -7,7 +7,7 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/common/linux/channel_arguments.h"
+#include "plugins/common/channel_plugin.h"
 
 namespace quillet::plugins {
 
@@ -21,29 +21,14 @@ bool openExternally(const std::string& text) {
   return QDesktopServices::openUrl(url);
 }
 
-class UrlLauncherPlugin : public engine::Plugin {
- public:
-  explicit UrlLauncherPlugin(engine::PluginRegistrar* registrar)
-      : channel_(registrar->messenger(), kUrlLauncherChannel) {
-    channel_.setMethodCallHandler(
-        [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          if (call.method != "launch") return result->notImplemented();
-          const auto url = stringArgument(call.arguments, "url");
-          if (!url) return result->error(kBadArguments, "Expected a url");
-          result->success(codec::Value(openExternally(*url)));
-        });
-  }
-
-  ~UrlLauncherPlugin() override { channel_.setMethodCallHandler({}); }
-
- private:
-  codec::MethodChannel channel_;
-};
-
 }  // namespace
 
 void registerUrlLauncherPlugin(engine::PluginRegistrar* registrar) {
-  registrar->addPlugin(std::make_unique<UrlLauncherPlugin>(registrar));
+  registrar->addPlugin(std::make_unique<ChannelPlugin>(
+      registrar->messenger(), kUrlLauncherChannel,
+      [](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+        handleUrlLauncherCall(call, *result, openExternally);
+      }));
 }
 
 }  // namespace quillet::plugins

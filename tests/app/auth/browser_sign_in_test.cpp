@@ -32,7 +32,7 @@ TEST(BrowserSignIn, ChromiumFollowsTheAuthorizationRedirectToASignedInCloudUser)
 
   // The real plug-in on the app's messenger, as the host registers it.
   ScopedInProcessMessenger messenger;
-  engine::PluginRegistrar registrar("url_launcher", &messenger.messenger(), nullptr, nullptr);
+  engine::PluginRegistrar registrar("url_launcher", &messenger.messenger(), {}, nullptr);
   plugins::registerUrlLauncherPlugin(&registrar);
 
   int codeReceived = 0;

@@ -1,4 +1,4 @@
-#include "plugins/common/linux/channel_arguments.h"
+#include "plugins/common/channel_arguments.h"
 
 namespace quillet::plugins {
 

@@ -1,9 +1,10 @@
 // The Windows error numbers the app understands in the token export's result.
 //
-// The app was written against the Windows host, whose export returns the
-// negated WinHTTP error of the failing step; it tells a time-out (-12002) and a
-// full buffer (-122) apart from everything else. The X11 host keeps those
-// numbers and maps libcurl's failures onto the nearest WinHTTP error.
+// The export returns the negated WinHTTP error of the failing step; the app
+// tells a time-out (-12002) and a full buffer (-122) apart from everything
+// else. The Windows host names its own results with these (they are the
+// system's numbers); the X11 host maps libcurl's failures onto the nearest
+// WinHTTP error.
 #pragma once
 
 #include <cstdint>

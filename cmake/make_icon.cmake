@@ -1,0 +1,20 @@
+# Renders an SVG icon at each size with rsvg-convert and packs the images into
+# one .ico with ImageMagick. Run with cmake -P:
+#   -DSVG=<file> -DICO=<file> -DSIZES=16,20,24 -DRSVG=<rsvg-convert> -DCONVERT=<convert>
+string(REPLACE "," ";" sizes "${SIZES}")
+get_filename_component(work ${ICO} DIRECTORY)
+get_filename_component(name ${ICO} NAME_WE)
+set(pngs)
+foreach(size ${sizes})
+  set(png ${work}/${name}_${size}.png)
+  execute_process(COMMAND ${RSVG} -w ${size} -h ${size} -o ${png} ${SVG} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "rsvg-convert cannot render ${SVG} at ${size} pixels")
+  endif()
+  list(APPEND pngs ${png})
+endforeach()
+execute_process(COMMAND ${CONVERT} ${pngs} ${ICO} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "convert cannot write ${ICO}")
+endif()
+file(REMOVE ${pngs})

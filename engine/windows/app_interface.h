@@ -1,0 +1,49 @@
+// What an app module sees of the Windows engine: the context its entry point
+// receives. The module is a DLL ("data\app.so" beside the program) that
+// exports QUILLET_APP_ENTRY_SYMBOL with C linkage; the engine calls it once,
+// on the main thread, before the host registers its plug-ins and channels.
+// Messages the entry point sends are delivered in a later turn of the message
+// loop, when those handlers are in place.
+//
+// Module and program are built by the same compiler and share the C run
+// time's heap, so the standard containers may cross between them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app_interface.h"
+#include "engine/codec/binary_messenger.h"
+
+namespace quillet::engine::windows {
+
+class AppContext {
+ public:
+  // The messenger through which the app reaches the host's and the plug-ins'
+  // channels. Lives as long as the engine; use it on the main thread only.
+  virtual codec::BinaryMessenger& messenger() = 0;
+
+  // The engine's view, a child window the app may draw into.
+  virtual HWND view() const = 0;
+
+  // The user's preferred UI languages as BCP 47 tags, most preferred first.
+  virtual std::vector<std::string> preferredLocales() const = 0;
+
+  // The program's arguments after its name, as UTF-8 strings.
+  virtual std::vector<std::string> arguments() const = 0;
+
+  // Ends the application: the message loop ends in its next turn. Nothing
+  // can veto it.
+  virtual void requestAppExit(int exitCode) = 0;
+
+ protected:
+  ~AppContext() = default;
+};
+
+}  // namespace quillet::engine::windows
+
+extern "C" {
+typedef void (*QuilletWindowsAppEntry)(quillet::engine::windows::AppContext* context);
+}

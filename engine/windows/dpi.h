@@ -1,0 +1,11 @@
+// The effective dpi of a monitor (96 at 100 % scaling), as the engine's
+// per-monitor dpi query gives it to the host.
+#pragma once
+
+#include <windows.h>
+
+namespace quillet::engine::windows {
+
+UINT dpiForMonitor(HMONITOR monitor);
+
+}  // namespace quillet::engine::windows

@@ -1,0 +1,192 @@
+#include "host/windows/host_window.h"
+
+#include <cstdlib>
+
+#include "host/windows/image_channel.h"
+#include "plugins/clipboard_watcher/windows/clipboard_watcher_plugin.h"
+#include "plugins/hot_key/windows/hot_key_plugin.h"
+#include "plugins/text_clipboard/windows/text_clipboard_plugin.h"
+#include "plugins/url_launcher/windows/url_launcher_plugin.h"
+
+namespace quillet::host {
+
+HostWindow::HostWindow(const engine::windows::EngineProject& project) : project(project) {
+}
+
+HostWindow::~HostWindow() {
+  // After a WM_DESTROY this finds nothing left to do; when the message loop
+  // ended without one, the tray icon goes and the view is dropped now.
+  ReleaseWindow();
+  viewController.reset();
+}
+
+bool HostWindow::OnWindowCreated() {
+  if (!Win32Window::OnWindowCreated()) return false;
+
+  const RECT frame = ClientBounds();
+  viewController = std::make_unique<engine::windows::ViewController>(
+      frame.right - frame.left, frame.bottom - frame.top, project);
+  if (!viewController->engine() || !viewController->view()) return false;
+  engine::windows::Engine* engine = viewController->engine();
+
+  // The fixed order of registration. The cloud services' plug-ins and the
+  // database engine's plug-in belong to the app module's toolkit, which this
+  // engine does not run; their places in the order stay between the watcher
+  // and the hot keys.
+  plugins::registerTextClipboardPlugin(engine->registrarForPlugin("text_clipboard"));
+  plugins::registerClipboardWatcherPlugin(engine->registrarForPlugin("clipboard_watcher"));
+  plugins::registerHotKeyPlugin(engine->registrarForPlugin("hot_key"));
+  plugins::registerUrlLauncherPlugin(engine->registrarForPlugin("url_launcher"));
+
+  OpenImageChannel(engine->messenger(), WindowHandle());
+  codec::MethodChannel(engine->messenger(), kFeedbackChannel)
+      .setMethodCallHandler(
+          [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+            HandleFeedbackCall(call, *result);
+          });
+
+  EmbedChild(viewController->view()->windowHandle());
+  lastClipboardSequence = GetClipboardSequenceNumber();
+  taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+
+  engine->setNextFrameCallback([this] {
+    if (AddTrayIcon()) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ShowPopupNearTray(cursor);
+  });
+  viewController->forceRedraw();
+  return true;
+}
+
+LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kTrayCallbackMessage) {
+    // Version 4: the event in the low word of lParam, the anchor point in
+    // wParam as two signed 16-bit numbers.
+    const POINT point{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
+    switch (LOWORD(lParam)) {
+      case WM_CONTEXTMENU:
+        ShowTrayMenu(point);
+        break;
+      case NIN_SELECT:
+      case NIN_KEYSELECT: {
+        // The second click of a double click opens, as the first did: the
+        // pop-up stays (its press did not hide it, see WM_ACTIVATE below).
+        if (LOWORD(lParam) == NIN_SELECT && IsSecondClickOfOpeningDoubleClick(point)) {
+          openedBySelectAt.reset();
+          if (IsWindowVisible(window))
+            SetForegroundWindow(window);
+          else
+            ShowPopupNearTray(point);
+          break;
+        }
+        // Pressing the icon activates the shell, so a visible pop-up is
+        // already hidden by its deactivation when the selection arrives:
+        // that click closes it rather than opening it again.
+        const bool closedByThisClick =
+            LOWORD(lParam) == NIN_SELECT && HiddenByDeactivationAt(point);
+        hiddenByDeactivationAt.reset();
+        openedBySelectAt.reset();
+        if (IsWindowVisible(window)) {
+          ShowWindow(window, SW_HIDE);
+        } else if (!closedByThisClick) {
+          ShowPopupNearTray(point);
+          if (LOWORD(lParam) == NIN_SELECT) openedBySelectAt = SelectClick{point, GetTickCount()};
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage && RecordHoldsIcon()) {
+    AddTrayIcon();  // the taskbar was restarted
+    return 0;
+  }
+
+  if (message == WM_TIMER && wParam == kAnimationTimerId) {
+    if (animationFrame != 0) StepTrayAnimation();
+    return 0;
+  }
+
+  if ((message == WM_SETTINGCHANGE || message == WM_THEMECHANGED) && RecordHoldsIcon()) {
+    const bool light = ReadTaskbarIsLight();
+    if (light != taskbarIsLight) {
+      HICON rest = TrayIconFor(light, 0);
+      HICON current = TrayIconFor(light, animationFrame);
+      if (rest && current && ShowTrayIconImage(current)) {
+        trayIconData.hIcon = rest;
+        taskbarIsLight = light;
+      }
+    }
+  }
+
+  if (message == WM_CLIPBOARDUPDATE) {
+    // The system may announce one change more than once; the app hears of
+    // each clipboard content once.
+    const DWORD sequence = GetClipboardSequenceNumber();
+    if (sequence != 0 && sequence == lastClipboardSequence) return 0;
+    lastClipboardSequence = sequence;
+  }
+
+  if (viewController) {
+    if (auto result = viewController->handleTopLevelWindowProc(window, message, wParam, lParam))
+      return *result;
+  }
+
+  if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
+    POINT cursor{};
+    const bool haveCursor = GetCursorPos(&cursor) != 0;
+    // The press of a double click's second click on the icon takes the
+    // activation; hiding now and showing again on its selection would
+    // flicker, so the pop-up stays until that selection arrives.
+    if (haveCursor && IsWindowVisible(window) && IsSecondClickOfOpeningDoubleClick(cursor))
+      return 0;
+    if (haveCursor && IsWindowVisible(window)) hiddenByDeactivationAt = cursor;
+    ShowWindow(window, SW_HIDE);
+    return 0;
+  }
+
+  if (message == WM_FONTCHANGE && viewController && viewController->engine())
+    viewController->engine()->reloadSystemFonts();
+
+  return Win32Window::ProcessMessage(window, message, wParam, lParam);
+}
+
+void HostWindow::OnWindowDestroyed() {
+  if (animationFrame != 0) {
+    KillTimer(WindowHandle(), kAnimationTimerId);
+    animationFrame = 0;
+  }
+  if (RecordHoldsIcon()) {
+    Shell_NotifyIconW(NIM_DELETE, &trayIconData);
+    trayIconData = NOTIFYICONDATAW{};
+  }
+  for (auto& set : trayIconCache) {
+    for (HICON& icon : set) {
+      if (icon) DestroyIcon(icon);
+      icon = nullptr;
+    }
+  }
+  if (viewController) {
+    auto controller = std::move(viewController);
+    controller.reset();
+  }
+}
+
+bool HostWindow::HiddenByDeactivationAt(POINT point) const {
+  if (!hiddenByDeactivationAt) return false;
+  return std::abs(hiddenByDeactivationAt->x - point.x) <= GetSystemMetrics(SM_CXDRAG) &&
+         std::abs(hiddenByDeactivationAt->y - point.y) <= GetSystemMetrics(SM_CYDRAG);
+}
+
+bool HostWindow::IsSecondClickOfOpeningDoubleClick(POINT point) const {
+  if (!openedBySelectAt) return false;
+  if (GetTickCount() - openedBySelectAt->ticks > GetDoubleClickTime()) return false;
+  return std::abs(openedBySelectAt->point.x - point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+         std::abs(openedBySelectAt->point.y - point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+}
+
+}  // namespace quillet::host

@@ -1,0 +1,86 @@
+// HostWindow: the program's one window, the pop-up that holds the app's view.
+//
+// When the window is created it starts the engine's view with the app
+// module, registers the plug-ins in their fixed order, opens the image and
+// feedback channels, embeds the view and adds the tray icon once the first
+// frame is drawn (or, when the shell refuses the icon, shows the pop-up at
+// the mouse position). Its message handler is the hub of the host: tray
+// icon events, the taskbar's restart ("TaskbarCreated"), theme changes, the
+// tray animation's timer, the de-duplication of clipboard updates, the
+// engine's top-level window hook, hiding on deactivation and font changes.
+// Destroying the window removes the tray icon, frees the icons and drops the
+// view.
+//
+// The tray icon, its menu and the pop-up placement are in
+// host_window_tray.cpp; the copy feedback in host_window_feedback.cpp.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/codec/method_channel.h"
+#include "engine/windows/view_controller.h"
+#include "host/windows/win32_window.h"
+
+namespace quillet::host {
+
+// The fixed numbers of the tray icon and its animation.
+constexpr UINT kTrayCallbackMessage = WM_APP + 1;  // 0x8001
+constexpr UINT kTrayIconId = 1;
+constexpr UINT_PTR kAnimationTimerId = 0x8002;
+constexpr UINT kAnimationPeriodMs = 115;
+
+inline constexpr const char* kFeedbackChannel = "com.vessant.orrel.quillet.windows.feedback";
+
+class HostWindow : public Win32Window {
+ public:
+  explicit HostWindow(const engine::windows::EngineProject& project);
+  ~HostWindow() override;
+
+ protected:
+  LRESULT ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnWindowCreated() override;
+  void OnWindowDestroyed() override;
+
+ private:
+  // Tray icon, menu and placement (host_window_tray.cpp).
+  static bool ReadTaskbarIsLight();
+  HICON TrayIconFor(bool light, std::size_t frame);
+  bool AddTrayIcon();
+  bool ShowTrayIconImage(HICON icon);
+  void ShowTrayMenu(POINT point);
+  void ShowPopupNearTray(POINT point);
+  bool RecordHoldsIcon() const { return trayIconData.hIcon != nullptr; }
+  // Whether the pop-up was last hidden by losing the activation while the
+  // pointer was at this point (the press on the tray icon that selects it).
+  bool HiddenByDeactivationAt(POINT point) const;
+  // Whether a click at this point, now, is the second click of a double
+  // click whose first click opened the pop-up.
+  bool IsSecondClickOfOpeningDoubleClick(POINT point) const;
+
+  // Copy feedback (host_window_feedback.cpp).
+  void HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
+  void StepTrayAnimation();
+
+  NOTIFYICONDATAW trayIconData{};
+  HICON trayIconCache[2][4] = {};
+  bool taskbarIsLight = false;
+  std::size_t animationFrame = 0;
+  UINT taskbarCreatedMessage = 0;
+  DWORD lastClipboardSequence = 0;
+  std::optional<POINT> hiddenByDeactivationAt;
+  struct SelectClick {
+    POINT point;
+    DWORD ticks;
+  };
+  std::optional<SelectClick> openedBySelectAt;
+  engine::windows::EngineProject project;
+  std::unique_ptr<engine::windows::ViewController> viewController;
+};
+
+}  // namespace quillet::host

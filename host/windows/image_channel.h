@@ -1,0 +1,54 @@
+// The clipboard image channel "com.vessant.orrel.quillet.windows.image".
+//
+//   "readImage"  (arguments ignored) -> the clipboard image as a PNG file
+//                (the registered format "PNG", cut after its IEND chunk) or a
+//                BMP file built from CF_DIBV5 or CF_DIB, or null: no image, an
+//                unusable one (empty, over 50 MiB, malformed), or one that the
+//                pop-up window itself put there. "Clipboard error" / "Unable
+//                to open clipboard" when an image is on the clipboard but the
+//                clipboard cannot be opened; the app retries on it.
+//   "writeImage" {"png": bytes, "dib": bytes} -> null once the bitmap is on
+//                the clipboard as CF_DIBV5 (the PNG is added as "PNG" when the
+//                system takes it). Errors "invalid_image" / "Expected PNG and
+//                DIB image bytes", "clipboard_write_failed" / "Could not
+//                allocate clipboard data" or "Could not write image to
+//                clipboard".
+//
+// Every call is answered before the handler returns; the clipboard is held
+// open only for the length of one call and closed on every path.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/codec/binary_messenger.h"
+#include "engine/codec/method_channel.h"
+
+namespace quillet::host {
+
+inline constexpr const char* kImageChannel = "com.vessant.orrel.quillet.windows.image";
+
+// Opens the channel on messenger for the pop-up window, registering the
+// clipboard format "PNG" (when that fails, PNG is neither read nor written).
+// The handler stays with the messenger for the life of the engine.
+void OpenImageChannel(codec::BinaryMessenger* messenger, HWND window);
+
+void HandleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
+                     codec::MethodResult& result);
+void ReadClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result);
+void WriteClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
+                         codec::MethodResult& result);
+
+// The image of that format as PNG (cut after IEND) or as a BMP file; empty
+// when the format is absent or its data unusable. Call with the clipboard
+// open.
+std::vector<std::uint8_t> ReadClipboardFormat(UINT format, bool asPng);
+
+// A movable global memory block holding a copy of bytes, or null when it
+// cannot be allocated or locked. The caller frees it with GlobalFree unless
+// the clipboard took it.
+HGLOBAL CopyToMovableMemory(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace quillet::host
