@@ -28,8 +28,10 @@
 #include "app/auth/pkce.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "app/platform/engine_binding.h"
+#include "app/sync/cloud_sync_switch.h"
 #include "app/ui/root/quillet_settings_app.h"
 #include "app/ui/settings/setting_page.h"
+#include "app/util/preferences.h"
 #include "bench/support/figure.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
@@ -174,8 +176,13 @@ int main(int argc, char** argv) {
     throughTheListener(browser, *app);
     bareWithTheKit(emulator, tokenClient, *app, account);
 
+    quillet::Preferences preferences(home.filePath(QStringLiteral("preferences.ini")));
+    quillet::CloudSyncSwitch cloudSync([app]() -> cloud::Auth& { return app->auth(); },
+                                       preferences);
     quillet::SettingsServices services;
     services.auth = &app->auth();
+    services.preferences = &preferences;
+    services.cloudSync = &cloudSync;
     services.launchUrl = [](QUrl) -> quillet::Task<bool> { co_return true; };
     auto window = std::make_unique<quillet::QuilletSettingsApp>(services);
     window->show();
