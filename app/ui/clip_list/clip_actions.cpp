@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "app/image/image_clipboard.h"
 #include "app/l10n/app_localizations.h"
 #include "app/model/clip_priority.h"
@@ -84,6 +86,25 @@ Task<void> ClipListPageState::copy(Clip clip, int index) {
   }
 }
 
+namespace {
+
+// Menus keep this far from the window's edges.
+constexpr int kMenuWindowMargin = 8;
+
+}  // namespace
+
+QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect& window) {
+  if (window.isEmpty()) return pointer;
+  // The top-left corner at the pointer, moved back inside the window where
+  // the menu would cross its end or bottom edge.
+  const auto fit = [](int wanted, int size, int low, int high) {
+    return std::max(low + kMenuWindowMargin,
+                    std::min(wanted, high - kMenuWindowMargin - size));
+  };
+  return QPoint(fit(pointer.x(), menu.width(), window.left(), window.left() + window.width()),
+                fit(pointer.y(), menu.height(), window.top(), window.top() + window.height()));
+}
+
 void ClipListPageState::showContextMenu(const QPoint& globalPosition, Clip clip, int index) {
   const std::optional<QString> link =
       clip.isImage() ? std::nullopt : UrlHelper::extractUrl(clip.content());
@@ -146,7 +167,8 @@ void ClipListPageState::showContextMenu(const QPoint& globalPosition, Clip clip,
         },
         Qt::QueuedConnection);
   });
-  menu->popup(globalPosition);
+  menu->popup(contextMenuPosition(globalPosition, menu->sizeHint(),
+                                  page_ ? page_->window()->geometry() : QRect()));
 }
 
 void ClipListPageState::showMoveToFolderDialog(Clip clip) {

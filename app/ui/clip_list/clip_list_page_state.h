@@ -58,6 +58,8 @@
 
 class QAbstractItemDelegate;
 class QPoint;
+class QRect;
+class QSize;
 class QUrl;
 
 namespace quillet {
@@ -89,6 +91,12 @@ enum class MenuAction { clear, setting, quit };
 struct SelfCopiedText {
   QString text;
 };
+
+// Where a row's context menu of that size opens: its top-left corner at the
+// pointer (global coordinates), moved back inside the window (global
+// geometry; none when empty) so that it keeps 8 pixels from the window's
+// edges.
+QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect& window);
 
 class ClipListPageState : public QObject, public ClipboardListener {
   Q_OBJECT

@@ -240,6 +240,28 @@ TEST_F(ClipListScreenTest, MenuItemsSetTheirLabelEightPixelsAfterTheIcon) {
   contextMenu->close();
 }
 
+// A row's context menu opens with its top-left corner at the pointer, and
+// is moved back inside the window, 8 pixels from its edges, where it would
+// cross them.
+TEST(ContextMenuPosition, AtThePointerAndInsideTheWindow) {
+  const QSize menu(120, 200);
+  const QRect window(914, 35, 360, 700);
+  struct Case {
+    const char* name;
+    QPoint pointer;
+    QPoint expected;
+  } cases[] = {
+      {"room below and to the end", {1000, 130}, {1000, 130}},
+      {"near the bottom", {1000, 700}, {1000, 735 - 8 - 200}},
+      {"near the end", {1250, 130}, {1274 - 8 - 120, 130}},
+      {"in the corner", {1270, 730}, {1274 - 8 - 120, 735 - 8 - 200}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(contextMenuPosition(c.pointer, menu, window), c.expected) << c.name;
+  // Without a window, only the pointer counts.
+  EXPECT_EQ(contextMenuPosition({5, 6}, menu, QRect()), QPoint(5, 6));
+}
+
 // The context menu's items for a clip, by object name, in order.
 QStringList menuItems(QWidget& page) {
   auto* menu = page.findChild<QMenu*>(QStringLiteral("clipContextMenu"));
