@@ -30,6 +30,7 @@
 
 #include "bench/support/figure.h"
 #include "bench/support/stored_history.h"
+#include "tests/host/desktop_tools.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,33 +52,6 @@ qint64 monotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-QByteArray runTool(const QString& program, const QStringList& arguments) {
-  QProcess tool;
-  tool.start(program, arguments);
-  tool.waitForFinished(30000);
-  return tool.readAllStandardOutput();
-}
-
-QRect windowGeometry(const QByteArray& window) {
-  int x = 0, y = 0, width = 0, height = 0;
-  for (const QByteArray& line :
-       runTool("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(window)}).split('\n')) {
-    const int value = line.mid(line.indexOf('=') + 1).toInt();
-    if (line.startsWith("X=")) x = value;
-    if (line.startsWith("Y=")) y = value;
-    if (line.startsWith("WIDTH=")) width = value;
-    if (line.startsWith("HEIGHT=")) height = value;
-  }
-  return QRect(x, y, width, height);
-}
-
-QByteArray firstVisibleWindow(const QString& className) {
-  return runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
-      .split('\n')
-      .first()
-      .trimmed();
 }
 
 struct Paint {
@@ -268,17 +242,17 @@ std::optional<Paint> waitForPaint(Desk& desk, TextOwner* owner,
 // Opens the pop-up with a click on the tray icon; its rectangle (empty when
 // it does not open).
 QRect openPopup() {
-  QByteArray icon;
-  for (int i = 0; i < 300 && (icon = firstVisibleWindow("quillet_desk")).isEmpty(); ++i)
+  unsigned long icon = 0;
+  for (int i = 0; i < 300 && (icon = test::findWindow("quillet_desk", true)) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (icon.isEmpty()) return {};
-  const QPoint centre = windowGeometry(icon).center();
-  runTool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
-                      "click", "1"});
-  QByteArray popup;
-  for (int i = 0; i < 200 && (popup = firstVisibleWindow("QuilletTrayPopup")).isEmpty(); ++i)
+  if (icon == 0) return {};
+  const QPoint centre = test::windowGeometry(icon).center();
+  test::runTool("xdotool",
+                {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  unsigned long popup = 0;
+  for (int i = 0; i < 200 && (popup = test::findWindow("QuilletTrayPopup", true)) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return popup.isEmpty() ? QRect() : windowGeometry(popup);
+  return popup == 0 ? QRect() : test::windowGeometry(popup);
 }
 
 // Copies new texts in, one at a time, and gives the time from each offer to
@@ -357,16 +331,16 @@ int main(int argc, char** argv) {
     const int x = popup.right() - 5;
     const int top = popup.top() + 100;
     const int bottom = popup.bottom() - 2;
-    runTool("xdotool", {"mousemove", QString::number(x), QString::number(top), "mousedown", "1"});
+    test::runTool("xdotool", {"mousemove", QString::number(x), QString::number(top), "mousedown", "1"});
     int lastDrawn = 0;
     for (int y = top; y <= bottom; y += 2) {
-      runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
+      test::runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
       waitForPaint(desk, &owner, [&](const Paint& paint) {
         lastDrawn = std::max(lastDrawn, paint.last);
         return false;
       }, std::chrono::milliseconds(5));
     }
-    runTool("xdotool", {"mouseup", "1"});
+    test::runTool("xdotool", {"mouseup", "1"});
     waitForPaint(desk, &owner, [&](const Paint& paint) {
       lastDrawn = std::max(lastDrawn, paint.last);
       return false;
