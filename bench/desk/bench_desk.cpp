@@ -14,29 +14,20 @@
 //     beside the UTF-8 bytes of the listed texts (<= 90 MB).
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "bench/desk/traced_program.h"
 #include "bench/support/figure.h"
 #include "bench/support/stored_history.h"
 #include "tests/host/desktop_tools.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -44,118 +35,12 @@
 namespace {
 
 using namespace quillet;
+using bench::monotonicNs;
+using bench::Paint;
+using bench::TracedProgram;
 
 constexpr double kTextReadWaitMs = 60;
 constexpr int kIntakeRounds = 15;
-
-qint64 monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-struct Paint {
-  qint64 ns = 0;
-  int rows = 0;
-  int first = 0;
-  int last = 0;
-};
-
-// The program installed in a folder of its own, which is also its HOME and
-// the root of its XDG folders; its standard error goes to a file that is read
-// as it grows.
-class Desk {
- public:
-  Desk() {
-    QDir().mkpath(dir_.filePath("data"));
-    QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
-    QFile::copy(QStringLiteral(QUILLET_APP_MODULE), dir_.filePath("data/libapp.so"));
-    QFile(dir_.filePath("quillet_desk"))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  ~Desk() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  QString databaseFolder() const {
-    return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database");
-  }
-
-  // Starts the program; the CLOCK_MONOTONIC time just before.
-  qint64 start() {
-    const QByteArray program = dir_.filePath("quillet_desk").toLocal8Bit();
-    const QByteArray errors = dir_.filePath("stderr.log").toLocal8Bit();
-    // Everything the child needs is made before the fork: the driver has
-    // threads, and the child may only make async-signal-safe calls.
-    const QByteArray home = dir_.path().toLocal8Bit();
-    QList<QByteArray> environment{"HOME=" + home,
-                                  "XDG_DATA_HOME=" + home + "/share",
-                                  "XDG_CONFIG_HOME=" + home + "/config",
-                                  "XDG_CACHE_HOME=" + home + "/cache",
-                                  "QT_QPA_PLATFORM=xcb",
-                                  "QUILLET_TRACE_LIST_PAINT=1"};
-    for (char** entry = environ; *entry; ++entry) {
-      const QByteArray variable(*entry);
-      const QByteArray name = variable.left(variable.indexOf('=') + 1);
-      if (name != "QUILLET_SETTINGS=" &&
-          std::none_of(environment.begin(), environment.end(),
-                       [&](const QByteArray& set) { return set.startsWith(name); }))
-        environment.append(variable);
-    }
-    std::vector<char*> envp;
-    for (QByteArray& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int file = open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const qint64 started = monotonicNs();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(file, STDERR_FILENO);
-      execle(program.constData(), program.constData(), static_cast<char*>(nullptr), envp.data());
-      _exit(127);
-    }
-    close(file);
-    log_.setFileName(QString::fromLocal8Bit(errors));
-    return started;
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The paints traced since the last call.
-  std::vector<Paint> newPaints() {
-    std::vector<Paint> paints;
-    if (!log_.isOpen() && !log_.open(QIODevice::ReadOnly)) return paints;
-    partial_ += log_.readAll();
-    qsizetype end;
-    while ((end = partial_.indexOf('\n')) >= 0) {
-      const QByteArray line = partial_.left(end);
-      partial_.remove(0, end + 1);
-      Paint paint;
-      if (std::sscanf(line.constData(), "list-paint %lld rows=%d drawn=%d-%d", &paint.ns,
-                      &paint.rows, &paint.first, &paint.last) == 4)
-        paints.push_back(paint);
-    }
-    return paints;
-  }
-
-  // The VmRSS of the program in bytes (0 when it cannot be read).
-  double residentBytes() const {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-    return 0;
-  }
-
- private:
-  QTemporaryDir dir_;
-  pid_t pid_ = -1;
-  QFile log_;
-  QByteArray partial_;
-};
 
 // Owns the clipboard with a text and serves it as UTF-8 to whoever asks.
 // Two owner windows take turns, so that every offer is a new owner.
@@ -224,19 +109,14 @@ class TextOwner {
   QByteArray text_;
 };
 
-// Serves the clipboard and reads the paints until one satisfies `wanted`
-// (nullopt when none does within the time).
-std::optional<Paint> waitForPaint(Desk& desk, TextOwner* owner,
+// Serves the clipboard (when given) while it reads the paints until one
+// satisfies `wanted`.
+std::optional<Paint> waitForPaint(TracedProgram& desk, TextOwner* owner,
                                   const std::function<bool(const Paint&)>& wanted,
                                   std::chrono::milliseconds within = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  while (std::chrono::steady_clock::now() < deadline) {
+  return desk.waitForPaint(wanted, within, [owner] {
     if (owner) owner->serve();
-    for (const Paint& paint : desk.newPaints())
-      if (wanted(paint)) return paint;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return std::nullopt;
+  });
 }
 
 // Opens the pop-up with a click on the tray icon; its rectangle (empty when
@@ -257,7 +137,7 @@ QRect openPopup() {
 
 // Copies new texts in, one at a time, and gives the time from each offer to
 // the paint that lists it (ms); empty when one never showed.
-std::vector<double> intakeTimes(Desk& desk, TextOwner& owner, int listed) {
+std::vector<double> intakeTimes(TracedProgram& desk, TextOwner& owner, int listed) {
   std::vector<double> times;
   for (int round = 0; round <= kIntakeRounds; ++round) {
     const QByteArray text =
@@ -293,7 +173,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const bool full : {false, true}) {
     std::vector<bench::StoredText> texts;
-    Desk desk;
+    TracedProgram desk;
     int listed = 0;
     if (full) {
       texts = bench::makeTexts();

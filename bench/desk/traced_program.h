@@ -1,0 +1,76 @@
+// A program of the desk benchmarks started as a user's program would be, with
+// the clip list's paint trace switched on (QUILLET_TRACE_LIST_PAINT: a line
+// "list-paint <CLOCK_MONOTONIC ns> rows=<listed> drawn=<first>-<last>" after
+// each finished paint of the list), read back as the program writes it.
+//
+// The program is installed in a folder of its own, which is also its HOME and
+// the root of its XDG folders; quillet_desk comes with the app module in
+// data/libapp.so, as installed. Its standard error goes to a file that is read
+// as it grows. The program goes with the driver, however the driver ends.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace quillet::bench {
+
+// CLOCK_MONOTONIC in ns: the clock of the paint trace.
+qint64 monotonicNs();
+
+struct Paint {
+  qint64 ns = 0;
+  int rows = 0;
+  int first = 0;
+  int last = 0;
+};
+
+class TracedProgram {
+ public:
+  // quillet_desk with the app module.
+  TracedProgram();
+  // Any other program, alone in its folder.
+  explicit TracedProgram(const QString& program);
+  ~TracedProgram();
+  TracedProgram(const TracedProgram&) = delete;
+  TracedProgram& operator=(const TracedProgram&) = delete;
+
+  // Where quillet_desk keeps its database in this folder.
+  QString databaseFolder() const;
+
+  // Starts the program; the CLOCK_MONOTONIC time just before. A program that
+  // still runs is ended first.
+  qint64 start();
+  // Ends the program (SIGTERM, then waits for it).
+  void stop();
+  pid_t pid() const { return pid_; }
+
+  // The paints traced since the last call.
+  std::vector<Paint> newPaints();
+
+  // Reads the paints until one satisfies `wanted`, calling `between` (when
+  // given) between the reads; nullopt when none does within the time.
+  std::optional<Paint> waitForPaint(const std::function<bool(const Paint&)>& wanted,
+                                    std::chrono::milliseconds within = std::chrono::seconds(20),
+                                    const std::function<void()>& between = {});
+
+  // The VmRSS of the program in bytes (0 when it cannot be read).
+  double residentBytes() const;
+
+ private:
+  QTemporaryDir dir_;
+  QString program_;
+  pid_t pid_ = -1;
+  QFile log_;
+  QByteArray partial_;
+};
+
+}  // namespace quillet::bench
