@@ -12,6 +12,7 @@
 #include "app/database/content_key.h"
 #include "app/database/clip_list_editor.h"
 #include "app/database/live_clip_list.h"
+#include "app/database/newest_first_clip_list.h"
 #include "app/database/sync_entry.h"
 #include "app/model/clip_priority.h"
 #include "app/util/logger.h"
@@ -73,6 +74,19 @@ constexpr const char* kSelectByContent =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE contentKey = ?2 AND content = ?1";
 constexpr const char* kSelectListed =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
+// The newest rows of one group of the list (?1 1: the pinned clips, 0: the
+// others), through the (state, timestamp) index: the first ?2 with a
+// timestamp above 0, every one from timestamp ?2 on, and those without a
+// timestamp above 0, which the list places after the others.
+#define LISTED_GROUP \
+  "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 AND (priority IS 1) = ?1 AND "
+constexpr const char* kSelectGroupNewest =
+    LISTED_GROUP "timestamp > 0 ORDER BY timestamp DESC LIMIT ?2";
+constexpr const char* kSelectGroupSince =
+    LISTED_GROUP "timestamp >= ?2 ORDER BY timestamp DESC";
+constexpr const char* kSelectGroupUndated =
+    LISTED_GROUP "(timestamp IS NULL OR timestamp <= 0)";
+#undef LISTED_GROUP
 #undef CLIP_COLUMNS
 
 std::optional<QByteArray> utf8(const std::optional<QString>& text) {
@@ -263,6 +277,32 @@ ClipList listedClips(SqlConnection& connection) {
   return ClipListEditor::build(std::move(pinned), std::move(others));
 }
 
+// The first `count` clips of one group of the list in list order. Clips of
+// one timestamp are ordered by content, so the clips that share the
+// timestamp of the last one found are all read before the cut.
+std::vector<Clip> groupNewest(SqlConnection& connection, bool pinned, qsizetype count) {
+  std::vector<Clip> clips;
+  if (count <= 0) return clips;
+  const qint64 group = pinned ? 1 : 0;
+  const auto read = [&](const char* sql, std::optional<qint64> bound) {
+    auto select = connection.prepare(sql);
+    select.bindInt(1, group);
+    if (bound) select.bindInt(2, *bound);
+    while (select.step()) clips.push_back(readClip(select));
+  };
+  read(kSelectGroupNewest, qint64(count));
+  if (qsizetype(clips.size()) == count) {
+    const std::optional<qint64> last = clips.back().timestamp();
+    clips.clear();
+    read(kSelectGroupSince, last.value_or(0));
+  } else {
+    read(kSelectGroupUndated, std::nullopt);
+  }
+  putInListOrder(clips);
+  if (qsizetype(clips.size()) > count) clips.erase(clips.begin() + count, clips.end());
+  return clips;
+}
+
 }  // namespace
 
 Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
@@ -378,6 +418,19 @@ Task<std::optional<Clip>> ClipDao::getByContent(Clip clip) {
 
 Task<ClipList> ClipDao::readListedClips() {
   co_return co_await database_->read(listedClips);
+}
+
+Task<ClipList> ClipDao::readNewestListed(qsizetype count) {
+  co_return co_await database_->read([count](SqlConnection& connection) {
+    std::vector<Clip> pinned = groupNewest(connection, true, count);
+    std::vector<Clip> others = groupNewest(connection, false, count - qsizetype(pinned.size()));
+    return ClipListEditor::build(std::move(pinned), std::move(others));
+  });
+}
+
+Stream<ClipList> ClipDao::clipsStreamNewestFirst(qsizetype count) {
+  return newestFirstClipList(database_, clipsStream(),
+                             [dao = *this, count]() mutable { return dao.readNewestListed(count); });
 }
 
 Stream<ClipList> ClipDao::clipsStream() {

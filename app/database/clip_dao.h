@@ -90,6 +90,14 @@ class ClipDao {
   // Reads the whole live list with one query, as clipsStream() does at its
   // start.
   Task<ClipList> readListedClips();
+  // Reads the first `count` clips of the live list (all of them when it has
+  // fewer), in its order, without reading the rest: the top of the list
+  // while the whole list is still being read.
+  Task<ClipList> readNewestListed(qsizetype count);
+  // clipsStream() for a screen that shows the top of the list at once: until
+  // the whole list has been read it gives the list's first `count` clips
+  // (newest_first_clip_list.h).
+  Stream<ClipList> clipsStreamNewestFirst(qsizetype count);
 
  private:
   std::shared_ptr<Database> database_;

@@ -49,6 +49,9 @@ class ClipReop {
     return clipDao_.getByContent(std::move(clip));
   }
   Stream<ClipList> clipsStream() { return clipDao_.clipsStream(); }
+  Stream<ClipList> clipsStreamNewestFirst(qsizetype count) {
+    return clipDao_.clipsStreamNewestFirst(count);
+  }
 
  private:
   std::shared_ptr<Database> database_;

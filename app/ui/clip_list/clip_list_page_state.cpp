@@ -43,7 +43,7 @@ void ClipListPageState::initState() {
       });
   clipRepo.emplace(services_->database);
   folderRepo.emplace(services_->database);
-  liveClips.attach(clipRepo->clipsStream());
+  liveClips.attach(clipRepo->clipsStreamNewestFirst(kFirstListedRows));
   folderSubscription = listenWhileAlive(this, folderRepo->foldersStream(),
                                         [this](const QList<Folder>& list) { setFolders(list); });
   syncSubscription_ = listenWhileAlive(this, services_->cloudSync->state().changes(),

@@ -111,8 +111,12 @@ class ClipListPageState : public QObject, public ClipboardListener {
 
   // The live list of listed clips (state 0, pinned first, then newest first):
   // one subscription to the store that every listener of the screen shares
-  // through its changed() signal. Nothing attached until initState().
+  // through its changed() signal. Nothing attached until initState(). Until
+  // the store has read the whole list it holds the list's first
+  // kFirstListedRows clips, read apart, so that the window shows the top of a
+  // long history at once (newest_first_clip_list.h).
   StreamSnapshot<ListedClips> liveClips;
+  static constexpr qsizetype kFirstListedRows = 50;
   int copiedIndex = -1;   // the row that shows the done mark
   int hoveredIndex = -1;  // the hovered row
   std::optional<ClipReop> clipRepo;      // made by initState()

@@ -1,0 +1,64 @@
+// The list's rows while only the top of a long history has been read: what
+// the user does meanwhile (a search typed, a clip copied) shows at once and
+// holds for the whole list when it comes.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/database/app_schema.h"
+#include "app/database/newest_first_clip_list.h"
+#include "app/repository/clip_reop.h"
+#include "app/ui/clip_list/clip_list_model.h"
+#include "core/wait.h"
+
+namespace quillet {
+namespace {
+
+Clip text(const QString& content, qint64 timestamp) {
+  return Clip({.content = content, .favourite = false, .priority = 10, .state = 0,
+               .timestamp = timestamp});
+}
+
+QStringList rows(const ClipListModel& model) {
+  QStringList texts;
+  for (int row = 0; row < model.rowCount(); ++row) texts << *model.clipAt(row).content();
+  return texts;
+}
+
+TEST(ClipListFirstRowsTest, SearchAndCopyBeforeTheWholeListHoldForIt) {
+  QTemporaryDir folder;
+  auto database = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
+  ClipReop repo(database);
+  // "apple" every third clip, the newest at the top.
+  for (int i = 0; i < 60; ++i)
+    waitFor(repo.insert(text(QStringLiteral("%1 %2").arg(i % 3 == 0 ? "apple" : "pear").arg(i), i + 1)));
+
+  StreamController<ClipList> wholeList;
+  ClipListModel model;
+  const Subscription shown =
+      newestFirstClipList(database, wholeList.stream(), [&] {
+        return repo.clipDao().readNewestListed(10);
+      }).listen([&](const ClipList& list) { model.setClips(list); });
+  ASSERT_TRUE(waitUntil([&] { return model.clipCount() == 10; }));
+  EXPECT_EQ(rows(model).first(), QStringLiteral("pear 59"));
+
+  // A search typed now filters the rows there are.
+  model.setFilter(QStringLiteral("APPLE"), std::nullopt);
+  EXPECT_EQ(rows(model), QStringList({"apple 57", "apple 54", "apple 51"}));
+
+  // A clip copied now is listed at once, under the search.
+  waitFor(repo.insert(text(QStringLiteral("apple copied"), 100)));
+  ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 4; }));
+  EXPECT_EQ(rows(model).first(), QStringLiteral("apple copied"));
+
+  // The whole list keeps both.
+  wholeList.add(waitFor(repo.clipDao().readListedClips()));
+  ASSERT_TRUE(waitUntil([&] { return model.clipCount() == 61; }));
+  const QStringList found = rows(model);
+  ASSERT_EQ(found.size(), 21);
+  EXPECT_EQ(found.first(), QStringLiteral("apple copied"));
+  EXPECT_EQ(found.last(), QStringLiteral("apple 0"));
+}
+
+}  // namespace
+}  // namespace quillet
