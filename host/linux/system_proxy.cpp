@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/common/https_proxy.h"
+#include "host/linux/lazy_library.h"
 
 namespace quillet::host {
 
@@ -23,22 +24,48 @@ bool environmentHas(const char* name) {
   return false;
 }
 
+// libproxy's functions, from the library opened at the first lookup.
+struct Libproxy {
+  decltype(px_proxy_factory_new)* factoryNew;
+  decltype(px_proxy_factory_get_proxies)* getProxies;
+  decltype(px_proxy_factory_free_proxies)* freeProxies;
+  decltype(px_proxy_factory_free)* factoryFree;
+};
+
+// nullptr when libproxy or one of its functions is missing.
+const Libproxy* libproxy() {
+  static const Libproxy* const loaded = []() -> const Libproxy* {
+    static LazyLibrary library("libproxy.so.1");
+    static const Libproxy functions{
+        library.function<decltype(px_proxy_factory_new)>("px_proxy_factory_new"),
+        library.function<decltype(px_proxy_factory_get_proxies)>("px_proxy_factory_get_proxies"),
+        library.function<decltype(px_proxy_factory_free_proxies)>("px_proxy_factory_free_proxies"),
+        library.function<decltype(px_proxy_factory_free)>("px_proxy_factory_free")};
+    const bool complete = functions.factoryNew && functions.getProxies && functions.freeProxies &&
+                          functions.factoryFree;
+    return complete ? &functions : nullptr;
+  }();
+  return loaded;
+}
+
 }  // namespace
 
 std::string systemProxyList(const std::string& url) {
-  pxProxyFactory* factory = px_proxy_factory_new();
+  const Libproxy* api = libproxy();
+  if (api == nullptr) return {};
+  pxProxyFactory* factory = api->factoryNew();
   if (factory == nullptr) return {};
   std::string list;
-  if (char** proxies = px_proxy_factory_get_proxies(factory, url.c_str())) {
+  if (char** proxies = api->getProxies(factory, url.c_str())) {
     for (char** proxy = proxies; *proxy; ++proxy) {
       if (std::strncmp(*proxy, "direct://", 9) != 0) {
         if (!list.empty()) list += ';';
         list += *proxy;
       }
     }
-    px_proxy_factory_free_proxies(proxies);
+    api->freeProxies(proxies);
   }
-  px_proxy_factory_free(factory);
+  api->factoryFree(factory);
   return list;
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "host/common/winhttp_errors.h"
+#include "host/linux/lazy_library.h"
 #include "host/linux/system_proxy.h"
 
 namespace quillet::host {
@@ -77,11 +77,46 @@ std::int32_t windowsError(CURLcode code) {
   }
 }
 
+// libcurl's functions, from the library opened at the first exchange.
+struct Curl {
+  decltype(curl_global_init)* globalInit;
+  decltype(curl_easy_init)* easyInit;
+  decltype(curl_easy_setopt)* easySetopt;
+  decltype(curl_easy_perform)* easyPerform;
+  decltype(curl_easy_getinfo)* easyGetinfo;
+  decltype(curl_easy_cleanup)* easyCleanup;
+  decltype(curl_slist_append)* slistAppend;
+  decltype(curl_slist_free_all)* slistFreeAll;
+};
+
+// nullptr when libcurl or one of its functions is missing.
+const Curl* curl() {
+  static const Curl* const loaded = []() -> const Curl* {
+    static LazyLibrary library("libcurl.so.4");
+    static const Curl functions{
+        library.function<decltype(curl_global_init)>("curl_global_init"),
+        library.function<decltype(curl_easy_init)>("curl_easy_init"),
+        library.function<decltype(curl_easy_setopt)>("curl_easy_setopt"),
+        library.function<decltype(curl_easy_perform)>("curl_easy_perform"),
+        library.function<decltype(curl_easy_getinfo)>("curl_easy_getinfo"),
+        library.function<decltype(curl_easy_cleanup)>("curl_easy_cleanup"),
+        library.function<decltype(curl_slist_append)>("curl_slist_append"),
+        library.function<decltype(curl_slist_free_all)>("curl_slist_free_all")};
+    const bool complete = functions.globalInit && functions.easyInit && functions.easySetopt &&
+                          functions.easyPerform && functions.easyGetinfo &&
+                          functions.easyCleanup && functions.slistAppend && functions.slistFreeAll;
+    if (!complete) return nullptr;
+    functions.globalInit(CURL_GLOBAL_DEFAULT);
+    return &functions;
+  }();
+  return loaded;
+}
+
 struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* handle) const { curl()->easyCleanup(handle); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl()->slistFreeAll(list); }
 };
 
 }  // namespace
@@ -90,48 +125,47 @@ std::int32_t exchangeToken(const TokenEndpoint& endpoint, const std::uint8_t* bo
                            std::uint32_t bodyLength, std::uint8_t* reply, std::uint32_t capacity,
                            std::uint32_t* replyLength) {
   *replyLength = 0;
-  static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return -kErrorNotEnoughMemory;
-  CURL* handle = curl.get();
+  const Curl* api = curl();
+  if (api == nullptr) return -kErrorWinHttpInternalError;
+  std::unique_ptr<CURL, CurlDeleter> easy(api->easyInit());
+  if (!easy) return -kErrorNotEnoughMemory;
+  CURL* handle = easy.get();
   // The form carries the authorization code and the client secret: it only
   // ever travels over TLS.
-  if (curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
-      curl_easy_setopt(handle, CURLOPT_URL, endpoint.url.c_str()) != CURLE_OK)
+  if (api->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
+      api->easySetopt(handle, CURLOPT_URL, endpoint.url.c_str()) != CURLE_OK)
     return -kErrorWinHttpInvalidUrl;
 
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
-      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+      api->slistAppend(nullptr, "Content-Type: application/x-www-form-urlencoded"));
   if (!headers) return -kErrorNotEnoughMemory;
 
   ReplyBuffer buffer{reply, capacity, replyLength};
   static const char kEmpty[] = "";
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Quillet");
-  curl_easy_setopt(handle, CURLOPT_POST, 1L);
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body ? reinterpret_cast<const char*>(body) : kEmpty);
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &buffer);
+  api->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+  api->easySetopt(handle, CURLOPT_USERAGENT, "Quillet");
+  api->easySetopt(handle, CURLOPT_POST, 1L);
+  api->easySetopt(handle, CURLOPT_POSTFIELDS, body ? reinterpret_cast<const char*>(body) : kEmpty);
+  api->easySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
+  api->easySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  api->easySetopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  api->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  api->easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api->easySetopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  api->easySetopt(handle, CURLOPT_WRITEFUNCTION, writeReply);
+  api->easySetopt(handle, CURLOPT_WRITEDATA, &buffer);
   if (!endpoint.extraCaFile.empty()) {
     // CAINFO replaces the bundle file; the system's folder stays trusted.
-    curl_easy_setopt(handle, CURLOPT_CAINFO, endpoint.extraCaFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, "/etc/ssl/certs");
+    api->easySetopt(handle, CURLOPT_CAINFO, endpoint.extraCaFile.c_str());
+    api->easySetopt(handle, CURLOPT_CAPATH, "/etc/ssl/certs");
   }
   const std::string proxies = systemProxyList(endpoint.url);
   if (!proxies.empty()) {
     const std::string first = proxies.substr(0, proxies.find(';'));
-    curl_easy_setopt(handle, CURLOPT_PROXY, first.c_str());
+    api->easySetopt(handle, CURLOPT_PROXY, first.c_str());
   }
 
-  const CURLcode result = curl_easy_perform(handle);
+  const CURLcode result = api->easyPerform(handle);
   // A full buffer is only news about a reply that came: with no room at all,
   // a complete reply fills it at once, while a failed exchange is that
   // failure.
@@ -139,7 +173,7 @@ std::int32_t exchangeToken(const TokenEndpoint& endpoint, const std::uint8_t* bo
     return -kErrorInsufficientBuffer;
   if (result != CURLE_OK) return -windowsError(result);
   long status = 0;
-  if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+  if (api->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
     return -kErrorWinHttpInvalidServerResponse;
   return std::int32_t(status);
 }
