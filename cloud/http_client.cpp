@@ -33,8 +33,7 @@ QByteArray HttpReply::mediaType() const {
 }
 
 HttpClient::HttpClient(const QString& extraCaFile)
-    : manager_(std::make_unique<QNetworkAccessManager>()),
-      ssl_(QSslConfiguration::defaultConfiguration()) {
+    : manager_(std::make_unique<QNetworkAccessManager>()) {
   if (!extraCaFile.isEmpty()) {
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile);
     if (extra.isEmpty())
@@ -43,15 +42,21 @@ HttpClient::HttpClient(const QString& extraCaFile)
           QStringLiteral("The certificate file %1 holds no certificate").arg(extraCaFile));
     QList<QSslCertificate> all = QSslConfiguration::systemCaCertificates();
     all += extra;
-    ssl_.setCaCertificates(all);
+    ssl_ = QSslConfiguration::defaultConfiguration();
+    ssl_->setCaCertificates(all);
   }
+}
+
+const QSslConfiguration& HttpClient::sslConfiguration() const {
+  if (!ssl_) ssl_ = QSslConfiguration::defaultConfiguration();
+  return *ssl_;
 }
 
 HttpClient::~HttpClient() = default;
 
 QNetworkRequest HttpClient::request(const QUrl& url) const {
   QNetworkRequest request(url);
-  request.setSslConfiguration(ssl_);
+  request.setSslConfiguration(sslConfiguration());
   request.setTransferTimeout(kTransferTimeoutMs);
   return request;
 }

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include "core/task.h"
 
@@ -53,14 +54,17 @@ class HttpClient {
   quillet::Task<HttpReply> send(QNetworkRequest request, QByteArray verb, QByteArray body = {});
 
   QNetworkAccessManager& manager() { return *manager_; }
-  const QSslConfiguration& sslConfiguration() const { return ssl_; }
+  const QSslConfiguration& sslConfiguration() const;
 
   // The QNetworkReply as an HttpReply once it has finished; throws like send().
   static HttpReply takeReply(QNetworkReply& reply);
 
  private:
   std::unique_ptr<QNetworkAccessManager> manager_;
-  QSslConfiguration ssl_;
+  // Made at the first request when no certificates are added: the system's
+  // TLS settings take tens of milliseconds to load, which a start without
+  // the cloud, or before its first call, need not wait for.
+  mutable std::optional<QSslConfiguration> ssl_;
 };
 
 // Aborts the reply as soon as a successful reply declares a length over
