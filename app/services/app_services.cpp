@@ -1,6 +1,8 @@
 #include "app/services/app_services.h"
 
 #include "app/image/image_processor.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 
 namespace quillet {
 
@@ -10,6 +12,8 @@ AppServices::AppServices(codec::BinaryMessenger* messenger)
       hotKeys(messenger),
       textClipboard(messenger),
       urlLauncher(messenger) {}
+
+AppServices::~AppServices() = default;
 
 ImageClipSyncService AppServices::imageSync() const {
   return ImageClipSyncService(imageStorage, imageCache, ImageProcessor());

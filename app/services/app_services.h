@@ -7,19 +7,21 @@
 // process-wide instance of their own, so that a test builds one over fakes:
 //
 //   test::FakeHost host;                                   // fake plug-ins answer here
-//   std::shared_ptr<AppServices> services = makeAppServices(nullptr);
-//   services->database = waitFor(Database::open(folder, name, appSchema()));
+//   Preferences preferences(folder.filePath("preferences.ini"));
+//   std::shared_ptr<AppServices> services = makeAppServices(
+//       nullptr, waitFor(Database::open(folder, name, appSchema())), preferences);
 //
 // The plug-in clients are the object's own, over its messenger. The other
 // members are set by whoever builds it and may stay null where a page does
 // not need them (the settings-only application has no database; the clip list
-// needs the database, the preferences and the sync switch, the settings the
-// preferences and the sync switch).
-// makeAppServices() (app/startup) sets them to the instances the rest of the
-// app uses: the default cloud app, the preferences store, the cloud-sync
-// switch and ImageServices' storage and cache; initializeApp() adds
-// AppDatabase's database. SyncHelper's operations are static and work on the
-// same default cloud app and database. Everything runs on the event loop.
+// needs the database, the preferences, the sync switch and the sync helper,
+// the settings the preferences, the sync switch and the sync helper).
+// makeAppServices() (app/startup) builds them all over one cloud app, one
+// database and one preferences store; for the running program,
+// initializeApp() gives it the default cloud app, AppDatabase's database and
+// the program's preferences store. imageStorage, imageCache and imageSync()
+// are the app's ImageServices.storage, .cache and .sync. Everything runs on
+// the event loop.
 #pragma once
 
 #include <memory>
@@ -41,6 +43,7 @@ class App;
 class CloudSyncSwitch;
 class Database;
 class Preferences;
+class SyncHelper;
 namespace codec {
 class BinaryMessenger;
 }
@@ -48,6 +51,7 @@ class BinaryMessenger;
 struct AppServices {
   // Plug-in clients over `messenger`, which must outlive the object.
   explicit AppServices(codec::BinaryMessenger* messenger);
+  ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
 
@@ -58,9 +62,14 @@ struct AppServices {
   cloud::App* cloudApp = nullptr;        // the cloud app (auth, database, storage)
   std::shared_ptr<Database> database;    // the opened local database
   Preferences* preferences = nullptr;    // the preferences store
-  CloudSyncSwitch* cloudSync = nullptr;  // syncWithCloudState, setCloudSyncEnabled
   FirebaseImageStorage imageStorage;     // images in the cloud
   ImageLocalCache imageCache;            // images on this device
+  // syncWithCloudState, restoreCloudSync, setCloudSyncEnabled (over
+  // `preferences`, which outlives it).
+  std::shared_ptr<CloudSyncSwitch> cloudSync;
+  // The cloud mirror of the local store, over cloudApp, cloudSync (declared
+  // first, so that it goes last), the image service and `database`.
+  std::shared_ptr<SyncHelper> syncHelper;
 
   codec::BinaryMessenger* const messenger;  // the channels to the host and the plug-ins
   ClipboardWatcher clipboardWatcher;

@@ -13,15 +13,25 @@ namespace cloud {
 class App;
 }
 
+class Database;
+class Preferences;
+
 // Step 1 of both entry points: the default cloud app from the deployment
 // settings (with none, the app starts and every cloud call says "not
 // configured").
 Task<cloud::App*> initializeCloudApp();
 
-// The services every start-up gives, over the bound engine's messenger, with
-// `app` and the app's shared preferences, sync switch and image stores. No
-// database: initializeApp opens it.
-std::shared_ptr<AppServices> makeAppServices(cloud::App* app);
+// The app's services over the bound engine's messenger, `app` (may be null:
+// no cloud), `database` (may be null: no clip store) and `preferences` (which
+// must outlive them): the cloud-sync switch over the two, the image stores
+// over the app's storage, and the sync helper over all of them.
+std::shared_ptr<AppServices> makeAppServices(cloud::App* app, std::shared_ptr<Database> database,
+                                             Preferences& preferences);
+
+// The same over the running program's one preferences store, for its entry
+// points.
+std::shared_ptr<AppServices> makeRunningAppServices(cloud::App* app,
+                                                    std::shared_ptr<Database> database);
 
 // Prepares everything before any clip is shown, strictly one step after the
 // other: (1) initialises the default cloud app with the deployment's cloud

@@ -14,6 +14,17 @@ CloudSyncSwitch::CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences
     : auth_(std::move(auth)), preferences_(preferences) {
 }
 
+CloudSyncSwitch::CloudSyncSwitch(cloud::App* app, Preferences& preferences)
+    : CloudSyncSwitch(
+          [app]() -> cloud::Auth& {
+            if (!app)
+              throw cloud::CloudError(QStringLiteral("no-app"),
+                                      QStringLiteral("The cloud app has not been initialised"));
+            return app->auth();
+          },
+          preferences) {
+}
+
 std::optional<QString> CloudSyncSwitch::signedInUid() {
   const std::optional<cloud::User> user = auth_().currentUser();
   if (!user) return std::nullopt;
@@ -79,19 +90,6 @@ void CloudSyncSwitch::storeInBackground(bool value) {
     }
   };
   detach(run(this, value));
-}
-
-CloudSyncSwitch& cloudSyncSwitch() {
-  static CloudSyncSwitch instance(
-      []() -> cloud::Auth& {
-        cloud::App* app = cloud::App::defaultApp();
-        if (!app)
-          throw cloud::CloudError(QStringLiteral("no-app"),
-                                  QStringLiteral("The cloud app has not been initialised"));
-        return app->auth();
-      },
-      Preferences::instance());
-  return instance;
 }
 
 }  // namespace quillet

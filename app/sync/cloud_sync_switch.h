@@ -11,6 +11,10 @@
 // - setCloudSyncEnabled(true) that is overtaken by a later call or by a change
 //   of user before its store has ended yields false and leaves the switch alone.
 //
+// The app's one switch belongs to its AppServices (app/services), which
+// initializeApp() builds; state(), restore() and setEnabled() are the app's
+// syncWithCloudState, restoreCloudSync and setCloudSyncEnabled.
+//
 // Everything runs on the event loop.
 #pragma once
 
@@ -25,6 +29,7 @@
 #include "core/task.h"
 
 namespace quillet::cloud {
+class App;
 class Auth;
 }
 
@@ -38,6 +43,9 @@ class CloudSyncSwitch {
   // switch needs it (the default cloud app exists only after start-up). The
   // value is stored in `preferences`, which must outlive the switch.
   CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences& preferences);
+  // Over the authentication of `app`; with no app, asking for it fails with
+  // CloudError "no-app".
+  CloudSyncSwitch(cloud::App* app, Preferences& preferences);
 
   // True while the user has switched sync on (and a user is signed in).
   Observable<bool>& state() { return state_; }
@@ -72,19 +80,5 @@ class CloudSyncSwitch {
   AsyncMutex storeQueue_;
   Subscription userSubscription_;
 };
-
-// The running app's switch, over the default cloud app's authentication and
-// the app's preferences store; makeAppServices() hands it to the screens.
-CloudSyncSwitch& cloudSyncSwitch();
-
-inline Observable<bool>& syncWithCloudState() {
-  return cloudSyncSwitch().state();
-}
-inline Task<void> restoreCloudSync() {
-  return cloudSyncSwitch().restore();
-}
-inline Task<bool> setCloudSyncEnabled(bool enabled) {
-  return cloudSyncSwitch().setEnabled(enabled);
-}
 
 }  // namespace quillet

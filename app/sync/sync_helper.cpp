@@ -2,10 +2,8 @@
 // sent to the cloud. The observers are in sync_observers.cpp.
 #include "app/sync/sync_helper.h"
 
-#include "app/database/app_database.h"
 #include "app/database/clip_dao.h"
 #include "app/image/image_processor.h"
-#include "app/image/image_services.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_paths.h"
 #include "app/util/logger.h"
@@ -28,32 +26,62 @@ std::optional<QString> trimmed(const std::optional<QString>& text) {
   return nonEmpty(text->trimmed());
 }
 
-// True while sync is on and `uid` is still the signed-in user: the test an
-// operation makes after each wait before it writes anything more.
-bool stillCurrent(const std::optional<QString>& uid) {
-  return SyncHelper::shouldSync() && SyncHelper::currentUid() == uid;
-}
+}  // namespace
 
 // What insert() and update() log.
-struct ClipWriteTexts {
+struct SyncHelper::ClipWriteTexts {
   const char* succeeded;
   const char* failed;
   bool withClip;  // the insert line names the clip too
 };
-constexpr ClipWriteTexts kInsertTexts{
-    "remote db insert clip successfully, key: ", "remote db insert clip failed, cause: ", true};
-constexpr ClipWriteTexts kUpdateTexts{
-    "remote db update clip successfully, key: ", "remote db update clip failed, cause: ", false};
 
-Task<void> writeClip(Clip clip, ClipWriteTexts texts) {
-  if (!SyncHelper::shouldSync()) co_return;
-  const std::optional<QString> uid = SyncHelper::currentUid();
-  const std::optional<Clip> prepared = co_await SyncHelper::prepareImageForCloud(std::move(clip));
+SyncHelper::SyncHelper(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
+                       ImageClipSyncService images, std::shared_ptr<Database> database)
+    : cloudApp_(cloudApp),
+      cloudSync_(cloudSync),
+      images_(std::move(images)),
+      database_(std::move(database)) {
+}
+
+SyncHelper::~SyncHelper() = default;
+
+std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
+                                               ImageClipSyncService images,
+                                               std::shared_ptr<Database> database) {
+  return std::shared_ptr<SyncHelper>(
+      new SyncHelper(cloudApp, cloudSync, std::move(images), std::move(database)));
+}
+
+std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App& cloudApp, CloudSyncSwitch& cloudSync,
+                                               std::shared_ptr<Database> database) {
+  return create(&cloudApp, cloudSync,
+                ImageClipSyncService(FirebaseImageStorage(cloudApp.storage()), ImageLocalCache(),
+                                     ImageProcessor()),
+                std::move(database));
+}
+
+cloud::Database& SyncHelper::cloudDatabase() const {
+  if (!cloudApp_) throw StateError(QStringLiteral("The cloud app has not been initialised"));
+  return cloudApp_->database();
+}
+
+bool SyncHelper::stillCurrent(const std::optional<QString>& uid) const {
+  return shouldSync() && currentUid() == uid;
+}
+
+// The tasks below run on without anybody waiting for them; each holds its
+// helper (`self`) from its start, which the eager Task runs at once.
+
+Task<void> SyncHelper::writeClip(Clip clip, const ClipWriteTexts& texts) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
+  if (!shouldSync()) co_return;
+  const std::optional<QString> uid = currentUid();
+  const std::optional<Clip> prepared = co_await prepareImageForCloud(std::move(clip));
   if (!prepared || !stillCurrent(uid)) co_return;
-  const std::optional<QString> key = SyncHelper::clipKey(*prepared);
+  const std::optional<QString> key = clipKey(*prepared);
   if (!key) co_return;
   try {
-    co_await SyncHelper::writeClipToCloud(*prepared, *key);
+    co_await writeClipToCloud(*prepared, *key);
   } catch (...) {
     appLogger().debug(QLatin1String(texts.failed) + describeError(std::current_exception()));
     co_return;
@@ -67,11 +95,13 @@ Task<void> writeClip(Clip clip, ClipWriteTexts texts) {
 
 // A folder's node set or removed without anybody waiting; the outcome is only
 // logged.
-Task<void> writeFolder(Folder folder, bool remove) {
-  if (!SyncHelper::shouldSync()) co_return;
+Task<void> SyncHelper::writeFolder(Folder folder, bool remove) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
+  if (!shouldSync()) co_return;
   const QString id = QString::number(folder.id());
   try {
-    const cloud::DatabaseReference node = syncpaths::folders(*SyncHelper::currentUid()).child(id);
+    const cloud::DatabaseReference node =
+        syncpaths::folders(cloudDatabase(), *currentUid()).child(id);
     if (remove)
       co_await node.remove();
     else
@@ -87,10 +117,12 @@ Task<void> writeFolder(Folder folder, bool remove) {
                     id);
 }
 
-Task<void> removeUserBranch(QString uid, bool imagesDeleted, std::function<void(bool)> onDone) {
+Task<void> SyncHelper::removeUserBranch(QString uid, bool imagesDeleted,
+                                        std::function<void(bool)> onDone) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   bool removed = false;
   try {
-    co_await syncpaths::user(uid).remove();
+    co_await syncpaths::user(cloudDatabase(), uid).remove();
     removed = true;
     appLogger().debug(QStringLiteral("remote db delete user data successfully"));
   } catch (...) {
@@ -100,16 +132,13 @@ Task<void> removeUserBranch(QString uid, bool imagesDeleted, std::function<void(
   if (onDone) onDone(imagesDeleted && removed);
 }
 
-}  // namespace
-
-bool SyncHelper::shouldSync() {
-  return syncWithCloudState().value() && currentUid().has_value();
+bool SyncHelper::shouldSync() const {
+  return cloudSync_.state().value() && currentUid().has_value();
 }
 
-std::optional<QString> SyncHelper::currentUid() {
-  cloud::App* app = cloud::App::defaultApp();
-  if (!app) return std::nullopt;
-  const std::optional<cloud::User> user = app->auth().currentUser();
+std::optional<QString> SyncHelper::currentUid() const {
+  if (!cloudApp_) return std::nullopt;
+  const std::optional<cloud::User> user = cloudApp_->auth().currentUser();
   if (!user) return std::nullopt;
   return user->uid;
 }
@@ -133,19 +162,40 @@ std::optional<QString> SyncHelper::legacyImageKey(const Clip& clip, const QStrin
 }
 
 Task<void> SyncHelper::insert(Clip clip) {
-  return writeClip(std::move(clip), kInsertTexts);
+  static constexpr ClipWriteTexts kTexts{
+      "remote db insert clip successfully, key: ", "remote db insert clip failed, cause: ", true};
+  return writeClip(std::move(clip), kTexts);
 }
 
 Task<void> SyncHelper::update(Clip clip) {
-  return writeClip(std::move(clip), kUpdateTexts);
+  static constexpr ClipWriteTexts kTexts{
+      "remote db update clip successfully, key: ", "remote db update clip failed, cause: ", false};
+  return writeClip(std::move(clip), kTexts);
 }
 
 void SyncHelper::remove(Clip clip) {
   if (shouldSync()) detach(deleteClipFromCloud(std::move(clip)));
 }
 
+namespace {
+
+// A write of the entry: nothing once the helper has gone.
+Task<void> writeWhileAlive(std::weak_ptr<SyncHelper> helper, Task<void> (SyncHelper::*write)(Clip),
+                           Clip clip) {
+  if (const std::shared_ptr<SyncHelper> self = helper.lock())
+    co_await (self.get()->*write)(std::move(clip));
+}
+
+}  // namespace
+
 SyncEntry SyncHelper::entry() {
-  return SyncEntry{insert, update, remove};
+  const std::weak_ptr<SyncHelper> helper = weak_from_this();
+  return SyncEntry{
+      [helper](Clip clip) { return writeWhileAlive(helper, &SyncHelper::insert, std::move(clip)); },
+      [helper](Clip clip) { return writeWhileAlive(helper, &SyncHelper::update, std::move(clip)); },
+      [helper](Clip clip) {
+        if (const std::shared_ptr<SyncHelper> self = helper.lock()) self->remove(std::move(clip));
+      }};
 }
 
 void SyncHelper::updateFolder(Folder folder) {
@@ -157,11 +207,12 @@ void SyncHelper::deleteFolder(Folder folder) {
 }
 
 Task<void> SyncHelper::deleteUserData(std::function<void(bool deleted)> onDone) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   const std::optional<QString> uid = currentUid();
   if (!uid || uid->isEmpty()) co_return;
   bool imagesDeleted = false;
   try {
-    co_await ImageServices::sync().deleteOwnerContent(*uid);
+    co_await images_.deleteOwnerContent(*uid);
     imagesDeleted = true;
   } catch (...) {
     appLogger().error(QStringLiteral("remote image deletion failed: ") +
@@ -171,6 +222,7 @@ Task<void> SyncHelper::deleteUserData(std::function<void(bool deleted)> onDone) 
 }
 
 Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!clip.isImage()) co_return clip;
   const std::optional<QString> uid = currentUid();
   if (!uid || uid->isEmpty()) {
@@ -179,9 +231,7 @@ Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
     co_return std::nullopt;
   }
   try {
-    const ImageClipSyncService service(ImageServices::storage(), ImageServices::cache(),
-                                       ImageProcessor());
-    Clip uploaded = co_await service.ensureUploaded(clip, *uid);
+    Clip uploaded = co_await images_.ensureUploaded(clip, *uid);
     if (!stillCurrent(uid)) co_return std::nullopt;
     // ensureUploaded gives the clip unchanged unless it uploaded; then the
     // copy carries the new keys and sizes, which the local record gets before
@@ -189,9 +239,8 @@ Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
     // and sizes: the record may have changed during the upload (moved to the
     // recycle bin, deleted), and the node carries it as it is now.
     if (uploaded == clip) co_return uploaded;
-    std::shared_ptr<Database> database = AppDatabase::database();
-    if (!database) throw StateError(QStringLiteral("The local database is not open"));
-    std::optional<Clip> current = co_await ClipDao(std::move(database)).mergeCloudKeys(uploaded);
+    if (!database_) throw StateError(QStringLiteral("The local database is not open"));
+    std::optional<Clip> current = co_await ClipDao(database_).mergeCloudKeys(uploaded);
     if (!current)
       appLogger().debug(QStringLiteral("Image clip not synced: it was removed while its images "
                                        "were uploaded"));
@@ -204,9 +253,10 @@ Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
 }
 
 Task<void> SyncHelper::writeClipToCloud(Clip clip, QString key) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   const std::optional<QString> uid = currentUid();
   if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
-  const cloud::DatabaseReference latest = syncpaths::latest(*uid);
+  const cloud::DatabaseReference latest = syncpaths::latest(cloudDatabase(), *uid);
   const QCborMap map = clip.toMap();
   co_await syncpaths::childNode(latest, key).set(map);
   const std::optional<QString> legacy = legacyImageKey(clip, key);
@@ -218,12 +268,13 @@ Task<void> SyncHelper::writeClipToCloud(Clip clip, QString key) {
 }
 
 Task<void> SyncHelper::deleteClipFromCloud(Clip clip) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   const std::optional<QString> key = clipKey(clip);
   if (!key) co_return;
   const std::optional<QString> uid = currentUid();
   try {
     if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
-    const cloud::DatabaseReference latest = syncpaths::latest(*uid);
+    const cloud::DatabaseReference latest = syncpaths::latest(cloudDatabase(), *uid);
     co_await syncpaths::childNode(latest, *key).remove();
     if (!stillCurrent(uid)) co_return;
     if (const auto legacy = legacyImageKey(clip, *key))

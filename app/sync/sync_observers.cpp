@@ -33,44 +33,6 @@ namespace quillet {
 
 namespace {
 
-// The observer generation and the six subscriptions, each list in the order
-// added, changed, removed.
-struct Observers {
-  quint64 generation = 0;
-  std::array<Subscription, 3> clip;
-  std::array<Subscription, 3> folder;
-};
-
-enum Change { kAdded, kChanged, kRemoved };
-
-Observers& observers() {
-  static Observers instance;
-  return instance;
-}
-
-// The turns of the clips (by content) and of the folders (by id).
-EventTurns& clipTurns() {
-  static EventTurns turns;
-  return turns;
-}
-EventTurns& folderTurns() {
-  static EventTurns turns;
-  return turns;
-}
-
-// What one observer captured when it started.
-struct Observer {
-  QString uid;
-  quint64 generation;
-
-  bool isCurrent() const { return SyncHelper::isCurrentObserver(uid, generation); }
-  IsCurrent check() const {
-    return [uid = uid, generation = generation] {
-      return SyncHelper::isCurrentObserver(uid, generation);
-    };
-  }
-};
-
 // The value with its long texts cut, as a log line shows it.
 QCborValue cutForLog(const QCborValue& value) {
   if (value.isString()) {
@@ -100,21 +62,55 @@ bool holdsMap(const cloud::DataSnapshot& event) {
   return event.exists() && event.value().isMap();
 }
 
+// An observer's error handler: the error is only logged; the subscription
+// stays.
+Stream<cloud::DataSnapshot>::ErrorHandler logErrorsAs(const char* text) {
+  return [text](std::exception_ptr error) {
+    appLogger().error(QLatin1String(text) + describeError(error));
+  };
+}
+
+}  // namespace
+
+// What one observer captured when it started. Its checks hold only while the
+// helper lives.
+struct SyncHelper::Observer {
+  std::weak_ptr<const SyncHelper> helper;
+  QString uid;
+  quint64 generation;
+
+  bool isCurrent() const {
+    const std::shared_ptr<const SyncHelper> self = helper.lock();
+    return self && self->isCurrentObserver(uid, generation);
+  }
+  IsCurrent check() const {
+    return [observer = *this] { return observer.isCurrent(); };
+  }
+};
+
 // The texts of the two clip handlers that share one procedure.
-struct ClipEventTexts {
+struct SyncHelper::ClipEventTexts {
   const char* event;
   const char* clip;
   const char* parseError;
   bool isAdded;
 };
-constexpr ClipEventTexts kAddedTexts{
-    "onChildAdded event: ", "onChildAdded: ", "onChildAdded parse error: ", true};
-constexpr ClipEventTexts kChangedTexts{
-    "onChildChanged event: ", "onChildChanged: ", "onChildChanged parse error: ", false};
+
+template <typename Handle>
+std::function<void(const cloud::DataSnapshot&)> SyncHelper::eventHandler(Handle handle) {
+  // The subscriptions belong to the helper: they must not keep it.
+  return [helper = weak_from_this(), handle](const cloud::DataSnapshot& event) {
+    if (const std::shared_ptr<SyncHelper> self = helper.lock()) detach(handle(*self, event));
+  };
+}
+
+// The handlers below run on without anybody waiting for them; each holds its
+// helper (`self`) from its start, which the eager Task runs at once.
 
 // A clip node added or changed in the cloud, brought into the local store.
-Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
-                           cloud::DataSnapshot event, ClipEventTexts texts) {
+Task<void> SyncHelper::storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+                                       cloud::DataSnapshot event, const ClipEventTexts& texts) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!observer.isCurrent()) co_return;
   appLogger().debug(
       [&]() -> QString { return QLatin1String(texts.event) + jsonText(event.value()); });
@@ -125,14 +121,14 @@ Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
       appLogger().debug([&]() -> QString { return QStringLiteral("value: ") + jsonText(map); });
     const Clip clip = Clip::fromMap(map);
     appLogger().debug([&]() -> QString { return QLatin1String(texts.clip) + clip.toString(); });
-    const EventTurns::Turn turn = co_await clipTurns().take(turnKey(clip));
-    if (co_await SyncHelper::promoteLegacyImageNode(event, clip, texts.isAdded)) co_return;
+    const EventTurns::Turn turn = co_await clipTurns_.take(turnKey(clip));
+    if (co_await promoteLegacyImageNode(event, clip, texts.isAdded)) co_return;
     if (!observer.isCurrent()) co_return;
     const std::optional<Clip> local = co_await repo->getByContent(clip);
     if (!observer.isCurrent()) co_return;
     if (texts.isAdded && !local) {
       co_await repo->insert(clip, {.insertFromRemote = true, .isCurrent = observer.check()});
-    } else if (SyncHelper::hasSameClipData(local, clip)) {
+    } else if (hasSameClipData(local, clip)) {
       appLogger().debug(QLatin1String(texts.clip) + QStringLiteral("the local clip is the same"));
     } else {
       // Without a local clip (a changed event) this stores it by its content.
@@ -145,8 +141,9 @@ Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
 
 // A clip node removed from the cloud: the local clip goes too, unless the
 // node was only an older alias of a clip whose proper node lives on.
-Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
-                            cloud::DataSnapshot event) {
+Task<void> SyncHelper::removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+                                        cloud::DataSnapshot event) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!observer.isCurrent()) co_return;
   appLogger().debug([&]() -> QString {
     return QStringLiteral("onChildRemoved event: ") + jsonText(event.value());
@@ -156,13 +153,13 @@ Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
     const Clip clip = Clip::fromMap(event.value().toMap());
     appLogger().debug(
         [&]() -> QString { return QStringLiteral("onChildRemoved: ") + clip.toString(); });
-    const EventTurns::Turn turn = co_await clipTurns().take(turnKey(clip));
-    const std::optional<QString> key = SyncHelper::clipKey(clip);
+    const EventTurns::Turn turn = co_await clipTurns_.take(turnKey(clip));
+    const std::optional<QString> key = clipKey(clip);
     if (key && *key != event.key()) {
-      const std::optional<QString> uid = SyncHelper::currentUid();
+      const std::optional<QString> uid = currentUid();
       if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
       const cloud::DataSnapshot proper =
-          co_await syncpaths::childNode(syncpaths::latest(*uid), *key).get();
+          co_await syncpaths::childNode(syncpaths::latest(cloudDatabase(), *uid), *key).get();
       if (proper.exists()) co_return;
     }
     if (!observer.isCurrent()) co_return;
@@ -175,8 +172,9 @@ Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
 
 // A folder node added, changed or removed in the cloud, brought into the
 // local store.
-Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnapshot event,
-                             Change change) {
+Task<void> SyncHelper::applyRemoteFolder(FolderRepo repo, Observer observer,
+                                         cloud::DataSnapshot event, Change change) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   static const char* const kFolderTexts[] = {
       "folder onChildAdded: ", "folder onChildChanged: ", "folder onChildRemoved: "};
   static const char* const kParseErrorTexts[] = {
@@ -188,7 +186,7 @@ Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnap
     const Folder folder = Folder::fromMap(event.value().toMap());
     appLogger().debug(
         [&]() -> QString { return QLatin1String(kFolderTexts[change]) + folder.toString(); });
-    const EventTurns::Turn turn = co_await folderTurns().take(QString::number(folder.id()));
+    const EventTurns::Turn turn = co_await folderTurns_.take(QString::number(folder.id()));
     switch (change) {
       case kAdded:
         co_await repo.insert(folder, observer.check());
@@ -214,87 +212,78 @@ Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnap
   }
 }
 
-// An observer's error handler: the error is only logged; the subscription
-// stays.
-Stream<cloud::DataSnapshot>::ErrorHandler logErrorsAs(const char* text) {
-  return [text](std::exception_ptr error) {
-    appLogger().error(QLatin1String(text) + describeError(error));
-  };
-}
-
-}  // namespace
-
-quint64 SyncHelper::observerGeneration() {
-  return observers().generation;
-}
-
 void SyncHelper::stopObserving() {
-  Observers& state = observers();
-  ++state.generation;
-  for (Subscription& subscription : state.clip) subscription.cancel();
-  for (Subscription& subscription : state.folder) subscription.cancel();
+  ++observerGeneration_;
+  for (Subscription& subscription : clipSubscriptions_) subscription.cancel();
+  for (Subscription& subscription : folderSubscriptions_) subscription.cancel();
 }
 
-bool SyncHelper::isCurrentObserver(const QString& uid, quint64 generation) {
-  return generation == observers().generation && shouldSync() && currentUid() == uid;
+bool SyncHelper::isCurrentObserver(const QString& uid, quint64 generation) const {
+  return generation == observerGeneration_ && shouldSync() && currentUid() == uid;
 }
 
 void SyncHelper::observeRemoteDataChanged(ClipReop clipRepo) {
+  static constexpr ClipEventTexts kAddedTexts{
+      "onChildAdded event: ", "onChildAdded: ", "onChildAdded parse error: ", true};
+  static constexpr ClipEventTexts kChangedTexts{
+      "onChildChanged event: ", "onChildChanged: ", "onChildChanged parse error: ", false};
   if (!shouldSync()) return;
-  Observers& state = observers();
-  for (Subscription& subscription : state.clip) subscription.cancel();
+  for (Subscription& subscription : clipSubscriptions_) subscription.cancel();
 
-  const Observer observer{*currentUid(), state.generation};
+  const Observer observer{weak_from_this(), *currentUid(), observerGeneration_};
   auto repo = std::make_shared<ClipReop>(std::move(clipRepo));
-  const cloud::DatabaseReference clips = syncpaths::latest(observer.uid);
+  const cloud::DatabaseReference clips = syncpaths::latest(cloudDatabase(), observer.uid);
   appLogger().debug(QStringLiteral("observeRemoteDataChanged _clipRef: ") + clips.toString());
 
   const cloud::Query byTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
-  state.clip[kAdded] = byTimestamp.onChildAdded().listen(
-      [repo, observer](const cloud::DataSnapshot& event) {
-        detach(storeRemoteClip(repo, observer, event, kAddedTexts));
-      },
+  clipSubscriptions_[kAdded] = byTimestamp.onChildAdded().listen(
+      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.storeRemoteClip(repo, observer, event, kAddedTexts);
+      }),
       logErrorsAs("onChildAdded error: "));
   const cloud::Query changedByTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
-  state.clip[kChanged] = changedByTimestamp.onChildChanged().listen(
-      [repo, observer](const cloud::DataSnapshot& event) {
-        detach(storeRemoteClip(repo, observer, event, kChangedTexts));
-      },
+  clipSubscriptions_[kChanged] = changedByTimestamp.onChildChanged().listen(
+      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.storeRemoteClip(repo, observer, event, kChangedTexts);
+      }),
       logErrorsAs("onChildChanged error: "));
-  state.clip[kRemoved] = clips.onChildRemoved().listen(
-      [repo, observer](const cloud::DataSnapshot& event) {
-        detach(removeRemoteClip(repo, observer, event));
-      },
+  clipSubscriptions_[kRemoved] = clips.onChildRemoved().listen(
+      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.removeRemoteClip(repo, observer, event);
+      }),
       logErrorsAs("onChildRemoved error: "));
 }
 
 Task<void> SyncHelper::observeRemoteFolderChanged(FolderRepo folderRepo) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!shouldSync()) co_return;
-  Observers& state = observers();
-  for (Subscription& subscription : state.folder) subscription.cancel();
+  for (Subscription& subscription : folderSubscriptions_) subscription.cancel();
 
-  const Observer observer{*currentUid(), state.generation};
+  const Observer observer{weak_from_this(), *currentUid(), observerGeneration_};
   co_await syncAllFolders(folderRepo, observer.check());
   if (!observer.isCurrent()) co_return;
 
-  const cloud::DatabaseReference folders = syncpaths::folders(observer.uid);
-  auto handle = [folderRepo, observer](Change change) {
-    return [folderRepo, observer, change](const cloud::DataSnapshot& event) {
-      detach(applyRemoteFolder(folderRepo, observer, event, change));
-    };
+  const cloud::DatabaseReference folders = syncpaths::folders(cloudDatabase(), observer.uid);
+  auto handle = [this, folderRepo, observer](Change change) {
+    return eventHandler(
+        [folderRepo, observer, change](SyncHelper& helper, const cloud::DataSnapshot& event) {
+          return helper.applyRemoteFolder(folderRepo, observer, event, change);
+        });
   };
-  state.folder[kAdded] =
+  folderSubscriptions_[kAdded] =
       folders.onChildAdded().listen(handle(kAdded), logErrorsAs("folder onChildAdded error: "));
-  state.folder[kChanged] = folders.onChildChanged().listen(
+  folderSubscriptions_[kChanged] = folders.onChildChanged().listen(
       handle(kChanged), logErrorsAs("folder onChildChanged error: "));
-  state.folder[kRemoved] = folders.onChildRemoved().listen(
+  folderSubscriptions_[kRemoved] = folders.onChildRemoved().listen(
       handle(kRemoved), logErrorsAs("folder onChildRemoved error: "));
 }
 
 Task<void> SyncHelper::syncAllFolders(FolderRepo folderRepo, IsCurrent isCurrent) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!shouldSync()) co_return;
   try {
-    const cloud::DataSnapshot snapshot = co_await syncpaths::folders(*currentUid()).get();
+    const cloud::DataSnapshot snapshot =
+        co_await syncpaths::folders(cloudDatabase(), *currentUid()).get();
     if (!holdsMap(snapshot)) co_return;
     developerLog(QStringLiteral("sync folders from firebase to local database"));
     const QCborMap folders = snapshot.value().toMap();
@@ -321,18 +310,22 @@ bool SyncHelper::hasSameClipData(const std::optional<Clip>& local, const Clip& r
 }
 
 Task<bool> SyncHelper::promoteLegacyImageNode(cloud::DataSnapshot event, Clip clip, bool isAdded) {
+  const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!clip.isImage()) co_return false;
   const std::optional<QString> key = clipKey(clip);
   if (!key || event.key() == *key) co_return false;
 
   const std::optional<QString> uid = currentUid();
   if (!uid) throw StateError(QStringLiteral("Nobody is signed in"));
-  const cloud::DatabaseReference node = syncpaths::childNode(syncpaths::latest(*uid), *key);
+  const cloud::DatabaseReference node =
+      syncpaths::childNode(syncpaths::latest(cloudDatabase(), *uid), *key);
   const qint64 timestamp = clip.timestamp().value_or(0);
   const QCborMap map = clip.toMap();
   // The database may ask again with a newer value; each time decides afresh.
-  auto decide = [uid, timestamp, map, isAdded](const QCborValue& current) {
-    if (!shouldSync() || currentUid() != uid) return cloud::TransactionDecision::abort();
+  auto decide = [helper = weak_from_this(), uid, timestamp, map,
+                 isAdded](const QCborValue& current) {
+    const std::shared_ptr<SyncHelper> self = helper.lock();
+    if (!self || !self->stillCurrent(uid)) return cloud::TransactionDecision::abort();
     if (current.isMap()) {
       const qint64 stored =
           map_reading::readInteger(current.toMap().value(QStringLiteral("timestamp"))).value_or(0);

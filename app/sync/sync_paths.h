@@ -5,7 +5,7 @@
 //   users/<uid>/latest           latest(): one child per clip
 //   users/<uid>/folders          folders(): one child per folder
 //
-// All over the default cloud app; a StateError when there is none yet.
+// Each in the cloud database given.
 #pragma once
 
 #include <QString>
@@ -14,9 +14,9 @@
 
 namespace quillet::syncpaths {
 
-cloud::DatabaseReference user(const QString& uid);
-cloud::DatabaseReference latest(const QString& uid);
-cloud::DatabaseReference folders(const QString& uid);
+cloud::DatabaseReference user(cloud::Database& database, const QString& uid);
+cloud::DatabaseReference latest(cloud::Database& database, const QString& uid);
+cloud::DatabaseReference folders(cloud::Database& database, const QString& uid);
 
 // The child `key` of `parent`. Clip keys come from clips, which may come from
 // other devices with any image id: a key holding "/" would name a node further

@@ -23,6 +23,7 @@
 #include "app/ui/root/quillet_app.h"
 #include "app/ui/support/navigator.h"
 #include "app/util/md5.h"
+#include "app/util/preferences.h"
 #include "bench/support/figure.h"
 #include "core/wait.h"
 
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
   ScopedInProcessMessenger messenger;  // the plug-ins answer "not implemented"
 
-  std::shared_ptr<AppServices> services = makeAppServices(nullptr);
-  services->database = waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema()));
+  Preferences preferences(home.filePath(QStringLiteral("preferences.ini")));
+  std::shared_ptr<AppServices> services = makeAppServices(
+      nullptr, waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema())),
+      preferences);
   ClipReop clips(services->database);
   for (int i = 0; i < 300; ++i) {
     const QString text = QStringLiteral("Clip number %1 with a line of text to show").arg(i);

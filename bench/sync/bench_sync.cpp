@@ -33,6 +33,7 @@
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
 #include "app/util/md5.h"
+#include "app/util/preferences.h"
 #include "bench/support/figure.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
@@ -89,8 +90,11 @@ class SyncBench {
     const QString token =
         emulator_.mintGoogleIdToken(test::GoogleTestAccount(QStringLiteral("bench")));
     uid_ = waitFor(app_->auth().signInWithCredential({token, {}})).uid;
-    waitFor(restoreCloudSync());
-    waitUntil([] { return waitFor(setCloudSyncEnabled(true)); });
+    cloudSync_ = std::make_unique<CloudSyncSwitch>(app_, preferences_);
+    // Text clips only: no upload writes cloud keys back into a database.
+    sync_ = SyncHelper::create(*app_, *cloudSync_, nullptr);
+    waitFor(cloudSync_->restore());
+    waitUntil([this] { return waitFor(cloudSync_->setEnabled(true)); });
   }
 
   bool intake();
@@ -125,6 +129,9 @@ class SyncBench {
   cloud::App* app_ = nullptr;
   QString uid_;
   int databases_ = 0;
+  Preferences preferences_{home_.filePath(QStringLiteral("preferences.ini"))};
+  std::unique_ptr<CloudSyncSwitch> cloudSync_;
+  std::shared_ptr<SyncHelper> sync_;
 };
 
 bool SyncBench::intake() {
@@ -144,10 +151,10 @@ bool SyncBench::intake() {
       auto watch = database->onTablesChanged({QStringLiteral("Clip")}, [commits] { ++*commits; });
       QElapsedTimer timer;
       timer.start();
-      SyncHelper::observeRemoteDataChanged(ClipReop(database));
+      sync_->observeRemoteDataChanged(ClipReop(database));
       complete = waitUntil([&] { return *commits >= kClips; }, 600s) && complete;
       observed.push_back(msSince(timer));
-      SyncHelper::stopObserving();
+      sync_->stopObserving();
       complete = countClips(*database) == kClips && complete;
     }
     {
@@ -178,14 +185,15 @@ std::optional<Completer<void>>& insertEnded() {
   return completer;
 }
 
-Task<void> markedInsert(Clip clip) {
-  co_await SyncHelper::insert(std::move(clip));
+Task<void> markedInsert(std::shared_ptr<SyncHelper> sync, Clip clip) {
+  co_await sync->insert(std::move(clip));
   if (insertEnded()) insertEnded()->complete();
 }
 
 bool SyncBench::insertReachingTheNode() {
-  const SyncEntry previous = installSyncEntry(
-      {.insert = markedInsert, .update = SyncHelper::update, .remove = SyncHelper::remove});
+  SyncEntry entry = sync_->entry();
+  entry.insert = [sync = sync_](Clip clip) { return markedInsert(sync, std::move(clip)); };
+  const SyncEntry previous = installSyncEntry(std::move(entry));
   auto database = freshDatabase();
   ClipReop repo(database);
   const std::vector<Clip> inserted = makeClips(kInsertRounds + 5, QStringLiteral("insert "), 11);
@@ -290,7 +298,7 @@ bool SyncBench::largeCloudClip(const QString& program) {
     auto database = freshDatabase();
     auto commits = std::make_shared<int>(0);
     auto watch = database->onTablesChanged({QStringLiteral("Clip")}, [commits] { ++*commits; });
-    SyncHelper::observeRemoteDataChanged(ClipReop(database));
+    sync_->observeRemoteDataChanged(ClipReop(database));
     const Clip small = makeClips(1, QStringLiteral("small "), 3).front();
     emulator_.writeData(latestPath + u'/' + *SyncHelper::clipKey(small),
                         QJsonDocument::fromJson(small.toJson().toUtf8()).object());
@@ -313,7 +321,7 @@ bool SyncBench::largeCloudClip(const QString& program) {
       complete = complete && countClips(*database) == 2 &&
                  largestContentBytes(*database) == kTextBytes;
     }
-    SyncHelper::stopObserving();
+    sync_->stopObserving();
   }
   QFile::remove(file);
   const QString figure = QStringLiteral("peak resident memory added by one 100 MB cloud clip");
@@ -341,6 +349,5 @@ int main(int argc, char** argv) {
     std::printf("the sync benchmark failed: %s  MISSED\n", error.what());
     ok = false;
   }
-  quillet::SyncHelper::stopObserving();
   return ok ? 0 : 1;
 }

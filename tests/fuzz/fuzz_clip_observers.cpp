@@ -26,6 +26,7 @@
 #include "app/repository/clip_reop.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
+#include "app/util/preferences.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
@@ -117,7 +118,11 @@ class LoopbackCloud : public QObject {
 struct Setup {
   QTemporaryDir home;
   std::unique_ptr<LoopbackCloud> cloud;
+  cloud::App* app = nullptr;
   std::shared_ptr<quillet::Database> database;
+  std::unique_ptr<quillet::Preferences> preferences;
+  std::unique_ptr<quillet::CloudSyncSwitch> cloudSync;
+  std::shared_ptr<quillet::SyncHelper> sync;
 };
 
 Setup& setup() {
@@ -143,14 +148,18 @@ Setup& setup() {
     options.secureTokenUrl = s->cloud->url();
     options.storageBucket = QStringLiteral("fuzz.appspot.com");
     options.storageUrl = s->cloud->url() + QStringLiteral("/v0");
-    cloud::App* app = waitFor(cloud::App::initializeApp(options));
+    cloud::App* app = s->app = waitFor(cloud::App::initializeApp(options));
     waitFor(app->auth().signInWithCredential({QStringLiteral("google-id-token"), {}}));
-    waitFor(quillet::restoreCloudSync());
-    if (!waitFor(quillet::setCloudSyncEnabled(true))) std::abort();
     QDir().mkpath(s->home.path() + QStringLiteral("/db"));
     s->database = waitFor(quillet::Database::open(s->home.path() + QStringLiteral("/db"),
                                                   QStringLiteral("default"),
                                                   quillet::appSchema()));
+    s->preferences =
+        std::make_unique<quillet::Preferences>(s->home.path() + QStringLiteral("/preferences.ini"));
+    s->cloudSync = std::make_unique<quillet::CloudSyncSwitch>(app, *s->preferences);
+    s->sync = quillet::SyncHelper::create(*app, *s->cloudSync, s->database);
+    waitFor(s->cloudSync->restore());
+    if (!waitFor(s->cloudSync->setEnabled(true))) std::abort();
     return s;
   }();
   return *instance;
@@ -170,18 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Seen through the same stream as the observers'.
   bool ended = false;
   const cloud::DatabaseReference latest =
-      cloud::App::defaultApp()->database().ref(QStringLiteral("users/") + kUid +
-                                               QStringLiteral("/latest"));
+      s.app->database().ref(QStringLiteral("users/") + kUid + QStringLiteral("/latest"));
   quillet::Subscription end = latest.onChildAdded().listen(
       [&ended](const cloud::DataSnapshot& child) {
         if (child.key() == QLatin1String(kEndKey)) ended = true;
       },
       [&ended](std::exception_ptr) { ended = true; });  // cancelled or unreadable
-  quillet::SyncHelper::observeRemoteDataChanged(quillet::ClipReop(s.database));
+  s.sync->observeRemoteDataChanged(quillet::ClipReop(s.database));
   // A stream the input broke is opened again after a pause: the end marker
   // then comes on the new one.
   if (!waitUntil([&] { return ended; }, 15s)) std::abort();
-  quillet::SyncHelper::stopObserving();
+  s.sync->stopObserving();
   end.cancel();
 
   // The handlers still under way end at their next step (they belong to a

@@ -60,7 +60,7 @@ void ClipListPageState::dispose() {
   mounted_ = false;
   disposed_ = true;
   delete std::exchange(syncSubscription_, nullptr);
-  SyncHelper::stopObserving();
+  services_->syncHelper->stopObserving();
   ChannelMessanger::removeMethodCallHandler(preferencesHandler_);
   delete std::exchange(folderSubscription, nullptr);
   services_->clipboardWatcher.removeListener(this);
@@ -85,14 +85,15 @@ Task<void> ClipListPageState::reloadPreferences() {
 }
 
 void ClipListPageState::updateSyncAccess() {
+  SyncHelper& sync = *services_->syncHelper;
   std::optional<QString> uid;
-  if (SyncHelper::shouldSync()) uid = SyncHelper::currentUid();
+  if (sync.shouldSync()) uid = sync.currentUid();
   if (uid == observedSyncUid) return;
   observedSyncUid = uid;
-  SyncHelper::stopObserving();
+  sync.stopObserving();
   if (!uid || !clipRepo || !folderRepo) return;
-  SyncHelper::observeRemoteDataChanged(*clipRepo);
-  detach(SyncHelper::observeRemoteFolderChanged(*folderRepo));
+  sync.observeRemoteDataChanged(*clipRepo);
+  detach(sync.observeRemoteFolderChanged(*folderRepo));
 }
 
 void ClipListPageState::setFolders(QList<Folder> list) {

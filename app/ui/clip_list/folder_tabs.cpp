@@ -16,7 +16,7 @@ namespace quillet {
 namespace {
 
 // The local write first; the cloud hears of it only once that has succeeded.
-Task<void> renameFolder(FolderRepo repo, Folder renamed) {
+Task<void> renameFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder renamed) {
   try {
     co_await repo.update(renamed);
   } catch (...) {
@@ -24,10 +24,10 @@ Task<void> renameFolder(FolderRepo repo, Folder renamed) {
                       errorWithTrace(std::current_exception()));
     co_return;
   }
-  SyncHelper::updateFolder(std::move(renamed));
+  sync->updateFolder(std::move(renamed));
 }
 
-Task<void> deleteFolder(FolderRepo repo, Folder folder) {
+Task<void> deleteFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder folder) {
   try {
     co_await repo.remove(folder.id());
   } catch (...) {
@@ -35,7 +35,7 @@ Task<void> deleteFolder(FolderRepo repo, Folder folder) {
                       errorWithTrace(std::current_exception()));
     co_return;
   }
-  SyncHelper::deleteFolder(std::move(folder));
+  sync->deleteFolder(std::move(folder));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void ClipListPageState::showFolderOptions(Folder folder) {
       }
       Q_EMIT changed();
     }
-    if (folderRepo) detach(deleteFolder(*folderRepo, folder));
+    if (folderRepo) detach(deleteFolder(*folderRepo, services_->syncHelper, folder));
   });
   dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
   dialog->open();
@@ -111,7 +111,8 @@ void ClipListPageState::showRenameFolderDialog(Folder folder) {
     const QString name = field->text().trimmed();
     dialog->accept();
     // A blank name is refused silently: the dialog just closes.
-    if (!name.isEmpty() && folderRepo) detach(renameFolder(*folderRepo, folder.copyWith(name)));
+    if (!name.isEmpty() && folderRepo)
+      detach(renameFolder(*folderRepo, services_->syncHelper, folder.copyWith(name)));
   });
   dialog->open();
   field->setFocus();

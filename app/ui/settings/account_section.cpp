@@ -81,7 +81,8 @@ QWidget* SettingPageState::buildAccountSection() {
 
 void SettingPageState::showAccountActions() {
   if (!page_) return;
-  auto* dialog = new UserExitDialog(services_.auth, services_.cloudSync, page_);
+  auto* dialog =
+      new UserExitDialog(services_.auth, services_.cloudSync, services_.syncHelper, page_);
   dialog->open();
 }
 

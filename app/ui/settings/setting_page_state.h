@@ -46,6 +46,7 @@ struct AppServices;
 class CloudSyncSwitch;
 class Preferences;
 class SubscriptionHolder;
+class SyncHelper;
 
 // How long a Google sign-in waits at each step; the defaults are the
 // product's, tests shorten them.
@@ -67,6 +68,9 @@ struct SettingsServices {
   // The cloud-sync switch the Sync section shows and the account dialogs turn
   // off before signing out or deleting the account. Must be set.
   CloudSyncSwitch* cloudSync = nullptr;
+  // The cloud sync over the same switch, whose deleteUserData the account
+  // deletion runs. Must be set where an account can be deleted.
+  std::shared_ptr<SyncHelper> syncHelper;
   // Asks the URL launcher plug-in to open an address in the system browser:
   // true when it did. Must be set.
   std::function<Task<bool>(QUrl)> launchUrl;

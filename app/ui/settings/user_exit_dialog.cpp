@@ -23,8 +23,9 @@ void signOutOf(cloud::Auth* auth) {
 
 }  // namespace
 
-UserExitDialog::UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, QWidget* anchor)
-    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync) {
+UserExitDialog::UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+                               std::shared_ptr<SyncHelper> sync, QWidget* anchor)
+    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync), sync_(std::move(sync)) {
   setObjectName(QStringLiteral("manageAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("user"), t.manageAccountTitle(),
@@ -53,21 +54,28 @@ void UserExitDialog::deleteAccount() {
   SnackBarHost* snackBars = SnackBarHost::of(this);
   cloud::Auth* auth = auth_;
   CloudSyncSwitch* cloudSync = cloudSync_;
+  std::shared_ptr<SyncHelper> sync = sync_;
   reject();
-  showDeleteAccountDialog(auth, cloudSync, anchor, snackBars);
+  showDeleteAccountDialog(auth, cloudSync, std::move(sync), anchor, snackBars);
 }
 
 MacDialogFrame* UserExitDialog::showDeleteAccountDialog(cloud::Auth* auth,
                                                         CloudSyncSwitch* cloudSync,
+                                                        std::shared_ptr<SyncHelper> sync,
                                                         QWidget* anchor, SnackBarHost* snackBars) {
-  auto* dialog = new MacDeleteAccountDialog(auth, cloudSync, snackBars, anchor);
+  auto* dialog = new MacDeleteAccountDialog(auth, cloudSync, std::move(sync), snackBars, anchor);
   dialog->open();
   return dialog;
 }
 
 MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+                                               std::shared_ptr<SyncHelper> sync,
                                                SnackBarHost* snackBars, QWidget* anchor)
-    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync), snackBars_(snackBars) {
+    : MacDialogFrame(anchor),
+      auth_(auth),
+      cloudSync_(cloudSync),
+      sync_(std::move(sync)),
+      snackBars_(snackBars) {
   setObjectName(QStringLiteral("deleteAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("alertTriangle"), t.deleteAccountTitle(),
@@ -90,7 +98,7 @@ ScopedTask MacDeleteAccountDialog::deleteAccount() {
   }
   QPointer<MacDeleteAccountDialog> self(this);
   cloud::Auth* auth = auth_;
-  detach(SyncHelper::deleteUserData([&t, self, snackBars, auth](bool deleted) {
+  detach(sync_->deleteUserData([&t, self, snackBars, auth](bool deleted) {
     if (!deleted) {
       // Still signed in, so the user can try again; nothing local was touched.
       if (snackBars) snackBars->showSnackBar(t.accountDeletionFailed(), kAccountDialogSnackBar);

@@ -27,6 +27,8 @@
 #include <chrono>
 #include <functional>
 
+#include <memory>
+
 #include "app/ui/settings/mac_dialog.h"
 #include "app/ui/support/scoped_task.h"
 #include "cloud/auth.h"
@@ -36,6 +38,7 @@ namespace quillet {
 
 class CloudSyncSwitch;
 class SnackBarHost;
+class SyncHelper;
 
 inline constexpr std::chrono::seconds kAccountDialogSnackBar{4};
 
@@ -45,13 +48,15 @@ class UserExitDialog : public MacDialogFrame {
  public:
   // The manage-account dialog over the window of `anchor`, for the user
   // signed in to `auth`, whose cloud sync `cloudSync` switches (it must
-  // outlive the dialog and any deletion it starts).
-  UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, QWidget* anchor);
+  // outlive the dialog and any deletion it starts) and `sync` deletes.
+  UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, std::shared_ptr<SyncHelper> sync,
+                 QWidget* anchor);
 
   // Opens the delete confirmation over the window of `anchor`; its reports
   // go to `snackBars`.
   static MacDialogFrame* showDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
-                                                 QWidget* anchor, SnackBarHost* snackBars);
+                                                 std::shared_ptr<SyncHelper> sync, QWidget* anchor,
+                                                 SnackBarHost* snackBars);
 
  private:
   ScopedTask signOut();
@@ -59,6 +64,7 @@ class UserExitDialog : public MacDialogFrame {
 
   cloud::Auth* auth_;
   CloudSyncSwitch* cloudSync_;
+  std::shared_ptr<SyncHelper> sync_;
 };
 
 // The delete confirmation: "Cancel" and "Delete Account".
@@ -66,7 +72,8 @@ class MacDeleteAccountDialog : public MacDialogFrame {
   Q_OBJECT
 
  public:
-  MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, SnackBarHost* snackBars,
+  MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+                         std::shared_ptr<SyncHelper> sync, SnackBarHost* snackBars,
                          QWidget* anchor);
 
  private:
@@ -74,6 +81,7 @@ class MacDeleteAccountDialog : public MacDialogFrame {
 
   cloud::Auth* auth_;
   CloudSyncSwitch* cloudSync_;
+  std::shared_ptr<SyncHelper> sync_;
   QPointer<SnackBarHost> snackBars_;
 };
 

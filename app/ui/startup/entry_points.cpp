@@ -26,8 +26,9 @@ void main() {
 
 Task<void> settingsMain() {
   cloud::App* app = co_await initializeCloudApp();
-  co_await restoreCloudSync();
-  installRoot(new QuilletSettingsApp(SettingsServices::forRunningApp(makeAppServices(app))));
+  std::shared_ptr<AppServices> services = makeRunningAppServices(app, nullptr);
+  co_await services->cloudSync->restore();
+  installRoot(new QuilletSettingsApp(SettingsServices::forRunningApp(std::move(services))));
 }
 
 }  // namespace quillet

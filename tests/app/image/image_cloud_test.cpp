@@ -8,7 +8,6 @@
 
 #include "app/image/firebase_image_storage.h"
 #include "app/image/image_clip_sync_service.h"
-#include "app/image/image_services.h"
 #include "core/errors.h"
 #include "core/wait.h"
 #include "tests/app/image/image_fixtures.h"
@@ -300,17 +299,6 @@ TEST_F(ImageCloudTest, CopyablePngDecodesTheFullSizeImage) {
   } catch (const FormatError& error) {
     EXPECT_EQ(error.message(), "Stored image cannot be decoded");
   }
-}
-
-TEST_F(ImageCloudTest, TheSharedServicesWorkOverTheDefaultApp) {
-  EXPECT_EQ(&ImageServices::storage(), &ImageServices::storage());
-  EXPECT_EQ(&ImageServices::cache(), &ImageServices::cache());
-  cache(kId, ImageVariant::original, "full");
-  cache(kId, ImageVariant::thumbnail, "small");
-  const Clip uploaded = waitFor(ImageServices::sync().ensureUploaded(imageClip(kId), uid_));
-  EXPECT_EQ(objectBytes(*uploaded.imageThumbnailStorageKey()), "small");
-  waitFor(ImageServices::sync().deleteOwnerContent(uid_));
-  EXPECT_FALSE(exists(key(kId + ".webp")));
 }
 
 }  // namespace

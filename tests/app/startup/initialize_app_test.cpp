@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "app/database/app_database.h"
+#include "app/database/sync_entry.h"
 #include "app/platform/engine_binding.h"
 #include "app/startup/initialize_app.h"
 #include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 #include "app/ui/root/quillet_app.h"
 #include "app/ui/startup/entry_points.h"
 #include "app/ui/startup/windows_startup.h"
@@ -106,7 +108,13 @@ TEST_F(InitializeAppTest, RunsItsStepsInOrder) {
   EXPECT_EQ(services->database, AppDatabase::database());
   EXPECT_EQ(services->cloudApp, cloud::App::defaultApp());
   EXPECT_EQ(services->messenger, appMessenger());
-  EXPECT_FALSE(syncWithCloudState().value());
+  EXPECT_EQ(services->preferences, &Preferences::instance());
+  ASSERT_NE(services->syncHelper, nullptr);
+  ASSERT_NE(services->cloudSync, nullptr);
+  EXPECT_FALSE(services->cloudSync->state().value());
+  EXPECT_FALSE(services->syncHelper->shouldSync());
+  // Local writes are handed to the services' sync.
+  EXPECT_TRUE(syncEntry().insert && syncEntry().update && syncEntry().remove);
   // Nobody is signed in: the switch is stored off.
   ASSERT_TRUE(waitUntil([] {
     Preferences::instance().reload();

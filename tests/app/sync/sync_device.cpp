@@ -1,7 +1,7 @@
 // One device of the two-device sync test: a process with its own cloud app,
 // its own local database (in the home the test gives it) and the cloud sync
-// as the app runs it. The cloud sync is process-wide, so two devices need two
-// processes.
+// as the app runs it. The cloud app and the database are process-wide, so two
+// devices need two processes.
 //
 //   sync_device <options.json>
 //
@@ -36,6 +36,7 @@
 #include "app/repository/folder_repo.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
+#include "app/util/preferences.h"
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
@@ -75,13 +76,19 @@ Clip clipArgument(const QString& json) {
 class Device {
  public:
   Task<void> start(cloud::AppOptions options) {
-    cloud::App* app = co_await cloud::App::initializeApp(std::move(options));
+    cloud::App* app = app_ = co_await cloud::App::initializeApp(std::move(options));
     // As the app does at start: writes made while the cloud cannot be
     // reached wait on disk and go out later.
     app->database().setPersistenceEnabled(true);
-    installSyncEntry(SyncHelper::entry());
     database_ = co_await AppDatabase::getDatabase();
-    co_await restoreCloudSync();
+    cloudSync_ = std::make_unique<CloudSyncSwitch>(app, preferences_);
+    sync_ = SyncHelper::create(*app, *cloudSync_, database_);
+    installSyncEntry(sync_->entry());
+    co_await cloudSync_->restore();
+  }
+
+  void stop() {
+    if (sync_) sync_->stopObserving();
   }
 
   // Runs one command; the answer's text.
@@ -90,17 +97,17 @@ class Device {
     const QString argument = line.section(QLatin1Char(' '), 1);
     ClipReop clips(database_);
     if (command == QLatin1String("signin")) {
-      const cloud::User user = co_await cloud::App::defaultApp()->auth().signInWithCredential(
-          cloud::GoogleCredential{argument, {}});
+      const cloud::User user =
+          co_await app_->auth().signInWithCredential(cloud::GoogleCredential{argument, {}});
       // The switch turns itself off when it hears of the new user; switch
       // on again until it stays on.
-      while (!co_await setCloudSyncEnabled(true)) co_await delay(std::chrono::milliseconds(10));
+      while (!co_await cloudSync_->setEnabled(true)) co_await delay(std::chrono::milliseconds(10));
       co_return QStringLiteral("ok ") + user.uid;
     }
     if (command == QLatin1String("observe")) {
-      SyncHelper::stopObserving();
-      SyncHelper::observeRemoteDataChanged(clips);
-      detach(SyncHelper::observeRemoteFolderChanged(FolderRepo(database_)));
+      sync_->stopObserving();
+      sync_->observeRemoteDataChanged(clips);
+      detach(sync_->observeRemoteFolderChanged(FolderRepo(database_)));
     } else if (command == QLatin1String("insert")) {
       co_await clips.insert(clipArgument(argument));
     } else if (command == QLatin1String("update")) {
@@ -131,7 +138,12 @@ class Device {
     co_return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
   }
 
+  cloud::App* app_ = nullptr;
   std::shared_ptr<Database> database_;
+  // The program's preferences file, in the home the test gives the device.
+  Preferences preferences_{Preferences::defaultFilePath()};
+  std::unique_ptr<CloudSyncSwitch> cloudSync_;
+  std::shared_ptr<SyncHelper> sync_;
 };
 
 // Commands run one after the other, in the order they came.
@@ -202,7 +214,7 @@ int main(int argc, char** argv) {
   });
   reader.detach();
   const int status = app.exec();
-  SyncHelper::stopObserving();
+  device.stop();
   // As the app does when it quits: cloud work still under way ends here.
   destroyDetachedTasks();
   return status;

@@ -8,8 +8,6 @@
 
 #include "app/database/app_database.h"
 #include "app/image/image_local_cache.h"
-#include "app/sync/cloud_sync_switch.h"
-#include "app/sync/sync_helper.h"
 #include "app/util/md5.h"
 #include "core/wait.h"
 
@@ -37,7 +35,6 @@ namespace {
 std::shared_ptr<Database> appDatabase() {
   static QTemporaryDir folder;
   if (!AppDatabase::database()) {
-    installSyncEntry(SyncHelper::entry());
     ScopedEnv localAppData("LOCALAPPDATA", folder.path().toUtf8());
     waitFor(AppDatabase::getDatabase());
   }
@@ -55,16 +52,22 @@ void SyncTest::SetUp() {
     });
   }));
   startKit();
-  waitFor(restoreCloudSync());
+  preferences_ =
+      std::make_unique<Preferences>(home_.path() + QStringLiteral("/sync/preferences.ini"));
+  cloudSync_ = std::make_shared<CloudSyncSwitch>(app(), *preferences_);
+  sync_ = SyncHelper::create(*app(), *cloudSync_, database_);
+  previousEntry_ = installSyncEntry(sync_->entry());
+  waitFor(cloudSync_->restore());
   uid_ = signInAndSync(QStringLiteral("alice"));
   log_ = std::make_unique<LogCapture>();
 }
 
 void SyncTest::TearDown() {
-  SyncHelper::stopObserving();
+  sync_->stopObserving();
   // Switching off waits for the switch's earlier stores, which a sign-in or
   // sign-out of the test has started, so that none is left half done.
-  waitFor(setCloudSyncEnabled(false));
+  waitFor(cloudSync_->setEnabled(false));
+  installSyncEntry(std::move(previousEntry_));
   // What the sync logged helps to see why a test failed.
   if (HasFailure() && log_)
     for (const LogCapture::Entry& entry : log_->entries())
@@ -76,12 +79,12 @@ QString SyncTest::signInAndSync(const QString& sub) {
   const QString uid = signIn(sub).uid;
   // The switch hears of the new user on its own turn of the loop and turns
   // itself off then; switching on is retried until it has.
-  EXPECT_TRUE(waitUntil([] { return waitFor(setCloudSyncEnabled(true)); }));
+  EXPECT_TRUE(waitUntil([this] { return waitFor(cloudSync_->setEnabled(true)); }));
   return uid;
 }
 
 void SyncTest::setSync(bool on) {
-  EXPECT_TRUE(waitFor(setCloudSyncEnabled(on)));
+  EXPECT_TRUE(waitFor(cloudSync_->setEnabled(on)));
 }
 
 std::optional<Clip> SyncTest::localClip(const QString& content) {

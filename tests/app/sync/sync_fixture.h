@@ -1,5 +1,5 @@
-// The cloud sync against a fresh local emulator: the default cloud app
-// signed in as one user with sync switched on, the app's local database
+// The cloud sync against a fresh local emulator: a SyncHelper over the kit's
+// cloud app signed in as one user with sync switched on, the app's local database
 // (opened once per process and emptied for each test), and helpers to look at
 // both sides.
 #pragma once
@@ -16,7 +16,10 @@
 #include "app/model/folder.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
+#include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 #include "app/util/logger.h"
+#include "app/util/preferences.h"
 #include "tests/cloud/kit_fixture.h"
 
 // Readable values in test failures.
@@ -70,6 +73,14 @@ class SyncTest : public cloud::test::KitTest {
 
  private:
   std::shared_ptr<Database> database_;
+  SyncEntry previousEntry_;
+
+ protected:
+  // The sync under test, over the kit's app, its own switch and preferences,
+  // and the app's database; installed as the store's sync entry.
+  std::unique_ptr<Preferences> preferences_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync_;
+  std::shared_ptr<SyncHelper> sync_;
 };
 
 // A text clip as the clipboard intake makes one.

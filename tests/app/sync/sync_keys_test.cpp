@@ -1,9 +1,14 @@
 // The clip key and legacy image key rules, the same-data test and the sync
 // condition without a cloud app.
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include "app/image/image_processor.h"
+#include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
 #include "app/util/md5.h"
+#include "app/util/preferences.h"
 #include "tests/app/model/printers.h"
 
 namespace quillet {
@@ -103,13 +108,19 @@ TEST(SyncKeysTest, SameDataComparesEveryFieldButTheId) {
 }
 
 TEST(SyncKeysTest, NothingSyncsWithoutACloudApp) {
-  EXPECT_FALSE(SyncHelper::shouldSync());
-  EXPECT_EQ(SyncHelper::currentUid(), std::nullopt);
+  const QTemporaryDir folder;
+  Preferences preferences(folder.filePath(QStringLiteral("preferences.ini")));
+  CloudSyncSwitch cloudSync(nullptr, preferences);
+  const std::shared_ptr<SyncHelper> sync_ = SyncHelper::create(
+      nullptr, cloudSync,
+      ImageClipSyncService(FirebaseImageStorage(), ImageLocalCache(), ImageProcessor()), nullptr);
+  EXPECT_FALSE(sync_->shouldSync());
+  EXPECT_EQ(sync_->currentUid(), std::nullopt);
   // Stopping observers that never started only moves the generation on.
-  const quint64 before = SyncHelper::observerGeneration();
-  SyncHelper::stopObserving();
-  EXPECT_EQ(SyncHelper::observerGeneration(), before + 1);
-  EXPECT_FALSE(SyncHelper::isCurrentObserver(QString(), before + 1));
+  const quint64 before = sync_->observerGeneration();
+  sync_->stopObserving();
+  EXPECT_EQ(sync_->observerGeneration(), before + 1);
+  EXPECT_FALSE(sync_->isCurrentObserver(QString(), before + 1));
 }
 
 }  // namespace

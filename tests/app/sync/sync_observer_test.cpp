@@ -18,7 +18,7 @@ const QString kLegacyKey = generateMd5(QString(u"image:" + kImageId));
 
 class SyncObserverTest : public SyncTest {
  protected:
-  void observeClips() { SyncHelper::observeRemoteDataChanged(clipRepo()); }
+  void observeClips() { sync_->observeRemoteDataChanged(clipRepo()); }
   bool waitForLocal(const QString& content, const std::optional<Clip>& clip) {
     return waitUntil([&] { return localClip(content) == clip; });
   }
@@ -144,7 +144,7 @@ TEST_F(SyncObserverTest, AGuardedWriteOfAStoppedObserverWritesNothing) {
                 .filter(QStringLiteral("dao insert clip: Clip(content: stopped"))
                 .isEmpty();
   }));
-  SyncHelper::stopObserving();
+  sync_->stopObserving();
   release.complete();
   waitFor(std::move(holder));
   // A later write through the same queue has run once the insert has.
@@ -159,10 +159,10 @@ TEST_F(SyncObserverTest, AGuardedWriteOfAStoppedObserverWritesNothing) {
 
 TEST_F(SyncObserverTest, ObserversAreCurrentForTheirGenerationUserAndSwitch) {
   observeClips();
-  const quint64 generation = SyncHelper::observerGeneration();
-  EXPECT_TRUE(SyncHelper::isCurrentObserver(uid_, generation));
-  EXPECT_FALSE(SyncHelper::isCurrentObserver(uid_, generation + 1));
-  EXPECT_FALSE(SyncHelper::isCurrentObserver(QStringLiteral("other"), generation));
+  const quint64 generation = sync_->observerGeneration();
+  EXPECT_TRUE(sync_->isCurrentObserver(uid_, generation));
+  EXPECT_FALSE(sync_->isCurrentObserver(uid_, generation + 1));
+  EXPECT_FALSE(sync_->isCurrentObserver(QStringLiteral("other"), generation));
 
   // Switched off: an event that reaches the observer ends at its first test,
   // before even its event line. The test's own listener on the same node
@@ -174,15 +174,15 @@ TEST_F(SyncObserverTest, ObserversAreCurrentForTheirGenerationUserAndSwitch) {
                    .orderByChild(QStringLiteral("timestamp"))
                    .onChildAdded());
   setSync(false);
-  EXPECT_FALSE(SyncHelper::isCurrentObserver(uid_, generation));
+  EXPECT_FALSE(sync_->isCurrentObserver(uid_, generation));
   putCloudClip(generateMd5(u"off"), textClip(QStringLiteral("off"), 1));
   ASSERT_TRUE(heard.waitForCount(1));
   EXPECT_TRUE(logLines(LogLevel::kDebug, QStringLiteral("onChildAdded")).isEmpty());
   setSync(true);
-  EXPECT_TRUE(SyncHelper::isCurrentObserver(uid_, generation));
+  EXPECT_TRUE(sync_->isCurrentObserver(uid_, generation));
   const QString alice = uid_;
   signInAndSync(QStringLiteral("bob"));
-  EXPECT_FALSE(SyncHelper::isCurrentObserver(alice, generation));
+  EXPECT_FALSE(sync_->isCurrentObserver(alice, generation));
   EXPECT_EQ(localClip(QStringLiteral("off")), std::nullopt);
 }
 
@@ -229,22 +229,22 @@ TEST_F(SyncObserverTest, PromotionDecidesOnWhatTheProperNodeHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     emulator_->writeData(latestPath(kImageId), c.atX);
-    EXPECT_TRUE(waitFor(SyncHelper::promoteLegacyImageNode(event, arriving, c.isAdded)));
+    EXPECT_TRUE(waitFor(sync_->promoteLegacyImageNode(event, arriving, c.isAdded)));
     EXPECT_EQ(cloudClip(kImageId), c.expectedX);
   }
   EXPECT_EQ(cloudClip(kLegacyKey), none);
 
   // Not consumed: a text clip, an image under its own key, an image without key.
   emulator_->writeData(latestPath(kImageId), none);
-  EXPECT_FALSE(waitFor(SyncHelper::promoteLegacyImageNode(
+  EXPECT_FALSE(waitFor(sync_->promoteLegacyImageNode(
       event, textClip(QStringLiteral("image:") + kImageId, 100), true)));
-  EXPECT_FALSE(waitFor(
-      SyncHelper::promoteLegacyImageNode(cloud::DataSnapshot(kImageId, {}), arriving, true)));
-  EXPECT_FALSE(waitFor(SyncHelper::promoteLegacyImageNode(
+  EXPECT_FALSE(
+      waitFor(sync_->promoteLegacyImageNode(cloud::DataSnapshot(kImageId, {}), arriving, true)));
+  EXPECT_FALSE(waitFor(sync_->promoteLegacyImageNode(
       event, Clip({.content = QString(), .payloadType = Clip::kPayloadImage}), true)));
   // Sync off: the transaction aborts.
   setSync(false);
-  EXPECT_TRUE(waitFor(SyncHelper::promoteLegacyImageNode(event, arriving, true)));
+  EXPECT_TRUE(waitFor(sync_->promoteLegacyImageNode(event, arriving, true)));
   EXPECT_EQ(cloudNode(QStringLiteral("users/") + uid_), none);
 }
 
@@ -310,7 +310,7 @@ TEST_F(SyncObserverTest, FoldersAreCopiedOnceThenFollowed) {
       QJsonObject{{QStringLiteral("1"), nodeJson(Folder(1, QStringLiteral("A"), 2))},
                   {QStringLiteral("2"), nodeJson(Folder(2, QStringLiteral("B"), 1))}});
   waitFor(folderRepo().insert(Folder(9, QStringLiteral("local only"), 0)));
-  waitFor(SyncHelper::observeRemoteFolderChanged(folderRepo()));
+  waitFor(sync_->observeRemoteFolderChanged(folderRepo()));
   EXPECT_EQ(localFolder(1), Folder(1, QStringLiteral("A"), 2));
   EXPECT_EQ(localFolder(2), Folder(2, QStringLiteral("B"), 1));
   EXPECT_EQ(localFolder(9), Folder(9, QStringLiteral("local only"), 0));
@@ -331,7 +331,7 @@ TEST_F(SyncObserverTest, FoldersAreCopiedOnceThenFollowed) {
 }
 
 TEST_F(SyncObserverTest, AFolderChangeEqualToTheLocalFolderWritesNothing) {
-  waitFor(SyncHelper::observeRemoteFolderChanged(folderRepo()));
+  waitFor(sync_->observeRemoteFolderChanged(folderRepo()));
   emulator_->writeData(folderPath(QStringLiteral("4")),
                        nodeJson(Folder(4, QStringLiteral("D"), 1)));
   ASSERT_TRUE(waitUntil([&] { return localFolder(4).has_value(); }));
@@ -350,7 +350,7 @@ TEST_F(SyncObserverTest, AFolderValueThatIsNoMapStopsTheInitialPassButNotTheObse
       QJsonObject{{QStringLiteral("1"), nodeJson(Folder(1, QStringLiteral("A"), 1))},
                   {QStringLiteral("2"), QStringLiteral("broken")},
                   {QStringLiteral("3"), nodeJson(Folder(3, QStringLiteral("C"), 3))}});
-  waitFor(SyncHelper::observeRemoteFolderChanged(folderRepo()));
+  waitFor(sync_->observeRemoteFolderChanged(folderRepo()));
   const QStringList errors = log_->lines(LogLevel::kError);
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Initial folder sync failed: TypeError: ")));
@@ -365,15 +365,15 @@ TEST_F(SyncObserverTest, StoppedWhileCopyingTheFoldersItCopiesNothing) {
                        nodeJson(Folder(1, QStringLiteral("A"), 1)));
   emulator_->stall(QStringLiteral("/users/") + uid_ + QStringLiteral("/folders"),
                    QStringLiteral("GET"));
-  Task<void> observing = SyncHelper::observeRemoteFolderChanged(folderRepo());
+  Task<void> observing = sync_->observeRemoteFolderChanged(folderRepo());
   ASSERT_TRUE(waitUntil([&] { return emulator_->stalledRequests() == 1; }));
-  SyncHelper::stopObserving();
+  sync_->stopObserving();
   emulator_->releaseStalls();
   waitFor(std::move(observing));
   EXPECT_EQ(localFolder(1), std::nullopt);
   EXPECT_TRUE(logLines(LogLevel::kDebug, QStringLiteral("folder")).isEmpty());
 
-  waitFor(SyncHelper::observeRemoteFolderChanged(folderRepo()));
+  waitFor(sync_->observeRemoteFolderChanged(folderRepo()));
   EXPECT_EQ(localFolder(1), Folder(1, QStringLiteral("A"), 1));
 }
 

@@ -81,16 +81,16 @@ TEST_F(SyncWriteTest, NothingIsSentWithSyncOffOrNobodySignedIn) {
       app()->auth().signOut();
     else
       setSync(false);
-    ASSERT_FALSE(SyncHelper::shouldSync());
+    ASSERT_FALSE(sync_->shouldSync());
     log_ = std::make_unique<LogCapture>();
 
     waitFor(clipRepo().insert(textClip(QStringLiteral("new"), 2)));
     waitFor(clipRepo().update(kept.copyWith({.priority = 1})));
     waitFor(clipRepo().remove(kept));
-    SyncHelper::updateFolder(folder.copyWith(QStringLiteral("Renamed")));
-    SyncHelper::deleteFolder(folder);
-    waitFor(SyncHelper::insert(textClip(QStringLiteral("direct"), 3)));
-    waitFor(SyncHelper::update(textClip(QStringLiteral("direct"), 3)));
+    sync_->updateFolder(folder.copyWith(QStringLiteral("Renamed")));
+    sync_->deleteFolder(folder);
+    waitFor(sync_->insert(textClip(QStringLiteral("direct"), 3)));
+    waitFor(sync_->update(textClip(QStringLiteral("direct"), 3)));
 
     // A later write of the same user, once sync is back, passes all of them
     // on the way: the database applies one user's writes in order.
@@ -117,11 +117,11 @@ TEST_F(SyncWriteTest, NothingIsSentWithSyncOffOrNobodySignedIn) {
 TEST_F(SyncWriteTest, AClipWithoutAKeyIsNeverWritten) {
   for (const Clip& clip :
        {textClip(QString(), 1), Clip({.content = QString(), .payloadType = Clip::kPayloadImage})}) {
-    waitFor(SyncHelper::insert(clip));
-    waitFor(SyncHelper::update(clip));
-    SyncHelper::remove(clip);
+    waitFor(sync_->insert(clip));
+    waitFor(sync_->update(clip));
+    sync_->remove(clip);
   }
-  waitFor(SyncHelper::deleteClipFromCloud(textClip(QString(), 1)));
+  waitFor(sync_->deleteClipFromCloud(textClip(QString(), 1)));
   EXPECT_EQ(cloudNode(QStringLiteral("users/") + uid_), QJsonValue(QJsonValue::Null));
   EXPECT_TRUE(logLines(LogLevel::kDebug, QStringLiteral("remote db")).isEmpty());
 }
@@ -131,7 +131,7 @@ TEST_F(SyncWriteTest, AKeyThatIsNoSingleNodeNameIsRefused) {
   Clip clip = imageClip(QStringLiteral("a/b"), 5)
                   .copyWith({.imageStorageKey = QStringLiteral("k1"),
                              .imageThumbnailStorageKey = QStringLiteral("k2")});
-  waitFor(SyncHelper::insert(clip));
+  waitFor(sync_->insert(clip));
   EXPECT_EQ(cloudNode(QStringLiteral("users/") + uid_), QJsonValue(QJsonValue::Null));
   ASSERT_EQ(
       logLines(LogLevel::kDebug, QStringLiteral("remote db insert clip failed, cause: ")).size(),
@@ -151,19 +151,19 @@ TEST_F(SyncWriteTest, TheLegacyNodeIsWrittenOnlyWhileItExistsAndRemovedWithTheCl
   const QString legacy = generateMd5(QString(u"image:" + kImageId));
 
   // No legacy node: it is not made.
-  waitFor(SyncHelper::insert(uploaded));
+  waitFor(sync_->insert(uploaded));
   EXPECT_EQ(cloudClip(kImageId), nodeJson(uploaded));
   EXPECT_EQ(cloudClip(legacy), QJsonValue(QJsonValue::Null));
 
   // A legacy node receives the same map.
   emulator_->writeData(latestPath(legacy), QJsonObject{{QStringLiteral("content"), "old"}});
   const Clip pinned = uploaded.copyWith({.priority = 1});
-  waitFor(SyncHelper::update(pinned));
+  waitFor(sync_->update(pinned));
   EXPECT_EQ(cloudClip(kImageId), nodeJson(pinned));
   EXPECT_EQ(cloudClip(legacy), nodeJson(pinned));
 
   // Deleting the clip removes both.
-  waitFor(SyncHelper::deleteClipFromCloud(pinned));
+  waitFor(sync_->deleteClipFromCloud(pinned));
   EXPECT_EQ(cloudNode(QStringLiteral("users/") + uid_), QJsonValue(QJsonValue::Null));
   EXPECT_EQ(logLines(LogLevel::kDebug, QStringLiteral("remote db delete clip")),
             QStringList{QStringLiteral("remote db delete clip successfully, key: ") + kImageId});
@@ -178,7 +178,7 @@ TEST_F(SyncWriteTest, AnUploadedImageClipIsWrittenWithoutUploadOrWriteBack) {
   // so an upload would fail.
   waitFor(clipRepo().update(uploaded.copyWith({.title = QStringLiteral("local")}),
                             {.updateFromRemote = true}));
-  waitFor(SyncHelper::insert(uploaded));
+  waitFor(sync_->insert(uploaded));
   EXPECT_EQ(cloudClip(kImageId), nodeJson(uploaded));
   EXPECT_EQ(localClip(QStringLiteral("image:") + kImageId)->title(), QStringLiteral("local"));
   EXPECT_TRUE(log_->lines(LogLevel::kError).isEmpty());
@@ -227,7 +227,7 @@ TEST_F(SyncWriteTest, TheKeysGoIntoTheRecordAsItIsAfterTheUpload) {
     // The full-size image's upload is held at the server while the record
     // changes.
     emulator_->stall(QStringLiteral("/v0/b/"), QStringLiteral("POST"));
-    Task<void> insert = SyncHelper::insert(clip);
+    Task<void> insert = sync_->insert(clip);
     ASSERT_TRUE(waitUntil([&] { return emulator_->stalledRequests() == 1; }));
     if (change.changes)
       waitFor(clipRepo().update(clip.copyWith(*change.changes), {.updateFromRemote = true}));
@@ -259,7 +259,7 @@ TEST_F(SyncWriteTest, AnImageWhoseThumbnailIsNotCachedIsNotWritten) {
   cacheImage(kImageId, false);
   const Clip clip = imageClip(kImageId, 100);
   waitFor(clipRepo().insert(clip, {.insertFromRemote = true}));
-  waitFor(SyncHelper::insert(clip));
+  waitFor(sync_->insert(clip));
 
   EXPECT_EQ(cloudNode(QStringLiteral("users/") + uid_), QJsonValue(QJsonValue::Null));
   EXPECT_EQ(localClip(QStringLiteral("image:") + kImageId), clip);
@@ -283,7 +283,7 @@ TEST_F(SyncWriteTest, ASignInAsAnotherUserDuringTheUploadStopsWriteBackAndNode) 
   // control calls run while the app's loop is not turning, so it cannot send
   // the thumbnail between the release and the new stall.
   emulator_->stall(QStringLiteral("/v0/b/"), QStringLiteral("POST"));
-  Task<void> insert = SyncHelper::insert(clip);
+  Task<void> insert = sync_->insert(clip);
   ASSERT_TRUE(waitUntil([&] { return emulator_->stalledRequests() == 1; }));
   emulator_->releaseStalls();
   emulator_->stall(QStringLiteral("/v0/b/"), QStringLiteral("POST"));
@@ -294,7 +294,7 @@ TEST_F(SyncWriteTest, ASignInAsAnotherUserDuringTheUploadStopsWriteBackAndNode) 
 
   const QString alice = uid_;
   const QString bob = signInAndSync(QStringLiteral("bob"));
-  ASSERT_TRUE(SyncHelper::shouldSync());
+  ASSERT_TRUE(sync_->shouldSync());
   emulator_->releaseStalls();
   waitFor(std::move(insert));
 
@@ -313,7 +313,7 @@ TEST_F(SyncWriteTest, ADeleteThatOutlivesItsUserLeavesTheLegacyNode) {
   putCloudClip(legacy, clip);
 
   emulator_->stall(QStringLiteral("/") + latestPath(kImageId), QStringLiteral("DELETE"));
-  Task<void> removal = SyncHelper::deleteClipFromCloud(clip);
+  Task<void> removal = sync_->deleteClipFromCloud(clip);
   ASSERT_TRUE(waitUntil([&] { return emulator_->stalledRequests() == 1; }));
   const QString alice = uid_;
   signInAndSync(QStringLiteral("bob"));
@@ -330,11 +330,11 @@ TEST_F(SyncWriteTest, CloudFailuresAreLoggedAndChangeNothingLocally) {
   waitFor(clipRepo().insert(clip, {.insertFromRemote = true}));
   emulator_->denyAccess(userPath());
 
-  waitFor(SyncHelper::insert(clip));
-  waitFor(SyncHelper::update(clip));
-  waitFor(SyncHelper::deleteClipFromCloud(clip));
-  SyncHelper::updateFolder(Folder(3, QStringLiteral("F"), 1));
-  SyncHelper::deleteFolder(Folder(3, QStringLiteral("F"), 1));
+  waitFor(sync_->insert(clip));
+  waitFor(sync_->update(clip));
+  waitFor(sync_->deleteClipFromCloud(clip));
+  sync_->updateFolder(Folder(3, QStringLiteral("F"), 1));
+  sync_->deleteFolder(Folder(3, QStringLiteral("F"), 1));
   ASSERT_TRUE(waitForLog(LogLevel::kDebug, QStringLiteral("remote db delete folder failed")));
   ASSERT_TRUE(waitForLog(LogLevel::kDebug, QStringLiteral("remote db update folder failed")));
 
@@ -349,13 +349,13 @@ TEST_F(SyncWriteTest, CloudFailuresAreLoggedAndChangeNothingLocally) {
 
 TEST_F(SyncWriteTest, FolderRenameAndDeleteSetAndRemoveTheFolderNode) {
   const Folder folder(1234567890123, QStringLiteral("Wörk"), 3);
-  SyncHelper::updateFolder(folder);
+  sync_->updateFolder(folder);
   ASSERT_TRUE(waitUntil([&] { return cloudNode(folderPath(folder.id())) == nodeJson(folder); }));
   ASSERT_TRUE(waitForLog(LogLevel::kDebug, QStringLiteral("remote db update folder")));
   EXPECT_EQ(logLines(LogLevel::kDebug, QStringLiteral("remote db update folder")),
             QStringList{QStringLiteral("remote db update folder successfully, id: 1234567890123")});
 
-  SyncHelper::deleteFolder(folder);
+  sync_->deleteFolder(folder);
   ASSERT_TRUE(waitForLog(LogLevel::kDebug, QStringLiteral("remote db delete folder")));
   EXPECT_EQ(logLines(LogLevel::kDebug, QStringLiteral("remote db delete folder")),
             QStringList{QStringLiteral("remote db delete folder successfully, id: 1234567890123")});
@@ -367,7 +367,7 @@ class DeleteUserDataTest : public SyncWriteTest {
   void putUserData() {
     putCloudClip(QStringLiteral("k"), textClip(QStringLiteral("x"), 1));
     cacheImage(kImageId);
-    waitFor(SyncHelper::insert(imageClip(kImageId, 2)));
+    waitFor(sync_->insert(imageClip(kImageId, 2)));
     ASSERT_TRUE(objectExists(imageKey(uid_, QStringLiteral(".webp")), token()));
   }
   QString token() { return waitFor(app()->auth().idToken()); }
@@ -378,7 +378,7 @@ TEST_F(DeleteUserDataTest, RemovesImagesAndTheBranchWithSyncOffThenCallsOnDone) 
   setSync(false);
   int done = 0;
   std::optional<bool> deleted;
-  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+  waitFor(sync_->deleteUserData([&](bool outcome) {
     ++done;
     deleted = outcome;
   }));
@@ -397,7 +397,7 @@ TEST_F(DeleteUserDataTest, GoesOnToTheBranchWhenTheImagesCannotBeDeletedAndRepor
                          QStringLiteral("GET"));
   int done = 0;
   std::optional<bool> deleted;
-  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+  waitFor(sync_->deleteUserData([&](bool outcome) {
     ++done;
     deleted = outcome;
   }));
@@ -416,7 +416,7 @@ TEST_F(DeleteUserDataTest, CallsOnDoneWithTheFailureWhenTheBranchStays) {
   emulator_->denyAccess(userPath());
   int done = 0;
   std::optional<bool> deleted;
-  waitFor(SyncHelper::deleteUserData([&](bool outcome) {
+  waitFor(sync_->deleteUserData([&](bool outcome) {
     ++done;
     deleted = outcome;
   }));
@@ -434,7 +434,7 @@ TEST_F(DeleteUserDataTest, DoesNothingWithNobodySignedIn) {
   putCloudClip(QStringLiteral("k"), textClip(QStringLiteral("x"), 1));
   app()->auth().signOut();
   int done = 0;
-  waitFor(SyncHelper::deleteUserData([&](bool) { ++done; }));
+  waitFor(sync_->deleteUserData([&](bool) { ++done; }));
   EXPECT_EQ(done, 0);
   EXPECT_NE(cloudNode(userPath()), QJsonValue(QJsonValue::Null));
   EXPECT_TRUE(log_->entries().isEmpty());

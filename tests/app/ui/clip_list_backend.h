@@ -1,5 +1,6 @@
 // What the pages of the app's real routes need in a test: the app's services
-// over the fake host, with a fresh database with the app's tables, and a
+// over the fake host, with a fresh database with the app's tables, a
+// preferences store of its own, and a
 // clipboard watcher plug-in on the fake host that records its calls.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "app/database/database.h"
 #include "app/services/app_services.h"
 #include "app/startup/initialize_app.h"
+#include "app/util/preferences.h"
 #include "core/wait.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
@@ -23,9 +25,9 @@ namespace quillet::test {
 class ClipListBackend {
  public:
   explicit ClipListBackend(FakeHost& host) {
-    services = makeAppServices(nullptr);
-    services->database =
-        waitFor(Database::open(folder_.path(), QStringLiteral("default"), appSchema()));
+    services = makeAppServices(
+        nullptr, waitFor(Database::open(folder_.path(), QStringLiteral("default"), appSchema())),
+        preferences_);
     host.handle("quillet/clipboard_watcher",
                 [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
                   watcherCalls.push_back(call.method);
@@ -49,8 +51,9 @@ class ClipListBackend {
   std::vector<std::string> watcherCalls;
 
  private:
-  // Outlives the database opened in it.
+  // Outlives the database and the preferences store made in it.
   QTemporaryDir folder_;
+  Preferences preferences_{folder_.filePath(QStringLiteral("preferences.ini"))};
 
  public:
   std::shared_ptr<AppServices> services;

@@ -16,8 +16,7 @@ namespace quillet::test {
 
 namespace {
 
-// The preferences store and the image cache are kept for the whole process,
-// so their home is too.
+// The image cache is kept for the whole process, so its home is too.
 const TempHome& processHome() {
   static const TempHome home;
   return home;
@@ -92,8 +91,7 @@ void ClipListTest::SetUp() {
                                     appSchema()));
   QGuiApplication::clipboard()->clear();
   log = std::make_unique<LogCapture>();
-  services = makeAppServices(nullptr);
-  services->database = database;
+  services = makeAppServices(nullptr, database, preferences);
   state = std::make_unique<ClipListPageState>(services);
   state->initState();
   ASSERT_TRUE(waitForListed(0));

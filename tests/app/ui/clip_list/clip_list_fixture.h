@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "app/platform/windows_clipboard.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/util/logger.h"
+#include "app/util/preferences.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
 
@@ -67,6 +69,9 @@ class ClipListTest : public testing::Test {
 
   static Task<void> countedWait(ClipListTest* test, std::chrono::milliseconds duration);
 
+  // The screen's preferences store, over a file of this test's own.
+  QTemporaryDir preferencesFolder;
+  Preferences preferences{preferencesFolder.filePath(QStringLiteral("preferences.ini"))};
   std::unique_ptr<FakeHost> host;
   std::shared_ptr<Database> database;
   std::shared_ptr<AppServices> services;

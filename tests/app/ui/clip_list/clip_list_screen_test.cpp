@@ -86,12 +86,12 @@ TEST_F(ClipListScreenTest, FolderSelectionFollowsTheFolderList) {
 }
 
 TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
-  Preferences::instance().setBool(prefkeyOpenDetailOnItemTap, true);
+  preferences.setBool(prefkeyOpenDetailOnItemTap, true);
   const codec::MethodReply reply = host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
 
-  Preferences::instance().setBool(prefkeyOpenDetailOnItemTap, false);
+  preferences.setBool(prefkeyOpenDetailOnItemTap, false);
   host->call("com.vessant.orrel.quillet.macos", "somethingElse");
   EXPECT_TRUE(state->openDetailOnTap);
 

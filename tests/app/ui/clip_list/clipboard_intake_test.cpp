@@ -42,16 +42,15 @@ QImage smallImage() {
   return image;
 }
 
-void setFeedbackPreferences(bool sound, bool animation) {
-  Preferences::instance().setBool(prefkeySoundEffects, sound);
-  Preferences::instance().setBool(prefkeyAnimationEffects, animation);
-}
-
 class ClipboardIntakeTest : public ClipListTest {
  protected:
   void SetUp() override {
     setFeedbackPreferences(true, true);
     ClipListTest::SetUp();
+  }
+  void setFeedbackPreferences(bool sound, bool animation) {
+    ASSERT_TRUE(preferences.setBool(prefkeySoundEffects, sound));
+    ASSERT_TRUE(preferences.setBool(prefkeyAnimationEffects, animation));
   }
 };
 

@@ -10,11 +10,13 @@
 
 #include "app/database/app_schema.h"
 #include "app/database/database.h"
+#include "app/startup/initialize_app.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/folder_tab.h"
 #include "app/ui/clip_list/folder_tab_strip.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/text_button.h"
+#include "app/util/preferences.h"
 #include "core/wait.h"
 
 namespace quillet {
@@ -26,10 +28,8 @@ class FolderTabsTest : public testing::Test {
     static int databases = 0;
     database_ =
         waitFor(Database::open(dir_.path(), QStringLiteral("f%1").arg(++databases), appSchema()));
-    // Nothing here reaches a plug-in.
-    auto services = std::make_shared<AppServices>(nullptr);
-    services->database = database_;
-    state_ = std::make_unique<ClipListPageState>(std::move(services));
+    // Nothing here reaches a plug-in or the cloud.
+    state_ = std::make_unique<ClipListPageState>(makeAppServices(nullptr, database_, preferences_));
     state_->folderRepo.emplace(database_);
     for (const Folder& folder : folders_) waitFor(state_->folderRepo->insert(folder));
     state_->folders = folders_;
@@ -71,6 +71,7 @@ class FolderTabsTest : public testing::Test {
 
   QTemporaryDir dir_;
   std::shared_ptr<Database> database_;
+  Preferences preferences_{dir_.filePath(QStringLiteral("preferences.ini"))};
   std::unique_ptr<ClipListPageState> state_;
   const QList<Folder> folders_{Folder(1, "Work", 0), Folder(2, "Home", 1), Folder(3, "Links", 2)};
   QWidget page_;

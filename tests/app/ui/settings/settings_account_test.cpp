@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/sync/cloud_sync_switch.h"
+#include "app/sync/sync_helper.h"
 #include "app/ui/root/quillet_settings_app.h"
 #include "app/ui/settings/setting_page.h"
 #include "app/ui/settings/settings_toggle.h"
@@ -35,6 +36,7 @@ class SettingsAccountTest : public cloud::test::KitTest {
     services.auth = &app()->auth();
     services.preferences = &preferences;
     services.cloudSync = &cloudSync;
+    services.syncHelper = SyncHelper::create(*app(), cloudSync, nullptr);
     services.launchUrl = [](QUrl) -> Task<bool> { co_return true; };
     window = std::make_unique<QuilletSettingsApp>(services);
     window->resize(420, 640);
