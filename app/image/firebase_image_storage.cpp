@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "cloud/app.h"
 #include "cloud/storage.h"
 #include "core/errors.h"
 #include "core/when_all.h"
@@ -63,10 +62,8 @@ QString FirebaseImageStorage::objectKey(const QString& uid, const QString& image
 }
 
 cloud::Storage& FirebaseImageStorage::storage() const {
-  if (storage_) return *storage_;
-  cloud::App* app = cloud::App::defaultApp();
-  if (!app) throw StateError(QStringLiteral("The cloud app has not been initialised"));
-  return app->storage();
+  if (!storage_) throw StateError(QStringLiteral("The cloud app has not been initialised"));
+  return *storage_;
 }
 
 // The members use `this` only before their first suspension, so a caller may

@@ -29,8 +29,7 @@ class FirebaseImageStorage {
  public:
   static constexpr qint64 kMaxDownloadBytes = 10'485'760;
 
-  // Over the storage of the default cloud app, looked up at every call (a
-  // StateError when there is no default app yet).
+  // Over no storage (no cloud app): every call fails with a StateError.
   FirebaseImageStorage() = default;
   // Over the given storage, which outlives every call.
   explicit FirebaseImageStorage(cloud::Storage& storage) : storage_(&storage) {}

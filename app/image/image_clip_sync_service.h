@@ -1,7 +1,7 @@
 // ImageClipSyncService: what the rest of the app does with the images of
 // image clips. It joins the processor, the local cache and the cloud storage
 // and keeps no state of its own, so callers make one whenever they need it
-// (ImageServices::sync(), or by hand from the shared instances).
+// (AppServices::imageSync(), or by hand over a storage and a cache).
 //
 // Reads try the local cache first; the cloud is asked only on a miss, and what
 // it gives is cached for the next time. Nothing here catches or logs a

@@ -22,7 +22,7 @@ std::shared_ptr<AppServices> makeAppServices(cloud::App* app, std::shared_ptr<Da
   services->cloudApp = app;
   services->database = std::move(database);
   services->preferences = &preferences;
-  // Without an app, the storage looks for the default one at each call.
+  // Without an app, every cloud image call fails.
   if (app) services->imageStorage = FirebaseImageStorage(app->storage());
   services->cloudSync = std::make_shared<CloudSyncSwitch>(app, preferences);
   services->syncHelper =

@@ -40,8 +40,8 @@ class Preferences;
 class CloudSyncSwitch {
  public:
   // `auth` gives the cloud authentication to follow; it is asked for when the
-  // switch needs it (the default cloud app exists only after start-up). The
-  // value is stored in `preferences`, which must outlive the switch.
+  // switch needs it. The value is stored in `preferences`, which must outlive
+  // the switch.
   CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences& preferences);
   // Over the authentication of `app`; with no app, asking for it fails with
   // CloudError "no-app".

@@ -19,9 +19,12 @@
 // app's cloud app, cloud-sync switch, image service and local database, and
 // AppServices hands it to the screens; its insert, update and remove are the
 // store's sync entry (entry()). It holds the observers' state (generation,
-// subscriptions, the per-clip and per-folder turns). The operations keep
-// their names; "delete" is remove() because it is a C++ keyword. The key
-// rules need no state and stay static. It is always held by a shared_ptr
+// subscriptions, the per-clip and per-folder turns). The operations are its
+// member functions under their own names ("delete" is remove(), a C++
+// keyword), not a static facade over a hidden instance: every caller already
+// holds the services, and a test or a second device builds its own helper
+// over its own app, switch and store. The key rules need no state and stay
+// static. It is always held by a shared_ptr
 // (create()): an operation that runs on without anybody waiting keeps its
 // helper, so a helper dropped meanwhile goes only when its work has ended.
 //
@@ -66,8 +69,8 @@ class SyncHelper : public std::enable_shared_from_this<SyncHelper> {
   // Over `cloudApp`'s authentication and database (null: nobody is ever
   // signed in and every cloud call fails), the switch `cloudSync`, which must
   // outlive the helper, the images of `images`, and the local `database`
-  // into which uploads write their cloud keys back (null: image clips are
-  // not synced).
+  // into which uploads write their cloud keys back (null: an image clip whose
+  // images had to be uploaded is not synced).
   static std::shared_ptr<SyncHelper> create(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
                                             ImageClipSyncService images,
                                             std::shared_ptr<Database> database);
