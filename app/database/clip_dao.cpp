@@ -76,14 +76,13 @@ constexpr const char* kSelectListed =
     "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 ORDER BY timestamp DESC";
 // The newest rows of one group of the list (?1 1: the pinned clips, 0: the
 // others), through the (state, timestamp) index: the first ?2 with a
-// timestamp above 0, every one from timestamp ?2 on, and those without a
+// timestamp above 0, every one of timestamp ?2, and those without a
 // timestamp above 0, which the list places after the others.
 #define LISTED_GROUP \
   "SELECT " CLIP_COLUMNS " FROM Clip WHERE state = 0 AND (priority IS 1) = ?1 AND "
 constexpr const char* kSelectGroupNewest =
     LISTED_GROUP "timestamp > 0 ORDER BY timestamp DESC LIMIT ?2";
-constexpr const char* kSelectGroupSince =
-    LISTED_GROUP "timestamp >= ?2 ORDER BY timestamp DESC";
+constexpr const char* kSelectGroupAt = LISTED_GROUP "timestamp = ?2";
 constexpr const char* kSelectGroupUndated =
     LISTED_GROUP "(timestamp IS NULL OR timestamp <= 0)";
 #undef LISTED_GROUP
@@ -293,8 +292,8 @@ std::vector<Clip> groupNewest(SqlConnection& connection, bool pinned, qsizetype 
   read(kSelectGroupNewest, qint64(count));
   if (qsizetype(clips.size()) == count) {
     const std::optional<qint64> last = clips.back().timestamp();
-    clips.clear();
-    read(kSelectGroupSince, last.value_or(0));
+    std::erase_if(clips, [&](const Clip& clip) { return clip.timestamp() == last; });
+    read(kSelectGroupAt, last.value_or(0));
   } else {
     read(kSelectGroupUndated, std::nullopt);
   }

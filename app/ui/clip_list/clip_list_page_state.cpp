@@ -43,6 +43,11 @@ void ClipListPageState::initState() {
       });
   clipRepo.emplace(services_->database);
   folderRepo.emplace(services_->database);
+  // The store's one live list tells this listener too when it has been read.
+  listenWhileAlive(this, clipRepo->clipsStream(), [this](const ListedClips&) {
+    if (std::exchange(wholeListCame_, true)) return;
+    Q_EMIT changed();
+  });
   liveClips.attach(clipRepo->clipsStreamNewestFirst(kFirstListedRows));
   folderSubscription = listenWhileAlive(this, folderRepo->foldersStream(),
                                         [this](const QList<Folder>& list) { setFolders(list); });

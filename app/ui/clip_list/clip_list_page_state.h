@@ -117,6 +117,9 @@ class ClipListPageState : public QObject, public ClipboardListener {
   // long history at once (newest_first_clip_list.h).
   StreamSnapshot<ListedClips> liveClips;
   static constexpr qsizetype kFirstListedRows = 50;
+  // Whether liveClips has held the whole list yet: until then a filter that
+  // leaves no row among the first rows proves nothing about the rest.
+  bool wholeListCame() const { return wholeListCame_; }
   int copiedIndex = -1;   // the row that shows the done mark
   int hoveredIndex = -1;  // the hovered row
   std::optional<ClipReop> clipRepo;      // made by initState()
@@ -250,6 +253,7 @@ class ClipListPageState : public QObject, public ClipboardListener {
   std::shared_ptr<AppServices> services_;
   QPointer<QWidget> page_;
   SubscriptionHolder* syncSubscription_ = nullptr;
+  bool wholeListCame_ = false;
   // The installation of the preferences channel's handler that is ours.
   quint64 preferencesHandler_ = 0;
   bool mounted_ = false;

@@ -38,7 +38,10 @@ QWidget* ClipListPageState::buildClipList(QWidget* parent) {
           area->showError(describeError(liveClips.error()));
         } else {
           model->setFilter(searchText, selectedFolderId);
-          area->showValue();
+          if (model->rowCount() == 0 && !wholeListCame())
+            area->showWaiting();
+          else
+            area->showValue();
         }
         break;
     }

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "app/database/app_schema.h"
+#include "app/database/clip_list_editor.h"
 #include "app/database/newest_first_clip_list.h"
 #include "app/repository/clip_reop.h"
+#include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
+#include "app/ui/clip_list/clip_list_view.h"
 #include "core/wait.h"
+#include "tests/app/ui/clip_list/clip_list_fixture.h"
 
 namespace quillet {
 namespace {
@@ -58,6 +62,30 @@ TEST(ClipListFirstRowsTest, SearchAndCopyBeforeTheWholeListHoldForIt) {
   ASSERT_EQ(found.size(), 21);
   EXPECT_EQ(found.first(), QStringLiteral("apple copied"));
   EXPECT_EQ(found.last(), QStringLiteral("apple 0"));
+}
+
+using ClipListFirstRowsScreenTest = test::ClipListTest;
+
+// The selected folder's clips may all lie below the first rows: no row there
+// is no reason to say that the list is empty, until the whole list says so.
+TEST_F(ClipListFirstRowsScreenTest, NoRowAmongTheFirstRowsWaitsForTheWholeList) {
+  QWidget page;
+  ClipListPageState firstRowsOnly(services);  // not started: no whole list comes
+  auto* waiting = static_cast<ClipListArea*>(firstRowsOnly.buildClipList(&page));
+  StreamController<ClipList> firstRows;
+  firstRowsOnly.liveClips.attach(firstRows.stream());
+  firstRowsOnly.selectedFolderId = 7;
+  firstRows.add(ClipListEditor::build({text(QStringLiteral("in no folder"), 1)}));
+  Q_EMIT firstRowsOnly.changed();
+  EXPECT_TRUE(firstRowsOnly.liveClips.hasValue());
+  EXPECT_FALSE(waiting->illustration()->isVisibleTo(waiting));
+  EXPECT_FALSE(waiting->view()->isVisibleTo(waiting));
+
+  // The started screen's store is empty: once its whole list has come, the
+  // list says so.
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+  ASSERT_TRUE(waitUntil([&] { return state->wholeListCame() && state->liveClips.hasValue(); }));
+  EXPECT_TRUE(area->illustration()->isVisibleTo(area));
 }
 
 }  // namespace
