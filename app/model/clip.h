@@ -162,9 +162,12 @@ class Clip {
   // True exactly when payloadType is 1.
   bool isImage() const { return payloadType_ == kPayloadImage; }
 
-  // The stored UTF-8 bytes of content and contentHash, without a copy. The view
-  // stays valid while this clip (or a copy sharing its texts) lives.
+  // The stored UTF-8 bytes of content, title, tags and contentHash, without a
+  // copy. The view stays valid while this clip (or a copy sharing its texts)
+  // lives.
   std::optional<QByteArrayView> contentUtf8() const { return utf8(kContent); }
+  std::optional<QByteArrayView> titleUtf8() const { return utf8(kTitle); }
+  std::optional<QByteArrayView> tagsUtf8() const { return utf8(kTags); }
   std::optional<QByteArrayView> contentHashUtf8() const { return utf8(kContentHash); }
 
   // A new clip: every field from this one except those given (see Changes).

@@ -1,7 +1,6 @@
 #include "app/ui/clip_list/clip_filter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <numeric>
 #include <thread>
@@ -21,43 +20,65 @@ bool isAscii(QByteArrayView bytes) {
   return true;
 }
 
-// Appends the lower-cased UTF-8 form of `utf8`. ASCII text, by far the most
-// common, is lower-cased byte by byte, which is what toLower() does to it.
-void appendLower(QByteArray& out, QByteArrayView utf8) {
-  if (isAscii(utf8)) {
-    const qsizetype start = out.size();
-    out.append(utf8);
-    char* data = out.data() + start;
-    for (qsizetype i = 0; i < utf8.size(); ++i)
-      if (data[i] >= 'A' && data[i] <= 'Z') data[i] = char(data[i] - 'A' + 'a');
-  } else {
-    out.append(QString::fromUtf8(utf8).toLower().toUtf8());
+bool isAsciiCapital(char16_t c) {
+  return c >= u'A' && c <= u'Z';
+}
+
+unsigned char foldAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Whether lower-casing `utf8` changes nothing but its ASCII capitals, so that
+// searching it with those folded is searching its lower-cased form.
+bool lowersAsAscii(QByteArrayView utf8) {
+  if (isAscii(utf8)) return true;
+  const QString text = QString::fromUtf8(utf8);
+  const QString lower = text.toLower();
+  if (lower.size() != text.size()) return false;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (lower[i] != text[i] && !isAsciiCapital(text[i].unicode())) return false;
+  return true;
+}
+
+// Whether `needle` (lower-cased, not empty) occurs in `haystack` once the
+// haystack's ASCII capitals are folded. A lower-cased needle holds no ASCII
+// capital, so a letter it starts with matches that letter in either case.
+bool containsFolded(QByteArrayView haystack, QByteArrayView needle) {
+  const qsizetype length = needle.size();
+  if (haystack.size() < length) return false;
+  const auto* hay = reinterpret_cast<const unsigned char*>(haystack.data());
+  const auto* want = reinterpret_cast<const unsigned char*>(needle.data());
+  const unsigned char first = want[0];
+  const unsigned char caseBit = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  const qsizetype last = haystack.size() - length;
+  for (qsizetype i = 0; i <= last; ++i) {
+    if ((hay[i] | caseBit) != first) continue;
+    qsizetype k = 1;
+    while (k < length && foldAscii(hay[i + k]) == want[k]) ++k;
+    if (k == length) return true;
   }
+  return false;
 }
 
-void appendField(QByteArray& out, const std::optional<QString>& text) {
-  if (text) appendLower(out, text->toUtf8());
-  out.append(kFieldEnd);
-}
-
-bool contains(const QByteArray& haystack, const QByteArray& needle) {
-  return memmem(haystack.constData(), size_t(haystack.size()), needle.constData(),
-                size_t(needle.size())) != nullptr;
+bool fieldContains(const std::optional<QByteArrayView>& field, const QByteArray& needle) {
+  return field && containsFolded(*field, needle);
 }
 
 }  // namespace
 
 ClipFilter::Entry ClipFilter::entryFor(const Clip& clip) {
-  Entry entry;
-  entry.folderId = clip.folderId();
-  if (!clip.isImage()) {
-    if (const std::optional<QByteArrayView> content = clip.contentUtf8())
-      appendLower(entry.haystack, *content);
+  const std::optional<QByteArrayView> fields[] = {
+      clip.isImage() ? std::nullopt : clip.contentUtf8(), clip.titleUtf8(), clip.tagsUtf8()};
+  if (std::all_of(std::begin(fields), std::end(fields),
+                  [](const auto& field) { return !field || lowersAsAscii(*field); }))
+    return nullptr;
+  QByteArray lowered;
+  for (const std::optional<QByteArrayView>& field : fields) {
+    if (field) lowered.append(encodeUtf8(QString::fromUtf8(*field).toLower()));
+    lowered.append(kFieldEnd);
   }
-  entry.haystack.append(kFieldEnd);
-  appendField(entry.haystack, clip.title());
-  appendField(entry.haystack, clip.tags());
-  return entry;
+  lowered.squeeze();
+  return std::make_unique<const QByteArray>(std::move(lowered));
 }
 
 void ClipFilter::remove(qsizetype index, qsizetype count) {
@@ -68,29 +89,35 @@ QByteArray ClipFilter::needleFor(const QString& searchText) {
   return encodeUtf8(searchText.toLower());
 }
 
-bool ClipFilter::entryPasses(const Entry& entry, const QByteArray& needle,
+bool ClipFilter::entryPasses(const Clip& clip, const Entry& entry, const QByteArray& needle,
                              std::optional<qint64> folderId) {
-  if (folderId && entry.folderId != folderId) return false;
-  return needle.isEmpty() || contains(entry.haystack, needle);
+  if (folderId && clip.folderId() != folderId) return false;
+  if (needle.isEmpty()) return true;
+  if (entry) return containsFolded(*entry, needle);
+  return (!clip.isImage() && fieldContains(clip.contentUtf8(), needle)) ||
+         fieldContains(clip.titleUtf8(), needle) || fieldContains(clip.tagsUtf8(), needle);
 }
 
-std::vector<int> ClipFilter::apply(const QString& searchText,
+std::vector<int> ClipFilter::apply(const ClipAt& clips, const QString& searchText,
                                    std::optional<qint64> folderId) const {
   std::vector<int> all(entries_.size());
   std::iota(all.begin(), all.end(), 0);
-  return applyTo(all, searchText, folderId);
+  return applyTo(clips, all, searchText, folderId);
 }
 
 // A long history is searched in a few slices at once, each on its own thread,
 // so a keystroke stays within a frame; the slices' results join in order.
-std::vector<int> ClipFilter::applyTo(const std::vector<int>& candidates, const QString& searchText,
+std::vector<int> ClipFilter::applyTo(const ClipAt& clips, const std::vector<int>& candidates,
+                                     const QString& searchText,
                                      std::optional<qint64> folderId) const {
   const QByteArray needle = needleFor(searchText);
   auto scan = [&](size_t begin, size_t end, std::vector<int>& shown) {
     shown.reserve(end - begin);
-    for (size_t k = begin; k < end; ++k)
-      if (entryPasses(entries_[size_t(candidates[k])], needle, folderId))
-        shown.push_back(candidates[k]);
+    for (size_t k = begin; k < end; ++k) {
+      const int index = candidates[k];
+      if (entryPasses(clips(index), entries_[size_t(index)], needle, folderId))
+        shown.push_back(index);
+    }
   };
   const size_t slices = std::clamp<size_t>(candidates.size() / kSliceClips, 1,
                                            std::max(1u, std::thread::hardware_concurrency()));
@@ -105,19 +132,18 @@ std::vector<int> ClipFilter::applyTo(const std::vector<int>& candidates, const Q
   std::vector<int> shown = std::move(results[0]);
   for (size_t s = 1; s < slices; ++s)
     shown.insert(shown.end(), results[s].begin(), results[s].end());
+  shown.shrink_to_fit();
   return shown;
 }
 
-bool ClipFilter::passes(qsizetype index, const QString& searchText,
+bool ClipFilter::passes(const Clip& clip, qsizetype index, const QString& searchText,
                         std::optional<qint64> folderId) const {
-  return entryPasses(entries_[size_t(index)], needleFor(searchText), folderId);
+  return entryPasses(clip, entries_[size_t(index)], needleFor(searchText), folderId);
 }
 
 bool ClipFilter::matches(const Clip& clip, const QString& searchText,
                          std::optional<qint64> folderId) {
-  ClipFilter filter;
-  filter.entries_.push_back(entryFor(clip));
-  return !filter.apply(searchText, folderId).empty();
+  return entryPasses(clip, entryFor(clip), needleFor(searchText), folderId);
 }
 
 }  // namespace quillet

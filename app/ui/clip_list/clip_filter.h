@@ -8,17 +8,26 @@
 //   - no folder is selected, or the clip's folder id equals the selected one.
 // Lower-casing is QString::toLower(), which does not depend on the locale.
 //
-// The filter runs over the whole list at every keystroke, so each clip's
-// searchable texts are kept lower-cased beside it, as UTF-8 (substring tests
-// on UTF-8 give the same answers as on the characters, and a byte search is
-// the fastest there is). The filter follows the list it mirrors through
-// reset(), insert() and remove(), so a new clip costs one entry, not a pass
-// over the whole history.
+// The filter runs over the whole list at every keystroke, on the clips' own
+// UTF-8 bytes (substring tests on UTF-8 give the same answers as on the
+// characters, and a byte search is the fastest there is). Where lower-casing
+// changes no character of a clip's texts but the ASCII capitals, the search
+// compares bytes with ASCII capitals folded, which is exact there and costs
+// no copy; only a clip with other capitals ("Über", "ΑΒΓ") keeps a
+// lower-cased copy of its texts beside it. The history can be long, so copies
+// of every text would cost as much memory again as the texts themselves.
+//
+// The filter reads the clips from the list it mirrors (a ClipAt given to each
+// search) and follows that list through reset(), insert() and remove(), so a
+// new clip costs one entry, not a pass over the whole history.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,11 +37,19 @@ namespace quillet {
 
 class ClipFilter {
  public:
-  // Entries for the clips of `first`..`last` (any input range of Clip).
+  // The clip at an index of the list the filter follows; called from several
+  // threads at once during a search.
+  using ClipAt = std::function<const Clip&(qsizetype index)>;
+
+  // Entries for the clips of `first`..`last` (any input range of Clip), with
+  // room for a few new clips (spareFor) before the entries grow.
   template <typename Iterator>
   void reset(Iterator first, Iterator last) {
-    entries_.clear();
-    for (; first != last; ++first) entries_.push_back(entryFor(*first));
+    std::vector<Entry> entries;
+    for (; first != last; ++first) entries.push_back(entryFor(*first));
+    entries_ = std::vector<Entry>();
+    entries_.reserve(entries.size() + spareFor(entries.size()));
+    std::move(entries.begin(), entries.end(), std::back_inserter(entries_));
   }
   template <typename Iterator>
   void insert(qsizetype index, Iterator first, Iterator last) {
@@ -43,28 +60,33 @@ class ClipFilter {
   }
   void remove(qsizetype index, qsizetype count);
   qsizetype size() const { return qsizetype(entries_.size()); }
+  // The room kept beside a list of `size` clips for clips still to come: a
+  // vector that has to grow doubles, which for a long history is megabytes.
+  static size_t spareFor(size_t size) { return size / 64 + 64; }
 
-  // The indexes of the clips that pass, in list order.
-  std::vector<int> apply(const QString& searchText, std::optional<qint64> folderId) const;
+  // The indexes of the clips that pass, in list order; `clips` reads the
+  // list the entries were made for.
+  std::vector<int> apply(const ClipAt& clips, const QString& searchText,
+                         std::optional<qint64> folderId) const;
   // The indexes of `candidates` (ascending) whose clips pass.
-  std::vector<int> applyTo(const std::vector<int>& candidates, const QString& searchText,
-                           std::optional<qint64> folderId) const;
-  // Whether the clip at `index` passes.
-  bool passes(qsizetype index, const QString& searchText, std::optional<qint64> folderId) const;
+  std::vector<int> applyTo(const ClipAt& clips, const std::vector<int>& candidates,
+                           const QString& searchText, std::optional<qint64> folderId) const;
+  // Whether `clip`, whose entry is at `index`, passes.
+  bool passes(const Clip& clip, qsizetype index, const QString& searchText,
+              std::optional<qint64> folderId) const;
 
   // The one-clip form of apply(), for checks and callers without an index.
   static bool matches(const Clip& clip, const QString& searchText, std::optional<qint64> folderId);
 
  private:
-  struct Entry {
-    // Lower-cased content (text clips), title and tags, each followed by a
-    // 0xFF byte, which no UTF-8 text holds, so no match spans two of them.
-    QByteArray haystack;
-    std::optional<qint64> folderId;
-  };
+  // Null when the clip's own bytes are searched with ASCII capitals folded;
+  // otherwise the lower-cased content (text clips), title and tags, each
+  // followed by a 0xFF byte, which no UTF-8 text holds, so no match spans
+  // two of them.
+  using Entry = std::unique_ptr<const QByteArray>;
   static Entry entryFor(const Clip& clip);
   static QByteArray needleFor(const QString& searchText);
-  static bool entryPasses(const Entry& entry, const QByteArray& needle,
+  static bool entryPasses(const Clip& clip, const Entry& entry, const QByteArray& needle,
                           std::optional<qint64> folderId);
 
   std::vector<Entry> entries_;

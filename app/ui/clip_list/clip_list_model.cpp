@@ -1,6 +1,7 @@
 #include "app/ui/clip_list/clip_list_model.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace quillet {
@@ -25,8 +26,11 @@ void ClipListModel::resetTo(Snapshot snapshot) {
     bool operator!=(const Iterator& other) const { return index != other.index; }
   };
   filter_.reset(Iterator{&snapshot_, 0}, Iterator{&snapshot_, snapshot_.size});
-  measured_.assign(size_t(snapshot_.size), Measured{});
-  shown_ = filter_.apply(searchText_, folderId_);
+  measured_ = std::vector<quint16>();
+  measured_.reserve(size_t(snapshot_.size) + ClipFilter::spareFor(size_t(snapshot_.size)));
+  measured_.assign(size_t(snapshot_.size), 0);
+  shown_ = filter_.apply(clipAt(), searchText_, folderId_);
+  shown_.reserve(shown_.size() + ClipFilter::spareFor(shown_.size()));
   endResetModel();
 }
 
@@ -69,12 +73,12 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
         clips.push_back(at >= 0 ? snapshot.at(at) : Clip());
       }
       filter_.insert(step.index, clips.cbegin(), clips.cend());
-      measured_.insert(measured_.begin() + step.index, size_t(step.count), Measured{});
+      measured_.insert(measured_.begin() + step.index, size_t(step.count), 0);
       const int row = int(first - shown_.begin());
       for (auto it = first; it != shown_.end(); ++it) *it += int(step.count);
       std::vector<int> passing;
       for (qsizetype k = 0; k < step.count; ++k)
-        if (filter_.passes(step.index + k, searchText_, folderId_))
+        if (filter_.passes(clips[size_t(k)], step.index + k, searchText_, folderId_))
           passing.push_back(int(step.index + k));
       if (passing.empty()) continue;
       beginInsertRows({}, row, row + int(passing.size()) - 1);
@@ -102,11 +106,16 @@ void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> f
   const bool narrows = folderId == folderId_ && !searchText_.isEmpty() &&
                        searchText.toLower().contains(searchText_.toLower());
   beginResetModel();
-  shown_ =
-      narrows ? filter_.applyTo(shown_, searchText, folderId) : filter_.apply(searchText, folderId);
+  shown_ = narrows ? filter_.applyTo(clipAt(), shown_, searchText, folderId)
+                   : filter_.apply(clipAt(), searchText, folderId);
+  shown_.reserve(shown_.size() + ClipFilter::spareFor(shown_.size()));
   searchText_ = searchText;
   folderId_ = folderId;
   endResetModel();
+}
+
+ClipFilter::ClipAt ClipListModel::clipAt() const {
+  return [this](qsizetype index) -> const Clip& { return snapshot_.at(index); };
 }
 
 int ClipListModel::rowCount(const QModelIndex& parent) const {
@@ -123,17 +132,22 @@ QVariant ClipListModel::data(const QModelIndex& index, int role) const {
 }
 
 std::optional<int> ClipListModel::measuredHeight(int row, int width) const {
-  const Measured& measured = measured_[size_t(shown_[size_t(row)])];
-  if (measured.width != width) return std::nullopt;
-  return measured.height;
+  const quint16 height = measured_[size_t(shown_[size_t(row)])];
+  if (width != measuredWidth_ || height == 0) return std::nullopt;
+  return height;
 }
 
 void ClipListModel::setMeasuredHeight(int row, int width, int height) const {
-  measured_[size_t(shown_[size_t(row)])] = {width, height};
+  if (width != measuredWidth_) {
+    std::fill(measured_.begin(), measured_.end(), quint16(0));
+    measuredWidth_ = width;
+  }
+  measured_[size_t(shown_[size_t(row)])] =
+      height > 0 && height <= std::numeric_limits<quint16>::max() ? quint16(height) : 0;
 }
 
 void ClipListModel::forgetMeasuredHeights() {
-  std::fill(measured_.begin(), measured_.end(), Measured{});
+  std::fill(measured_.begin(), measured_.end(), quint16(0));
 }
 
 }  // namespace quillet

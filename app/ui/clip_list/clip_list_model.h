@@ -13,8 +13,9 @@
 // filter, resets the model.
 //
 // Beside each clip the model keeps the height the view measured for its row
-// at one width, so a clip that moves (a new clip above it, a search) is not
-// measured again.
+// at the view's width, so a clip that moves (a new clip above it, a search)
+// is not measured again. Heights at one width only, two bytes a clip: a
+// measure at another width forgets the others.
 #pragma once
 
 #include <QAbstractListModel>
@@ -74,20 +75,20 @@ class ClipListModel : public QAbstractListModel {
     qsizetype index;
     qsizetype count;
   };
-  struct Measured {
-    int width = -1;
-    int height = 0;
-  };
 
   template <typename List>
   static Snapshot snapshotOf(const List& list);
+  // Reads the clips of the list shown, for the filter.
+  ClipFilter::ClipAt clipAt() const;
   void resetTo(Snapshot snapshot);
   void follow(Snapshot snapshot, const std::vector<Step>& steps);
 
   Snapshot snapshot_;
   ClipFilter filter_;
-  // What the view measured: a cache beside the clips.
-  mutable std::vector<Measured> measured_;
+  // What the view measured at measuredWidth_: a cache beside the clips (0:
+  // not measured; taller rows, of thousands of tags, are measured each time).
+  mutable std::vector<quint16> measured_;
+  mutable int measuredWidth_ = -1;
   QString searchText_;
   std::optional<qint64> folderId_;
   std::vector<int> shown_;  // list indexes of the rows, ascending

@@ -65,16 +65,45 @@ TEST(ClipFilter, FolderMatchWantsTheSameFolderAndHidesClipsWithoutOne) {
     EXPECT_TRUE(ClipFilter::matches(clip, "", std::nullopt));
 }
 
+// The filter searches most clips in their own bytes with ASCII capitals
+// folded and keeps lower-cased copies of the others: whichever way a clip is
+// searched, the answer is that of lower-casing both sides.
+TEST(ClipFilter, AgreesWithLowerCasingBothSidesInEveryScript) {
+  const QStringList texts{"TODO café",     "Ärger im Büro", "ΑΒΓ δέλτα",  "İstanbul",
+                          "straße STRASSE", "😀 Smile",      "ǅemal",       "\u212A kelvin",
+                          "plain ascii",    "MiXeD ascii",   "tab\tHERE",   QString::fromUtf8("nul\0Byte", 8)};
+  const QStringList searches{"todo c", "É",  "ä",   "ärger im",  "αβγ δ", "ΔΈΛ", "i̇st", "istanbul",
+                             "ss",     "SS", "😀 s", "ǆ",         "Ǆe",    "k k", "K",   "mixed",
+                             "\tH",    QString::fromUtf8("l\0b", 3), "a",  "xyz"};
+  for (const QString& content : texts) {
+    for (const QString& search : searches) {
+      const bool expected = content.toLower().contains(search.toLower());
+      EXPECT_EQ(ClipFilter::matches(text(content), search, std::nullopt), expected)
+          << content.toStdString() << " / " << search.toStdString();
+      EXPECT_EQ(ClipFilter::matches(text("x", {.tags = content}), search, std::nullopt), expected)
+          << "tags " << content.toStdString() << " / " << search.toStdString();
+    }
+  }
+}
+
 TEST(ClipFilter, FollowsInsertsAndRemovesOfTheList) {
   ClipFilter filter;
-  const QList<Clip> clips{text("alpha"), text("beta"), text("gamma")};
+  // "Ärger" keeps a lower-cased copy, the others are searched in place: the
+  // entries must stay beside their clips as the list changes.
+  QList<Clip> clips{text("ALPHA"), text("Ärger beta"), text("gamma")};
+  const auto at = [&clips](qsizetype index) -> const Clip& { return clips.at(index); };
   filter.reset(clips.cbegin(), clips.cend());
-  const QList<Clip> added{text("alphabet")};
+  const QList<Clip> added{text("alphabet Ö")};
   filter.insert(1, added.cbegin(), added.cend());
-  EXPECT_EQ(filter.apply("alpha", std::nullopt), (std::vector<int>{0, 1}));
+  clips.insert(1, added.first());
+  EXPECT_EQ(filter.apply(at, "alpha", std::nullopt), (std::vector<int>{0, 1}));
+  EXPECT_EQ(filter.apply(at, "ä", std::nullopt), (std::vector<int>{2}));
+  EXPECT_EQ(filter.apply(at, "ö", std::nullopt), (std::vector<int>{1}));
   filter.remove(0, 2);
-  EXPECT_EQ(filter.apply("a", std::nullopt), (std::vector<int>{0, 1}));
-  EXPECT_EQ(filter.apply("alpha", std::nullopt), std::vector<int>{});
+  clips.remove(0, 2);
+  EXPECT_EQ(filter.apply(at, "a", std::nullopt), (std::vector<int>{0, 1}));
+  EXPECT_EQ(filter.apply(at, "Ä", std::nullopt), (std::vector<int>{0}));
+  EXPECT_EQ(filter.apply(at, "alpha", std::nullopt), std::vector<int>{});
 }
 
 TEST(ClipTags, SplitsAtCommasTrimsAndDropsEmptyPieces) {
