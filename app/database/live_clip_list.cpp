@@ -7,9 +7,22 @@
 
 #include "core/awaitables.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace quillet {
 
 namespace {
+
+// Reading the whole list leaves megabytes of freed temporaries (the rows
+// before they were put in order) in the middle of the reader thread's malloc
+// arena, where glibc keeps them for good: hand the free pages back.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 const QString kClipTable = QStringLiteral("Clip");
 
@@ -143,6 +156,7 @@ Task<void> LiveClipList::readUntilCurrent() {
       replaceCurrent(std::move(*list));
       valid_ = true;
       emit(current_.withoutChanges());
+      returnFreedMemory();
     } else {
       valid_ = false;
       for (const auto& listener : std::vector(listeners_))

@@ -56,6 +56,12 @@ SqlConnection::SqlConnection(const QString& path, Access access) : path_(path) {
   // checkpoint, another process that opened the same file).
   sqlite3_busy_timeout(db_, 5000);
   if (access != Access::ReadWrite) exec("PRAGMA query_only = ON");
+  // A reader mostly runs whole-list queries, which read each page once, so
+  // a page cache of SQLite's default size (2 MB a connection) would only keep
+  // memory; the pages stay in the system's file cache anyway. Only a tuning:
+  // a failure is left to the first query to report.
+  if (access == Access::ReadOnly)
+    sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
 }
 
 SqlConnection::~SqlConnection() {
