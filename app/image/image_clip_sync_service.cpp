@@ -1,6 +1,9 @@
 #include "app/image/image_clip_sync_service.h"
 
+#include <vector>
+
 #include "core/errors.h"
+#include "core/when_all.h"
 
 namespace quillet {
 
@@ -12,13 +15,14 @@ bool isNonEmpty(const std::optional<QString>& text) {
   return text && !text->isEmpty();
 }
 
+// Both files are written at once, each on a worker of its own, so that the
+// wait for the disk is paid once.
 Task<void> cacheBoth(ImageLocalCache cache, PreparedClipboardImage prepared) {
-  Task<void> original =
-      cache.save(prepared.imageId(), ImageVariant::original, prepared.imageWebp());
-  co_await original;
-  Task<void> thumbnail =
-      cache.save(prepared.imageId(), ImageVariant::thumbnail, prepared.thumbnailWebp());
-  co_await thumbnail;
+  std::vector<Task<void>> writes;
+  writes.push_back(cache.save(prepared.imageId(), ImageVariant::original, prepared.imageWebp()));
+  writes.push_back(
+      cache.save(prepared.imageId(), ImageVariant::thumbnail, prepared.thumbnailWebp()));
+  co_await whenAll(std::move(writes));
 }
 
 Task<std::optional<QByteArray>> loadVariant(ImageClipSyncService service, Clip clip,

@@ -11,6 +11,7 @@
 #include "app/image/fitted_file.h"
 #include "app/image/frame_reader.h"
 #include "app/image/nearest_fit.h"
+#include "app/image/plain_png.h"
 #include "app/image/webp_codec.h"
 #include "core/errors.h"
 
@@ -44,7 +45,8 @@ struct Encoded {
 // The full-size image is encoded on this thread while the thumbnail is
 // fitted and encoded on another.
 Encoded encodeStill(QImage decoded, const Limits& limits) {
-  const QImage full = ImageProcessor::fitWithin(toEncoderFormat(decoded), limits.maxSide);
+  if (!webp::isEncoderFormat(decoded.format())) decoded = toEncoderFormat(decoded);
+  const QImage full = ImageProcessor::fitWithin(decoded, limits.maxSide);
   decoded = QImage();  // when it was resized, the source is no longer needed
   BackgroundJob<QByteArray> thumbnail([full] {
     return webp::encodeLossy(ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide),
@@ -96,9 +98,12 @@ Encoded encodeAnimation(FrameReader& reader, FrameReader::Frame first, FrameRead
   return out;
 }
 
-// Decodes the bytes (PNG and BMP files too large for the full-size image are
-// fitted while they are read) and encodes both WebP files.
+// Decodes the bytes (the common PNG files through the quick decoder; PNG and
+// BMP files too large for the full-size image are fitted while they are
+// read) and encodes both WebP files.
 Encoded decodeAndEncode(const QByteArray& bytes, const Limits& limits) {
+  if (std::optional<QImage> plain = decodePlainPng(bytes, limits.maxSide))
+    return encodeStill(std::move(*plain), limits);
   QImage still;
   {
     const FittedFile fitted = fitWhileDecoding(bytes, limits.maxSide);
@@ -160,14 +165,16 @@ QImage ImageProcessor::fitWithin(const QImage& image, int maxSide) {
   const QSize size = image.isNull() ? QSize(0, 0) : image.size();
   const QSize fitted = fittedSize(size, maxSide);
   if (fitted == size) return image;
-  // The pipeline hands in 32-bit images; anything else is widened first.
-  const QImage source = image.depth() == 32 ? image : toEncoderFormat(image);
+  // The pipeline hands in 32-bit images and 24-bit RGB ones, whose pixels are
+  // sampled as they are; anything else is widened first.
+  const bool sampled = image.depth() == 32 || image.format() == QImage::Format_RGB888;
+  const QImage source = sampled ? image : toEncoderFormat(image);
   QImage resized(fitted, source.format());
   if (resized.isNull()) throw std::bad_alloc();
   const std::vector<int> columns = sampledIndices(size.width(), fitted.width());
   for (int y = 0; y < fitted.height(); ++y) {
     const uchar* from = source.constScanLine(sampledIndex(y, size.height(), fitted.height()));
-    samplePackedRow(from, columns, 32, resized.scanLine(y));
+    samplePackedRow(from, columns, source.depth(), resized.scanLine(y));
   }
   return resized;
 }

@@ -7,9 +7,13 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
 
+#include "app/image/bulk_memory.h"
 #include "core/errors.h"
 
 namespace quillet::webp {
@@ -36,9 +40,100 @@ WebPConfig lossyConfig(int quality, int method = kDefaultMethod) {
   return config;
 }
 
-bool isSupportedFormat(const QImage& image) {
+bool isAnimationFormat(const QImage& image) {
   return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
 }
+
+// Converts rows of the image into the encoder's YUV planes, which the
+// picture owns; the image itself is only read.
+bool importRows(WebPPicture* picture, const QImage& image, int top, int rows) {
+  picture->width = image.width();
+  picture->height = rows;
+  const uchar* pixels = image.constScanLine(top);
+  const int stride = static_cast<int>(image.bytesPerLine());
+  switch (image.format()) {
+    case QImage::Format_ARGB32:
+      return WebPPictureImportBGRA(picture, pixels, stride);
+    case QImage::Format_RGB32:
+      return WebPPictureImportBGRX(picture, pixels, stride);
+    case QImage::Format_RGBA8888:
+      return WebPPictureImportRGBA(picture, pixels, stride);
+    case QImage::Format_RGB888:
+      return WebPPictureImportRGB(picture, pixels, stride);
+    default:
+      Q_UNREACHABLE();
+  }
+}
+
+void copyPlane(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int width,
+               int rows) {
+  for (int y = 0; y < rows; ++y) std::memcpy(to + y * toStride, from + y * fromStride, width);
+}
+
+// The image in YUV 4:2:0 (and alpha) as libwebp's importers make it, in
+// planes of BulkMemory: the rows are imported a band at a time into a small
+// picture and copied over. The importers treat every two rows on their own
+// (chroma is averaged over 2 x 2 pixels, alpha is kept per row), so bands of
+// an even height give the very planes of one import of the whole image,
+// without a fresh page for every 4 KiB of them.
+class BulkPicture {
+ public:
+  explicit BulkPicture(const QImage& image) {
+    const int width = image.width(), height = image.height();
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    const std::size_t lumaBytes = std::size_t(width) * height;
+    const std::size_t chromaBytes = std::size_t(chromaWidth) * chromaHeight;
+    memory_ = std::make_unique<BulkMemory>(2 * lumaBytes + 2 * chromaBytes);
+    if (!WebPPictureInit(&picture_)) throw AppError(QStringLiteral("libwebp version mismatch"));
+    picture_.width = width;
+    picture_.height = height;
+    picture_.y = memory_->data();
+    picture_.u = picture_.y + lumaBytes;
+    picture_.v = picture_.u + chromaBytes;
+    picture_.a = picture_.v + chromaBytes;
+    picture_.y_stride = width;
+    picture_.uv_stride = chromaWidth;
+    picture_.a_stride = width;
+
+    WebPPicture band;
+    if (!WebPPictureInit(&band)) throw AppError(QStringLiteral("libwebp version mismatch"));
+    bool alpha = false;
+    for (int top = 0; top < height; top += kBandRows) {
+      const int rows = std::min(kBandRows, height - top);
+      if (!importRows(&band, image, top, rows)) {
+        WebPPictureFree(&band);
+        throw std::bad_alloc();
+      }
+      copyPlane(band.y, band.y_stride, picture_.y + top * width, width, width, rows);
+      const int chromaTop = top / 2, chromaRows = (rows + 1) / 2;
+      copyPlane(band.u, band.uv_stride, picture_.u + chromaTop * chromaWidth, chromaWidth,
+                chromaWidth, chromaRows);
+      copyPlane(band.v, band.uv_stride, picture_.v + chromaTop * chromaWidth, chromaWidth,
+                chromaWidth, chromaRows);
+      uint8_t* alphaRows = picture_.a + std::size_t(top) * width;
+      if (band.a) {
+        alpha = true;
+        copyPlane(band.a, band.a_stride, alphaRows, width, width, rows);
+      } else {
+        std::memset(alphaRows, 0xff, std::size_t(width) * rows);
+      }
+    }
+    WebPPictureFree(&band);
+    picture_.colorspace = alpha ? WEBP_YUV420A : WEBP_YUV420;
+    if (!alpha) picture_.a = nullptr;
+  }
+  ~BulkPicture() { WebPPictureFree(&picture_); }  // frees nothing of the planes
+  BulkPicture(const BulkPicture&) = delete;
+  BulkPicture& operator=(const BulkPicture&) = delete;
+
+  WebPPicture* picture() { return &picture_; }
+
+ private:
+  static constexpr int kBandRows = 64;  // even
+
+  std::unique_ptr<BulkMemory> memory_;
+  WebPPicture picture_;
+};
 
 // libwebp counts time in an int; a file can declare longer (and its later
 // frames then all start at the last moment libwebp can express).
@@ -54,35 +149,24 @@ int writeToByteArray(const uint8_t* data, size_t size, const WebPPicture* pictur
 
 }  // namespace
 
+bool isEncoderFormat(QImage::Format format) {
+  return format == QImage::Format_ARGB32 || format == QImage::Format_RGB32 ||
+         format == QImage::Format_RGBA8888 || format == QImage::Format_RGB888;
+}
+
 bool hasWebpSignature(const QByteArray& bytes) {
   return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
 QByteArray encodeLossy(const QImage& image, int quality, int method) {
-  Q_ASSERT(isSupportedFormat(image));
+  Q_ASSERT(isEncoderFormat(image.format()));
   const WebPConfig config = lossyConfig(quality, method);
-  WebPPicture picture;
-  if (!WebPPictureInit(&picture)) throw AppError(QStringLiteral("libwebp version mismatch"));
-  picture.width = image.width();
-  picture.height = image.height();
-  // Importing converts straight to the encoder's YUV planes, which the picture
-  // owns; the image itself is only read.
-  const auto* pixels = image.constBits();
-  const int stride = static_cast<int>(image.bytesPerLine());
-  const bool imported = image.format() == QImage::Format_ARGB32
-                            ? WebPPictureImportBGRA(&picture, pixels, stride)
-                            : WebPPictureImportBGRX(&picture, pixels, stride);
-  if (!imported) {
-    WebPPictureFree(&picture);
-    throw std::bad_alloc();
-  }
+  BulkPicture bulk(image);
+  WebPPicture& picture = *bulk.picture();
   QByteArray out;
   picture.writer = writeToByteArray;
   picture.custom_ptr = &out;
-  const bool ok = WebPEncode(&config, &picture);
-  const int error = picture.error_code;
-  WebPPictureFree(&picture);
-  if (!ok) throwEncoderError(error);
+  if (!WebPEncode(&config, &picture)) throwEncoderError(picture.error_code);
   return out;
 }
 
@@ -102,7 +186,7 @@ AnimationEncoder::AnimationEncoder(QSize canvas, int loopCount, int quality) : q
 AnimationEncoder::~AnimationEncoder() = default;
 
 void AnimationEncoder::addFrame(const QImage& frame, int durationMs) {
-  Q_ASSERT(isSupportedFormat(frame));
+  Q_ASSERT(isAnimationFormat(frame));
   const WebPConfig config = lossyConfig(quality_);
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) throw AppError(QStringLiteral("libwebp version mismatch"));

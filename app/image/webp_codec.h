@@ -1,10 +1,12 @@
 // The WebP side of the image pipeline, over libwebp: lossy encoding of one
 // image or of an animation, and decoding of still and animated WebP files.
 //
-// Images handed to the encoders are 32-bit: QImage::Format_ARGB32 (straight
-// alpha) or QImage::Format_RGB32. Their memory order (B, G, R, A on the
-// little-endian machines this runs on) is what libwebp reads directly, so no
-// pixel is copied on the way in.
+// Images handed to the still encoder are in one of the formats libwebp reads
+// directly (isEncoderFormat), so no pixel is copied on the way in:
+// QImage::Format_ARGB32 (straight alpha) and QImage::Format_RGB32, whose
+// memory order is B, G, R, A on the little-endian machines this runs on, and
+// the byte formats QImage::Format_RGBA8888 (straight alpha) and
+// QImage::Format_RGB888. Frames of an animation are ARGB32 or RGB32.
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +19,9 @@ struct WebPAnimEncoder;
 struct WebPAnimDecoder;
 
 namespace quillet::webp {
+
+// Whether encodeLossy takes images of the format as they are.
+bool isEncoderFormat(QImage::Format format);
 
 // True when the bytes begin like a WebP file ("RIFF", a length, "WEBP").
 bool hasWebpSignature(const QByteArray& bytes);

@@ -11,26 +11,37 @@
 //     one of the list that holds it;
 //   - the resident memory of the whole program (VmRSS, read from /proc) with
 //     the pop-up shown and its list dragged once through from top to bottom,
-//     beside the UTF-8 bytes of the listed texts (<= 90 MB).
-#include <QCoreApplication>
+//     beside the UTF-8 bytes of the listed texts (<= 90 MB);
+//   - image intake, with the full history: from taking the clipboard's
+//     ownership with a new 3840 x 2160 screenshot PNG (served as desktop
+//     programs serve it, through INCR in pieces of one request) to the end of
+//     the paint that lists it, median, beside the same preparation done one
+//     step after another with libwebp's default settings in this process
+//     (<= 0.6), and the sizes of the program's cached WebP files against the
+//     default settings' (<= 1.1).
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QRect>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "bench/desk/traced_program.h"
+#include "bench/support/default_preparation.h"
 #include "bench/support/figure.h"
+#include "bench/support/sample_pictures.h"
 #include "bench/support/stored_history.h"
+#include "tests/host/clipboard_owner.h"
 #include "tests/host/desktop_tools.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -41,81 +52,34 @@ using bench::TracedProgram;
 
 constexpr double kTextReadWaitMs = 60;
 constexpr int kIntakeRounds = 15;
+constexpr int kImageIntakeRounds = 7;
 
-// Owns the clipboard with a text and serves it as UTF-8 to whoever asks.
-// Two owner windows take turns, so that every offer is a new owner.
-class TextOwner {
- public:
-  TextOwner() : display_(XOpenDisplay(nullptr)) {
-    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
-    targets_ = XInternAtom(display_, "TARGETS", False);
-    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
-    for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"})
-      texts_.push_back(XInternAtom(display_, name, False));
-    for (Window& window : windows_)
-      window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    XSync(display_, False);
-  }
-  ~TextOwner() { XCloseDisplay(display_); }
+std::shared_ptr<const std::vector<unsigned char>> sharedBytes(const QByteArray& bytes) {
+  return std::make_shared<const std::vector<unsigned char>>(bytes.begin(), bytes.end());
+}
 
-  // Offers the text; the CLOCK_MONOTONIC time just before taking ownership.
-  qint64 offer(const QByteArray& text) {
-    text_ = text;
-    turn_ = 1 - turn_;
-    const qint64 at = monotonicNs();
-    XSetSelectionOwner(display_, clipboard_, windows_[turn_], CurrentTime);
-    XFlush(display_);
-    return at;
-  }
-
-  // Answers the requests that have come.
-  void serve() {
-    while (XPending(display_)) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type != SelectionRequest) continue;
-      const XSelectionRequestEvent& request = event.xselectionrequest;
-      XSelectionEvent reply{};
-      reply.type = SelectionNotify;
-      reply.requestor = request.requestor;
-      reply.selection = request.selection;
-      reply.target = request.target;
-      reply.time = request.time;
-      reply.property = request.property == None ? request.target : request.property;
-      if (request.target == targets_) {
-        std::vector<Atom> offered{targets_};
-        offered.insert(offered.end(), texts_.begin(), texts_.end());
-        XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offered.data()),
-                        int(offered.size()));
-      } else if (std::find(texts_.begin(), texts_.end(), request.target) != texts_.end()) {
-        XChangeProperty(display_, request.requestor, reply.property, request.target, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(text_.constData()),
-                        int(text_.size()));
-      } else {
-        reply.property = None;
-      }
-      XSendEvent(display_, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
-      XFlush(display_);
-    }
-  }
-
- private:
-  Display* display_;
-  Atom clipboard_, targets_, utf8_;
-  std::vector<Atom> texts_;
-  Window windows_[2] = {};
-  int turn_ = 0;
-  QByteArray text_;
-};
+// Puts the text on the clipboard under the names programs read texts by; the
+// CLOCK_MONOTONIC time just before taking ownership.
+qint64 offerText(test::ClipboardOwner& owner, const QByteArray& text) {
+  const auto data = sharedBytes(text);
+  std::vector<test::ClipboardOwner::Target> targets;
+  for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"})
+    targets.push_back({name, data});
+  const qint64 at = monotonicNs();
+  owner.offer(std::move(targets));
+  return at;
+}
 
 // Serves the clipboard (when given) while it reads the paints until one
-// satisfies `wanted`.
-std::optional<Paint> waitForPaint(TracedProgram& desk, TextOwner* owner,
+// satisfies `wanted`. The owner answers as soon as a request comes, as
+// programs do from their event loops.
+std::optional<Paint> waitForPaint(TracedProgram& desk, test::ClipboardOwner* owner,
                                   const std::function<bool(const Paint&)>& wanted,
                                   std::chrono::milliseconds within = std::chrono::seconds(20)) {
+  if (!owner) return desk.waitForPaint(wanted, within);
   return desk.waitForPaint(wanted, within, [owner] {
-    if (owner) owner->serve();
+    owner->waitForWork(std::chrono::milliseconds(1));
+    owner->serve();
   });
 }
 
@@ -137,7 +101,7 @@ QRect openPopup() {
 
 // Copies new texts in, one at a time, and gives the time from each offer to
 // the paint that lists it (ms); empty when one never showed.
-std::vector<double> intakeTimes(TracedProgram& desk, TextOwner& owner, int listed) {
+std::vector<double> intakeTimes(TracedProgram& desk, test::ClipboardOwner& owner, int listed) {
   std::vector<double> times;
   for (int round = 0; round <= kIntakeRounds; ++round) {
     const QByteArray text =
@@ -146,7 +110,7 @@ std::vector<double> intakeTimes(TracedProgram& desk, TextOwner& owner, int liste
             .arg(monotonicNs())
             .toUtf8();
     desk.newPaints();
-    const qint64 offered = owner.offer(text);
+    const qint64 offered = offerText(owner, text);
     const std::optional<Paint> shown =
         waitForPaint(desk, &owner, [&](const Paint& paint) { return paint.rows == listed + 1; });
     if (!shown) {
@@ -162,6 +126,69 @@ std::vector<double> intakeTimes(TracedProgram& desk, TextOwner& owner, int liste
   return times;
 }
 
+// The screenshot of a round: one pixel tells the rounds apart, so that every
+// copy is a new image (the same one again would only replace its clip).
+QByteArray screenshotPng(int round) {
+  QImage image = bench::screenshot();
+  image.setPixel(0, image.height() - 1, qRgb(round, 0x10, 0x20));
+  return bench::pngOf(image);
+}
+
+qint64 cachedFileSize(const TracedProgram& desk, const QByteArray& png, const char* name) {
+  const QByteArray imageId = QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex();
+  return QFileInfo(desk.imageCacheFolder() + QLatin1Char('/') + QString::fromLatin1(imageId) +
+                   QLatin1Char('/') + QLatin1String(name))
+      .size();
+}
+
+// Copies 3840 x 2160 screenshots in as image/png, one at a time, and times
+// each from the offer to the paint that lists it; after each, this process
+// does the same preparation step by step with libwebp's default settings.
+// Prints both medians and the sizes of the program's WebP files against the
+// default settings' (of the last round). listed grows by the rows added.
+bool screenshotIntake(TracedProgram& desk, test::ClipboardOwner& owner, int& listed) {
+  std::vector<QByteArray> pngs;
+  for (int round = 0; round <= kImageIntakeRounds; ++round) pngs.push_back(screenshotPng(round));
+  std::vector<double> intake, reference;
+  bench::WebpSizes defaults;
+  for (int round = 0; round <= kImageIntakeRounds; ++round) {
+    const QByteArray& png = pngs[std::size_t(round)];
+    desk.newPaints();
+    const auto data = sharedBytes(png);
+    const qint64 offered = monotonicNs();
+    owner.offer({{"image/png", data}});
+    const std::optional<Paint> shown =
+        waitForPaint(desk, &owner, [&](const Paint& paint) { return paint.rows == listed + 1; });
+    if (!shown) {
+      std::fprintf(stderr, "copied screenshot %d was not listed\n", round);
+      return false;
+    }
+    ++listed;
+    waitForPaint(desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
+    const qint64 started = monotonicNs();
+    defaults = bench::prepareWithDefaults(png);
+    // The first round warms up.
+    if (round == 0) continue;
+    intake.push_back(double(shown->ns - offered) / 1e6);
+    reference.push_back(double(monotonicNs() - started) / 1e6);
+  }
+  const QByteArray& last = pngs.back();
+  std::printf("(screenshot PNG %lld bytes, offered through INCR in pieces of %zu bytes)\n",
+              static_cast<long long>(last.size()), owner.pieceBytes());
+  bool ok = bench::reportRatio(
+      QStringLiteral("intake of a 3840x2160 screenshot PNG, clipboard change to the paint "
+                     "listing it, reference its preparation step by step with libwebp's "
+                     "defaults, median"),
+      bench::median(intake), bench::median(reference), QStringLiteral("ms"), 0.6);
+  ok &= bench::reportRatio(QStringLiteral("full-size WebP of the copied screenshot"),
+                           double(cachedFileSize(desk, last, "image.webp")),
+                           double(defaults.imageWebp), QStringLiteral("bytes"), 1.1);
+  ok &= bench::reportRatio(QStringLiteral("WebP thumbnail of the copied screenshot"),
+                           double(cachedFileSize(desk, last, "thumbnail.webp")),
+                           double(defaults.thumbnailWebp), QStringLiteral("bytes"), 1.1);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +196,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_desk needs a desktop (./quillet bench starts one)\n");
     return 1;
   }
-  QCoreApplication application(argc, argv);
+  // The driver draws its pictures off screen; the program it starts gets
+  // the desktop.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   bool ok = true;
   for (const bool full : {false, true}) {
     std::vector<bench::StoredText> texts;
@@ -197,7 +227,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the pop-up did not show the list of %d clips\n", listed);
       return 1;
     }
-    TextOwner owner;
+    test::ClipboardOwner owner;
     const std::vector<double> times = intakeTimes(desk, owner, listed);
     if (times.empty()) return 1;
     listed += int(times.size()) + 1;
@@ -233,6 +263,7 @@ int main(int argc, char** argv) {
     ok &= bench::reportAbsoluteBeside(
         QStringLiteral("resident memory of the program, pop-up shown, list scrolled through"),
         desk.residentBytes() / 1e6, bench::listedTextBytes(texts) / 1e6, QStringLiteral("MB"), 90);
+    ok &= screenshotIntake(desk, owner, listed);
   }
   return ok ? 0 : 1;
 }

@@ -40,6 +40,10 @@ QString TracedProgram::databaseFolder() const {
   return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database");
 }
 
+QString TracedProgram::imageCacheFolder() const {
+  return dir_.filePath("share/com.vessant.orrel/quillet_desk/clipboard-images");
+}
+
 qint64 TracedProgram::start() {
   stop();
   const QByteArray program = program_.toLocal8Bit();
@@ -108,10 +112,12 @@ std::optional<Paint> TracedProgram::waitForPaint(const std::function<bool(const 
                                                  const std::function<void()>& between) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (between) between();
     for (const Paint& paint : newPaints())
       if (wanted(paint)) return paint;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (between)
+      between();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return std::nullopt;
 }

@@ -45,6 +45,9 @@ class TracedProgram {
 
   // Where quillet_desk keeps its database in this folder.
   QString databaseFolder() const;
+  // Where quillet_desk keeps the WebP files of its image clips, a folder
+  // named by the image id for each.
+  QString imageCacheFolder() const;
 
   // Starts the program; the CLOCK_MONOTONIC time just before. A program that
   // still runs is ended first.
@@ -56,8 +59,9 @@ class TracedProgram {
   // The paints traced since the last call.
   std::vector<Paint> newPaints();
 
-  // Reads the paints until one satisfies `wanted`, calling `between` (when
-  // given) between the reads; nullopt when none does within the time.
+  // Reads the paints until one satisfies `wanted`; nullopt when none does
+  // within the time. Between the reads it pauses briefly, or calls
+  // `between` (when given) instead, which should wait about as long.
   std::optional<Paint> waitForPaint(const std::function<bool(const Paint&)>& wanted,
                                     std::chrono::milliseconds within = std::chrono::seconds(20),
                                     const std::function<void()>& between = {});

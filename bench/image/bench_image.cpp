@@ -10,19 +10,15 @@
 //     at most four times that and one source row;
 //   - loadThumbnail on a cache hit against reading the same file.
 #include <QApplication>
-#include <QBuffer>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -30,7 +26,9 @@
 #include "app/image/image_clip_sync_service.h"
 #include "app/image/image_processor.h"
 #include "app/image/nearest_fit.h"
+#include "bench/support/default_preparation.h"
 #include "bench/support/figure.h"
+#include "bench/support/sample_pictures.h"
 #include "core/awaitables.h"
 #include "core/wait.h"
 #include "tests/app/image/image_files.h"
@@ -45,73 +43,12 @@ using quillet::ImageLocalCache;
 using quillet::ImageProcessor;
 using quillet::PreparedClipboardImage;
 using quillet::bench::median;
+using quillet::bench::photo;
+using quillet::bench::pngOf;
+using quillet::bench::prepareWithDefaults;
+using quillet::bench::screenshot;
+using quillet::bench::WebpSizes;
 using quillet::bench::reportRatio;
-
-QByteArray pngOf(const QImage& image) {
-  return quillet::test::encodeAs(image, "PNG");
-}
-
-// Smooth light with grain: what a camera picture looks like to a codec.
-QImage photo(int width, int height, quint32 seed) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QRandomGenerator random(seed);
-  const double fx = 0.002 + random.bounded(0.004), fy = 0.003 + random.bounded(0.004);
-  for (int y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const double light = 0.5 + 0.25 * std::sin(x * fx) + 0.25 * std::cos(y * fy + x * 0.001);
-      const int grain = static_cast<int>(random.bounded(24)) - 12;
-      auto channel = [&](double weight) {
-        return std::clamp(static_cast<int>(light * weight) + grain, 0, 255);
-      };
-      line[x] = qRgb(channel(250), channel(205), channel(160));
-    }
-  }
-  return image;
-}
-
-// A desktop: window chrome in flat colours, lines of text, a photo inside.
-QImage screenshot(int width = 3840, int height = 2160) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(QColor(0xf3, 0xf3, 0xf3));
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 3840, 64, QColor(0x2b, 0x57, 0x9a));
-  painter.fillRect(0, 64, 560, 2096, QColor(0xe1, 0xe4, 0xe8));
-  painter.fillRect(2400, 180, 1300, 900, Qt::white);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(26);
-  painter.setFont(font);
-  painter.setPen(QColor(0x20, 0x20, 0x20));
-  const QString words = QStringLiteral(
-      "Copied text, a list of clips, settings and menus: the usual things on a screen. ");
-  for (int line = 0; line < 60; ++line)
-    painter.drawText(600, 120 + line * 34, words + QString::number(line * 7919));
-  for (int line = 0; line < 26; ++line)
-    painter.drawText(2440, 230 + line * 32, QStringLiteral("Row %1  %2").arg(line).arg(words));
-  painter.drawImage(2400, 1180, photo(1280, 860, 5));
-  painter.end();
-  return image;
-}
-
-struct Outputs {
-  qsizetype imageWebp = 0;
-  qsizetype thumbnailWebp = 0;
-};
-
-// The work of prepare done one step after another, with libwebp's default
-// settings.
-Outputs sequentialDefaults(const QByteArray& png) {
-  const QImage decoded = QImage::fromData(png);
-  const QImage full = ImageProcessor::fitWithin(decoded, ImageProcessor::kMaxSide);
-  const QByteArray image = quillet::test::referenceWebp(full, ImageProcessor::kImageQuality);
-  const QByteArray thumbnail = quillet::test::referenceWebp(
-      ImageProcessor::fitWithin(full, ImageProcessor::kMaxThumbnailSide),
-      ImageProcessor::kThumbnailQuality);
-  // Library calls the compiler cannot leave out.
-  (void)QCryptographicHash::hash(png, QCryptographicHash::Md5);
-  (void)QCryptographicHash::hash(png, QCryptographicHash::Sha256);
-  return {image.size(), thumbnail.size()};
-}
 
 double millisecondsOf(const std::function<void()>& work) {
   QElapsedTimer timer;
@@ -124,14 +61,14 @@ bool prepareScreenshot() {
   const QByteArray png = pngOf(screenshot());
   const ImageProcessor processor;
   std::vector<double> prepared, reference;
-  Outputs ours, defaults;
+  WebpSizes ours, defaults;
   for (int round = 0; round < 7; ++round) {
     // Alternating, so that a slow spell of the machine hits both alike.
     prepared.push_back(millisecondsOf([&] {
       const PreparedClipboardImage result = processor.prepare(png);
       ours = {result.imageWebp().size(), result.thumbnailWebp().size()};
     }));
-    reference.push_back(millisecondsOf([&] { defaults = sequentialDefaults(png); }));
+    reference.push_back(millisecondsOf([&] { defaults = prepareWithDefaults(png); }));
   }
   std::printf("(screenshot PNG %lld bytes)\n", static_cast<long long>(png.size()));
   bool ok = reportRatio(QStringLiteral("prepare of a 3840x2160 screenshot PNG, median"),

@@ -1,0 +1,32 @@
+#include "app/image/bulk_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace quillet {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+BulkMemory::BulkMemory(std::size_t size) : size_(size) {
+  // Huge pages need 2 MiB alignment: the mapping is that much larger, and
+  // the buffer starts at its first aligned address.
+  mappedSize_ = size + kHugePage;
+  mapping_ = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping_);
+  data_ = reinterpret_cast<unsigned char*>((start + kHugePage - 1) & ~(kHugePage - 1));
+  // Only a hint: without huge pages the memory works all the same.
+  madvise(data_, size, MADV_HUGEPAGE);
+}
+
+BulkMemory::~BulkMemory() {
+  munmap(mapping_, mappedSize_);
+}
+
+}  // namespace quillet

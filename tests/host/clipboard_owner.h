@@ -1,0 +1,90 @@
+// A CLIPBOARD owner on an X connection of its own that serves its targets the
+// way desktop programs do: TARGETS lists them, and a target's data goes in
+// one property when it fits into one request of the server, else through the
+// INCR protocol in pieces of that size, each sent when the requestor has
+// deleted the one before. Several transfers may run at once.
+//
+// Pieces may also be made smaller and held back for a while, to play an owner
+// that trickles its data.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillet::test {
+
+class ClipboardOwner {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Target {
+    std::string name;  // "image/png", "UTF8_STRING", ...
+    std::shared_ptr<const std::vector<unsigned char>> data;
+  };
+
+  struct Pacing {
+    // 0: the largest piece one request of the server carries.
+    std::size_t pieceBytes = 0;
+    // How long a piece is held back after the requestor took the last one.
+    std::chrono::milliseconds pieceDelay{0};
+  };
+
+  ClipboardOwner();
+  explicit ClipboardOwner(Pacing pacing);
+  ~ClipboardOwner();
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+  // False when there is no X server.
+  bool isConnected() const { return display_ != nullptr; }
+  // The connection's file descriptor, to wait on.
+  int connectionNumber() const;
+  // The size of one INCR piece; data longer than this goes through INCR.
+  std::size_t pieceBytes() const { return pieceBytes_; }
+
+  // Takes the clipboard with these targets, from a window other than the
+  // last offer's, so that every offer is a new owner. Gives whether the
+  // server made it the owner. Transfers in progress go on with their data.
+  bool offer(std::vector<Target> targets);
+
+  // Answers the requests that have come and sends the pieces that are due,
+  // without blocking.
+  void serve();
+  // When serve() has a held-back piece to send, if it has one.
+  std::optional<Clock::time_point> nextPieceDue() const;
+  // Waits until the connection has events or a piece is due, at most for
+  // the time given.
+  void waitForWork(std::chrono::milliseconds atMost);
+
+ private:
+  struct Transfer {
+    Window requestor = 0;
+    Atom property = 0;
+    Atom type = 0;
+    std::shared_ptr<const std::vector<unsigned char>> data;
+    std::size_t sent = 0;
+    bool finished = false;  // the empty piece that ends it was sent
+    std::optional<Clock::time_point> due;  // the requestor took the last piece
+  };
+
+  void answer(const XSelectionRequestEvent& request);
+  void sendPiece(Transfer& transfer);
+
+  Display* display_ = nullptr;
+  Pacing pacing_;
+  std::size_t pieceBytes_ = 0;
+  Atom clipboard_ = 0, targetsAtom_ = 0, incr_ = 0;
+  Window windows_[2] = {};
+  int turn_ = 0;
+  std::vector<std::pair<Atom, std::shared_ptr<const std::vector<unsigned char>>>> offered_;
+  std::vector<Transfer> transfers_;
+};
+
+}  // namespace quillet::test
