@@ -117,7 +117,7 @@ std::optional<QImage> decodePlainPng(const QByteArray& png, int maxSide) {
   const std::size_t size = std::size_t(png.size());
 
   std::optional<Header> header;
-  QByteArray stream;  // the IDAT chunks' data, joined
+  QByteArray stream;           // the IDAT chunks' data, joined
   stream.reserve(png.size());  // pages are only taken as they are written
   bool idatEnded = false, ended = false;
   for (std::size_t offset = kSignatureBytes; !ended;) {
@@ -153,7 +153,8 @@ std::optional<QImage> decodePlainPng(const QByteArray& png, int maxSide) {
   // moves each row to its final place, never writes over a row still to come.
   const qint64 lead = stride > filteredStride ? (height - 1) * (stride - filteredStride) : 0;
   const qint64 filteredBytes = height * filteredStride;
-  auto memory = std::make_unique<BulkMemory>(std::size_t(std::max(lead + filteredBytes, height * stride)));
+  auto memory =
+      std::make_unique<BulkMemory>(std::size_t(std::max(lead + filteredBytes, height * stride)));
 
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (!inflater) throw std::bad_alloc();
@@ -170,8 +171,9 @@ std::optional<QImage> decodePlainPng(const QByteArray& png, int maxSide) {
   for (qint64 y = 0; y < height; ++y) {
     const uchar* from = pixels + lead + y * filteredStride;
     uchar* to = pixels + y * stride;
-    const bool known = channels == 4 ? unfilterRow<4>(from[0], from + 1, to, previous, int(rowBytes))
-                                     : unfilterRow<3>(from[0], from + 1, to, previous, int(rowBytes));
+    const bool known = channels == 4
+                           ? unfilterRow<4>(from[0], from + 1, to, previous, int(rowBytes))
+                           : unfilterRow<3>(from[0], from + 1, to, previous, int(rowBytes));
     if (!known) return std::nullopt;
     previous = to;
   }

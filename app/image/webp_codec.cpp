@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "app/image/background_job.h"
 #include "app/image/bulk_memory.h"
 #include "core/errors.h"
 
@@ -95,32 +97,31 @@ class BulkPicture {
     picture_.uv_stride = chromaWidth;
     picture_.a_stride = width;
 
-    WebPPicture band;
-    if (!WebPPictureInit(&band)) throw AppError(QStringLiteral("libwebp version mismatch"));
-    bool alpha = false;
-    for (int top = 0; top < height; top += kBandRows) {
-      const int rows = std::min(kBandRows, height - top);
-      if (!importRows(&band, image, top, rows)) {
-        WebPPictureFree(&band);
-        throw std::bad_alloc();
-      }
-      copyPlane(band.y, band.y_stride, picture_.y + top * width, width, width, rows);
-      const int chromaTop = top / 2, chromaRows = (rows + 1) / 2;
-      copyPlane(band.u, band.uv_stride, picture_.u + chromaTop * chromaWidth, chromaWidth,
-                chromaWidth, chromaRows);
-      copyPlane(band.v, band.uv_stride, picture_.v + chromaTop * chromaWidth, chromaWidth,
-                chromaWidth, chromaRows);
-      uint8_t* alphaRows = picture_.a + std::size_t(top) * width;
-      if (band.a) {
-        alpha = true;
-        copyPlane(band.a, band.a_stride, alphaRows, width, width, rows);
-      } else {
-        std::memset(alphaRows, 0xff, std::size_t(width) * rows);
-      }
+    // Bands are independent: a large image is imported on three threads.
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    const int third = (bands + 2) / 3;
+    std::vector<char> bandAlpha(std::size_t(bands), 0);
+    if (bands < kBandsForThreads) {
+      importBands(image, 0, bands, bandAlpha);
+    } else {
+      BackgroundJob<bool> middle([&] { return importBands(image, third, 2 * third, bandAlpha); });
+      BackgroundJob<bool> bottom([&] { return importBands(image, 2 * third, bands, bandAlpha); });
+      importBands(image, 0, third, bandAlpha);
+      middle.take();
+      bottom.take();
     }
-    WebPPictureFree(&band);
-    picture_.colorspace = alpha ? WEBP_YUV420A : WEBP_YUV420;
-    if (!alpha) picture_.a = nullptr;
+    if (std::find(bandAlpha.begin(), bandAlpha.end(), 1) == bandAlpha.end()) {
+      picture_.a = nullptr;
+      return;
+    }
+    // Opaque bands have no alpha of their own.
+    picture_.colorspace = WEBP_YUV420A;
+    for (int band = 0; band < bands; ++band) {
+      if (bandAlpha[std::size_t(band)]) continue;
+      const int top = band * kBandRows;
+      std::memset(picture_.a + std::size_t(top) * width, 0xff,
+                  std::size_t(width) * std::min(kBandRows, height - top));
+    }
   }
   ~BulkPicture() { WebPPictureFree(&picture_); }  // frees nothing of the planes
   BulkPicture(const BulkPicture&) = delete;
@@ -130,6 +131,34 @@ class BulkPicture {
 
  private:
   static constexpr int kBandRows = 64;  // even
+  static constexpr int kBandsForThreads = 8;
+
+  // Imports bands [first, end) into the planes and notes which had alpha.
+  bool importBands(const QImage& image, int first, int end, std::vector<char>& bandAlpha) {
+    const int width = image.width(), chromaWidth = (width + 1) / 2;
+    WebPPicture band;
+    if (!WebPPictureInit(&band)) throw AppError(QStringLiteral("libwebp version mismatch"));
+    for (int top = first * kBandRows; top < std::min(end * kBandRows, image.height());
+         top += kBandRows) {
+      const int rows = std::min(kBandRows, image.height() - top);
+      if (!importRows(&band, image, top, rows)) {
+        WebPPictureFree(&band);
+        throw std::bad_alloc();
+      }
+      copyPlane(band.y, band.y_stride, picture_.y + std::size_t(top) * width, width, width, rows);
+      const int chromaTop = top / 2, chromaRows = (rows + 1) / 2;
+      copyPlane(band.u, band.uv_stride, picture_.u + std::size_t(chromaTop) * chromaWidth,
+                chromaWidth, chromaWidth, chromaRows);
+      copyPlane(band.v, band.uv_stride, picture_.v + std::size_t(chromaTop) * chromaWidth,
+                chromaWidth, chromaWidth, chromaRows);
+      if (band.a) {
+        bandAlpha[std::size_t(top / kBandRows)] = 1;
+        copyPlane(band.a, band.a_stride, picture_.a + std::size_t(top) * width, width, width, rows);
+      }
+    }
+    WebPPictureFree(&band);
+    return true;
+  }
 
   std::unique_ptr<BulkMemory> memory_;
   WebPPicture picture_;

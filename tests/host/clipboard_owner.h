@@ -70,7 +70,7 @@ class ClipboardOwner {
     Atom type = 0;
     std::shared_ptr<const std::vector<unsigned char>> data;
     std::size_t sent = 0;
-    bool finished = false;  // the empty piece that ends it was sent
+    bool finished = false;                 // the empty piece that ends it was sent
     std::optional<Clock::time_point> due;  // the requestor took the last piece
   };
 

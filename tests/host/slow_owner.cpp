@@ -35,11 +35,13 @@ int main(int argc, char** argv) {
   const std::chrono::milliseconds interval(trickling ? std::atoi(argv[2]) : 0);
   quillet::test::ClipboardOwner owner({.pieceBytes = 1, .pieceDelay = interval});
   if (!owner.isConnected()) return 1;
-  const auto png = std::make_shared<const std::vector<unsigned char>>(std::begin(kPng), std::end(kPng));
+  const auto png =
+      std::make_shared<const std::vector<unsigned char>>(std::begin(kPng), std::end(kPng));
   if (!owner.offer({{"image/png", png}})) return 1;
   std::printf("owned\n");
   std::fflush(stdout);
-  if (!trickling) for (;;) pause();
+  if (!trickling)
+    for (;;) pause();
   for (;;) {
     owner.waitForWork(std::chrono::milliseconds(1000));
     owner.serve();

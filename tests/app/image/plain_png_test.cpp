@@ -23,9 +23,9 @@ QByteArray chunk(const char* type, const QByteArray& data) {
   out += QByteArray(type, 4) + data;
   const QByteArray covered = out.mid(4);
   QByteArray crc(4, '\0');
-  qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(covered.constData()),
-                             uInt(covered.size()))),
-               crc.data());
+  qToBigEndian(
+      quint32(crc32(0, reinterpret_cast<const Bytef*>(covered.constData()), uInt(covered.size()))),
+      crc.data());
   return out + crc;
 }
 
@@ -85,9 +85,9 @@ QByteArray filteredPng(const QImage& image, bool alpha, int (*filterOf)(int), in
 }
 
 TEST(PlainPng, GivesThePixelsOfQtsDecoderForEveryRowFilter) {
-  int (*const filterings[])(int) = {
-      [](int) { return 0; }, [](int) { return 1; }, [](int) { return 2; },
-      [](int) { return 3; }, [](int) { return 4; }, [](int y) { return (y * 3 + 1) % 5; }};
+  int (*const filterings[])(int) = {[](int) { return 0; }, [](int) { return 1; },
+                                    [](int) { return 2; }, [](int) { return 3; },
+                                    [](int) { return 4; }, [](int y) { return (y * 3 + 1) % 5; }};
   // Widths whose rows need padding in the image and whose rows do not.
   const QSize sizes[] = {{1, 1}, {7, 5}, {8, 9}, {33, 4}};
   for (const bool alpha : {false, true}) {
@@ -135,7 +135,8 @@ TEST(PlainPng, LeavesEveryOtherFileToTheGeneralDecoders) {
       {"wider than the limit", plain, 19},
       {"interlaced", test::pngFile({.width = 20, .height = 10, .interlaced = true}, 1)},
       {"16 bits a sample", test::pngFile({.width = 20, .height = 10, .bitDepth = 16}, 1)},
-      {"palette", test::pngFile({.width = 20, .height = 10, .colourType = 3, .paletteSize = 16}, 1)},
+      {"palette",
+       test::pngFile({.width = 20, .height = 10, .colourType = 3, .paletteSize = 16}, 1)},
       {"grey", test::pngFile({.width = 20, .height = 10, .colourType = 0}, 1)},
       {"a transparent colour",
        test::pngFile({.width = 20, .height = 10, .transparentColour = true}, 1)},
