@@ -144,6 +144,19 @@ TEST(ImageProcessorPrepare, EncodesAtQualities85And78AndDigestsTheDeliveredBytes
   EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(prepared.legacyHash()).hasMatch());
 }
 
+// Opaque and translucent PNG files of a screenshot's kind: both files are
+// those of Qt's decode, the thumbnail sampled from the full-size pixels.
+TEST(ImageProcessorPrepare, AnRgbOrRgbaPngGivesTheFilesOfItsPixels) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    SCOPED_TRACE(int(format));
+    const QImage picture = patternImage(700, 500, format);
+    const PreparedClipboardImage prepared = processor.prepare(encodeAs(picture, "PNG"));
+    EXPECT_EQ(prepared.imageWebp(), referenceWebp(picture, 85, ImageProcessor::kImageMethod));
+    EXPECT_EQ(prepared.thumbnailWebp(), referenceWebp(ImageProcessor::fitWithin(picture, 320), 78,
+                                                      ImageProcessor::kThumbnailMethod));
+  }
+}
+
 TEST(ImageProcessorPrepare, ThePngAndTheBmpOfOnePictureGetDifferentIds) {
   const QImage picture = patternImage(50, 20);
   const PreparedClipboardImage fromPng = processor.prepare(encodeAs(picture, "PNG"));
