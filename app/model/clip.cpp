@@ -22,6 +22,17 @@ namespace {
 constexpr int kTextSlots = 7;
 constexpr int kNumberSlots = 4;
 constexpr quint16 kNumberBits = ((1u << kNumberSlots) - 1u) << kTextSlots;
+// A text given as a map form's value from this size on is not copied: the
+// block keeps the value, which already holds its UTF-8 bytes (for a clip from
+// the cloud, the bytes the cloud kit keeps of the node). Smaller texts are
+// copied, so that a clip stays one compact allocation that keeps no map alive.
+constexpr qsizetype kSharedTextBytes = 64 * 1024;
+
+// A text the block refers to instead of holding it.
+struct SharedText {
+  QCborValue owner;
+  QByteArrayView bytes;  // inside owner
+};
 
 // What a block holds, as views into the caller's bytes, or for a text that
 // comes as a map form's value, that value and its UTF-8 size.
@@ -41,12 +52,14 @@ struct BlockContent {
 
 // One heap allocation per clip: this header, then (only when one of them is
 // set) the four image numbers, then the UTF-8 bytes of the texts back to back.
-// A text clip, the common case, pays 36 bytes of header and its bytes. The
+// A text clip, the common case, pays 36 bytes of header and its bytes. A large
+// text given as a value takes only a pointer to its SharedText there. The
 // block is never changed once made, so copies of a clip share it; the count is
 // atomic because clips are built off the event loop by the database readers.
 struct Clip::Block {
   std::atomic<int> refs{1};
   quint16 present = 0;            // bit per Slot
+  quint16 shared = 0;             // bit per text slot held as a SharedText
   quint32 ends[kTextSlots] = {};  // end of each text in bytes()
 
   static constexpr std::size_t kNumbersOffset =
@@ -61,8 +74,14 @@ struct Clip::Block {
   const char* bytes() const { return raw() + bytesOffset(); }
 
   QByteArrayView text(int slot) const {
+    if (shared & (1u << slot)) return sharedText(slot)->bytes;
     const quint32 begin = slot == 0 ? 0 : ends[slot - 1];
     return QByteArrayView(bytes() + begin, ends[slot] - begin);
+  }
+  const SharedText* sharedText(int slot) const {
+    SharedText* text;
+    std::memcpy(&text, bytes() + (slot == 0 ? 0 : ends[slot - 1]), sizeof text);
+    return text;
   }
   qint64 number(int index) const {
     qint64 value;
@@ -72,8 +91,16 @@ struct Clip::Block {
 
   BlockContent content() const {
     BlockContent content;
-    for (int i = 0; i < kTextSlots; ++i)
-      if (present & (1u << i)) content.texts[i] = text(i);
+    for (int i = 0; i < kTextSlots; ++i) {
+      if (!(present & (1u << i))) continue;
+      if (shared & (1u << i)) {
+        // Handed on as the value, so that a changed copy shares it too.
+        content.values[i] = &sharedText(i)->owner;
+        content.valueSizes[i] = sharedText(i)->bytes.size();
+      } else {
+        content.texts[i] = text(i);
+      }
+    }
     for (int i = 0; i < kNumberSlots; ++i)
       if (present & (1u << (kTextSlots + i))) content.numbers[i] = number(i);
     return content;
@@ -82,11 +109,20 @@ struct Clip::Block {
   // Null when every slot is null.
   static Block* make(const BlockContent& content) {
     quint16 present = 0;
+    quint16 shared = 0;
+    std::array<std::optional<QByteArrayView>, kTextSlots> sharedBytes;
+    std::array<qsizetype, kTextSlots> sizes{};
     std::size_t textBytes = 0;
     for (int i = 0; i < kTextSlots; ++i) {
       if (!content.has(i)) continue;
       present |= 1u << i;
-      textBytes += static_cast<std::size_t>(content.size(i));
+      sizes[i] = content.size(i);
+      if (content.values[i] && sizes[i] >= kSharedTextBytes &&
+          (sharedBytes[i] = map_reading::utf8InPlace(*content.values[i]))) {
+        shared |= 1u << i;
+        sizes[i] = sizeof(SharedText*);
+      }
+      textBytes += static_cast<std::size_t>(sizes[i]);
     }
     for (int i = 0; i < kNumberSlots; ++i)
       if (content.numbers[i]) present |= 1u << (kTextSlots + i);
@@ -100,6 +136,7 @@ struct Clip::Block {
     void* memory = ::operator new(offset + textBytes);
     Block* block = new (memory) Block;
     block->present = present;
+    block->shared = shared;
     char* out = static_cast<char*>(memory);
     if (block->hasNumbers()) {
       for (int i = 0; i < kNumberSlots; ++i) {
@@ -109,14 +146,16 @@ struct Clip::Block {
     }
     quint32 end = 0;
     for (int i = 0; i < kTextSlots; ++i) {
-      const qsizetype size = content.size(i);
-      if (size > 0) {
-        if (content.values[i])
-          map_reading::writeUtf8(*content.values[i], out + offset + end);
-        else
-          std::memcpy(out + offset + end, content.texts[i]->data(), static_cast<std::size_t>(size));
-        end += static_cast<quint32>(size);
+      const qsizetype size = sizes[i];
+      if (shared & (1u << i)) {
+        auto* text = new SharedText{*content.values[i], *sharedBytes[i]};
+        std::memcpy(out + offset + end, &text, sizeof text);
+      } else if (size > 0 && content.values[i]) {
+        map_reading::writeUtf8(*content.values[i], out + offset + end);
+      } else if (size > 0) {
+        std::memcpy(out + offset + end, content.texts[i]->data(), static_cast<std::size_t>(size));
       }
+      end += static_cast<quint32>(size);
       block->ends[i] = end;
     }
     return block;
@@ -127,6 +166,8 @@ struct Clip::Block {
   }
   static void release(Block* block) {
     if (block && block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      for (int i = 0; i < kTextSlots; ++i)
+        if (block->shared & (1u << i)) delete block->sharedText(i);
       block->~Block();
       ::operator delete(block);
     }

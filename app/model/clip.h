@@ -13,9 +13,11 @@
 //
 // Memory: the clip list holds every listed clip in memory, so a clip is kept
 // small. The texts are stored as UTF-8 in one shared, immutable heap block
-// together with the rarely set image numbers; copies share that block. The
-// getters decode on every call; contentUtf8() reads the stored bytes without
-// copying them.
+// together with the rarely set image numbers; copies share that block. A large
+// text read from a map form is not copied into it: the block keeps the map's
+// value, whose UTF-8 bytes it shares (a clip from the cloud shares them with
+// the cloud kit's copy of its node). The getters decode on every call;
+// contentUtf8() reads the stored bytes without copying them.
 //
 // Texts: a clip keeps any text exactly, NUL characters included, except that an
 // unpaired UTF-16 surrogate, which has no UTF-8 form, is kept as U+FFFD (the
@@ -61,7 +63,8 @@ class Clip {
     Text(const std::optional<QString>& text);
     static Text fromUtf8(QByteArray bytes);
     // A text value of a map form (isString()), whose UTF-8 bytes the clip
-    // takes straight from it.
+    // takes straight from it; a large one the clip keeps and shares (see
+    // Memory above).
     static Text fromTextValue(QCborValue value);
 
     bool isNull() const { return kind_ == Kind::kNull; }

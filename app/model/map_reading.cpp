@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace quillet::map_reading {
@@ -81,6 +82,15 @@ std::optional<QCborValue> presentValue(const QCborMap& map, QLatin1StringView ke
   return value;
 }
 
+// The size of the header of a text's CBOR form (major type 3, definite
+// length) that starts with `first`, or -1 for another kind of item.
+qint64 textHeaderSize(char first) {
+  const auto byte = static_cast<unsigned char>(first);
+  const unsigned info = byte & 0x1f;
+  if (byte >> 5 != 3 || info > 27) return -1;
+  return info < 24 ? 1 : 1 + (qint64(1) << (info - 24));
+}
+
 // A text's CBOR form is a header of 1 to 9 bytes (major type 3, definite
 // length) and then its UTF-8 bytes: this device takes that form as the
 // writer streams it, drops the header and counts, or writes to `out`, the
@@ -96,9 +106,8 @@ class Utf8Sink : public QIODevice {
   qint64 writeData(const char* data, qint64 length) override {
     qint64 used = 0;
     if (header_ < 0 && length > 0) {
-      const unsigned info = static_cast<unsigned char>(data[0]) & 0x1f;
-      Q_ASSERT(static_cast<unsigned char>(data[0]) >> 5 == 3 && info <= 27);
-      header_ = info < 24 ? 1 : 1 + (qint64(1) << (info - 24));
+      header_ = textHeaderSize(data[0]);
+      Q_ASSERT(header_ > 0);
     }
     if (seen_ < header_) used = std::min(length, header_ - seen_);
     seen_ += length;
@@ -114,6 +123,53 @@ class Utf8Sink : public QIODevice {
   qint64 seen_ = 0;
   qsizetype written_ = 0;
   QCborStreamWriter writer_;
+};
+
+// Where the writer streams a text's UTF-8 bytes from: a device that notes
+// the one write that follows the header. The writer hands over the value's own
+// bytes when the value keeps them as UTF-8, and a converted copy otherwise.
+class PayloadSink : public QIODevice {
+ public:
+  PayloadSink() : writer_(this) { open(QIODevice::WriteOnly); }
+  QCborStreamWriter& writer() { return writer_; }
+  // The bytes when they came in one write whole, else nothing.
+  std::optional<QByteArrayView> payload() const {
+    if (writes_ != 1 || header_ < 0 || seen_ - header_ != length_) return std::nullopt;
+    return QByteArrayView(payload_, length_);
+  }
+  // Called while the payload is being written, when its source is still alive.
+  std::function<void(const char*)> onPayload;
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override {
+    if (header_ < 0 && length > 0) {
+      header_ = textHeaderSize(data[0]);
+      if (header_ != length) {
+        // Not a text's header written alone: the bytes are not taken.
+        writes_ = 2;
+        return length;
+      }
+      length_ = header_ == 1 ? static_cast<unsigned char>(data[0]) & 0x1f : 0;
+      for (qint64 i = 1; i < header_; ++i)
+        length_ = (length_ << 8) | static_cast<unsigned char>(data[i]);
+      seen_ = length;
+      return length;
+    }
+    ++writes_;
+    payload_ = data;
+    seen_ += length;
+    if (onPayload) onPayload(data);
+    return length;
+  }
+
+ private:
+  QCborStreamWriter writer_;
+  qint64 header_ = -1;
+  qint64 length_ = 0;
+  qint64 seen_ = 0;
+  int writes_ = 0;
+  const char* payload_ = nullptr;
 };
 
 }  // namespace
@@ -136,6 +192,25 @@ qsizetype utf8Size(const QCborValue& text) {
 void writeUtf8(const QCborValue& text, char* out) {
   Utf8Sink sink(out);
   text.toCbor(sink.writer());
+}
+
+std::optional<QByteArrayView> utf8InPlace(const QCborValue& text) {
+  if (!text.isString()) return std::nullopt;
+  // A converted copy lives only during its write; a second encoding started
+  // during that write makes another one elsewhere. The value's own bytes come
+  // from the same place both times.
+  bool sameSource = false;
+  PayloadSink outer;
+  outer.onPayload = [&](const char* data) {
+    PayloadSink inner;
+    text.toCbor(inner.writer());
+    const std::optional<QByteArrayView> again = inner.payload();
+    sameSource = again && again->data() == data;
+  };
+  text.toCbor(outer.writer());
+  const std::optional<QByteArrayView> bytes = outer.payload();
+  if (!bytes || !sameSource) return std::nullopt;
+  return bytes;
 }
 
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key) {

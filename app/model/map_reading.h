@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QCborValue>
 #include <QLatin1StringView>
@@ -28,6 +29,11 @@ std::optional<QCborValue> textValueOrNull(const QCborMap& map, QLatin1StringView
 // (utf8Size(text) bytes). Not for other kinds of value.
 qsizetype utf8Size(const QCborValue& text);
 void writeUtf8(const QCborValue& text, char* out);
+// The UTF-8 bytes of a text value where the value itself keeps them, without
+// a copy, or nothing when it keeps them in another form (a value made from a
+// QString may hold UTF-16). The view stays valid while the value, or a copy of
+// it, lives: a value that others share is never changed in place.
+std::optional<QByteArrayView> utf8InPlace(const QCborValue& text);
 // A boolean; any other kind throws.
 std::optional<bool> boolOrNull(const QCborMap& map, QLatin1StringView key);
 // An integer; any other kind, a real number with an integral value included,

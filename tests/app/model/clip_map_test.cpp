@@ -1,5 +1,6 @@
 // The map form of a clip: toMap, toJson, fromMap and their round trip.
 #include "app/model/clip.h"
+#include "app/model/map_reading.h"
 #include "core/errors.h"
 #include "tests/app/model/printers.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace quillet {
@@ -194,6 +196,31 @@ TEST(ClipMapTest, FromMapReadsContentsOfAnyLengthAndScript) {
       const Clip clip = Clip::fromMap(map({{"content", content}}));
       EXPECT_TRUE(clip.content() == content) << length << " " << unit.toStdString();
     }
+  }
+}
+
+// A large content read from a decoded map (as the cloud kit hands nodes
+// over) is not held a second time: the clip, its copies and its changed
+// copies view the value's own bytes, and keep them after the map is gone.
+TEST(ClipMapTest, FromMapSharesALargeContentWithTheDecodedValue) {
+  for (const QString& unit : {QStringLiteral("a"), QStringLiteral("é"), QStringLiteral("😀")}) {
+    const QString content = unit.repeated(100'000);
+    std::optional<Clip> clip;
+    std::optional<Clip> changed;
+    {
+      const QCborMap decoded =
+          QCborValue::fromCbor(QCborValue(map({{"content", content}})).toCbor()).toMap();
+      const std::optional<QByteArrayView> own =
+          map_reading::utf8InPlace(decoded.value(QLatin1StringView("content")));
+      ASSERT_TRUE(own) << unit.toStdString();
+      clip = Clip::fromMap(decoded);
+      changed = clip->copyWith({.title = QStringLiteral("t")});
+      EXPECT_EQ(clip->contentUtf8()->data(), own->data()) << unit.toStdString();
+      EXPECT_EQ(changed->contentUtf8()->data(), own->data()) << unit.toStdString();
+    }
+    EXPECT_TRUE(clip->content() == content) << unit.toStdString();
+    EXPECT_TRUE(changed->content() == content) << unit.toStdString();
+    EXPECT_EQ(changed->title(), QStringLiteral("t"));
   }
 }
 
