@@ -8,6 +8,12 @@
 // that also answers the sign-in, the token refresh and the observers' own
 // reads. Every input must end without a crash or a sanitizer report, leave
 // the store readable, and store no content twice.
+//
+// An input costs a handful of round trips between threads (the kit's
+// network thread, the store's), each as slow as the machine is busy. So the
+// waits sleep instead of polling, which would take a core from those threads,
+// and the store, opened once, is checked and emptied for the next input in
+// as few trips as the checks allow.
 #include <QCoreApplication>
 #include <QDir>
 #include <QTcpServer>
@@ -30,6 +36,7 @@
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
+#include "core/sleeping_wait.h"
 #include "core/wait.h"
 
 namespace {
@@ -37,8 +44,9 @@ namespace {
 namespace cloud = quillet::cloud;
 
 using namespace std::chrono_literals;
+using quillet::sleepFor;
+using quillet::sleepUntil;
 using quillet::waitFor;
-using quillet::waitUntil;
 
 constexpr char kUid[] = "fuzz-user";
 // Appended to every stream: once the observers have seen this child, they
@@ -165,15 +173,18 @@ Setup& setup() {
   return *instance;
 }
 
+// The number of contents stored more than once.
+qint64 repeatedContents(quillet::SqlConnection& connection) {
+  auto count = connection.prepare(
+      "SELECT COUNT(*) FROM (SELECT content FROM Clip GROUP BY content HAVING COUNT(*) > 1)");
+  count.step();
+  return count.optionalInt(0).value_or(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Setup& s = setup();
-  waitFor(s.database->writeTxn([](quillet::WriteTransaction& transaction) -> quillet::Task<void> {
-    co_await transaction.run([](quillet::SqlConnection& connection) {
-      connection.exec("DELETE FROM Clip");
-    });
-  }));
   s.cloud->setStream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
 
   // Seen through the same stream as the observers'.
@@ -188,21 +199,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.sync->observeRemoteDataChanged(quillet::ClipReop(s.database));
   // A stream the input broke is opened again after a pause: the end marker
   // then comes on the new one.
-  if (!waitUntil([&] { return ended; }, 15s)) std::abort();
+  if (!sleepUntil([&] { return ended; }, 15s)) std::abort();
   s.sync->stopObserving();
   end.cancel();
 
   // The handlers still under way end at their next step (they belong to a
-  // stopped observer); two reads behind them let their writes finish. The
-  // content is a clip's identity: no write may store it twice.
-  for (int i = 0; i < 2; ++i) {
-    const qint64 repeated = waitFor(s.database->read([](quillet::SqlConnection& connection) {
-      auto count = connection.prepare(
-          "SELECT COUNT(*) FROM (SELECT content FROM Clip GROUP BY content HAVING COUNT(*) > 1)");
-      count.step();
-      return count.optionalInt(0).value_or(0);
-    }));
-    if (repeated != 0) std::abort();
-  }
+  // stopped observer); a read and then a write behind them let their writes
+  // finish. The content is a clip's identity: no write may store it twice.
+  // The write also empties the store for the next input.
+  if (sleepFor(s.database->read(repeatedContents)) != 0) std::abort();
+  qint64 repeated = -1;
+  sleepFor(s.database->writeTxn([&repeated](quillet::WriteTransaction& transaction) {
+    return transaction.run([&repeated](quillet::SqlConnection& connection) {
+      repeated = repeatedContents(connection);
+      connection.exec("DELETE FROM Clip");
+    });
+  }));
+  if (repeated != 0) std::abort();
   return 0;
 }
