@@ -1,12 +1,15 @@
 #include "app/database/database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "app/database/database_error.h"
@@ -84,8 +87,51 @@ bool isOwn(SqlConnection& connection, const Schema& schema) {
          hasTables(connection, schema.tables);
 }
 
+quint32 bigEndian32(const QByteArray& bytes, int offset) {
+  return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// The application id in the header of an SQLite file; nullopt when the file
+// cannot be read or is no SQLite file.
+std::optional<qint32> headerApplicationId(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray header = file.read(100);
+  if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    return std::nullopt;
+  return qint32(bigEndian32(header, 68));
+}
+
+// A file cut short (a copy that stopped, a full disk) is found from its
+// header, which records the file's length in pages. That record is only
+// valid when the change counter at 24 equals the number at 92 that says for
+// which change it was written. While a write-ahead log holds commits, the
+// file may lawfully lag behind them, so it is looked at only without one.
+void checkLength(const QString& path) {
+  const QFileInfo log(path + QStringLiteral("-wal"));
+  if (log.exists() && log.size() > 0) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;  // SQLite has told what is wrong already
+  const QByteArray header = file.read(100);
+  if (header.size() < 100) return;
+  const quint32 pages = bigEndian32(header, 28);
+  if (pages == 0 || bigEndian32(header, 24) != bigEndian32(header, 92)) return;
+  const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+  const qint64 expected = qint64(pages) * (pageSize == 1 ? 65536 : pageSize);
+  if (file.size() < expected)
+    failOpening(path, damaged(QStringLiteral("it is cut short: %1 bytes of %2")
+                                  .arg(file.size())
+                                  .arg(expected)));
+}
+
 // Refuses a file that is not ours, was made by a newer version or is
 // damaged. It only reads: a refused file is left exactly as it was.
+//
+// Only the cheap checks run here. A full check of every page (PRAGMA
+// quick_check) takes time in proportion to the history, and would make every
+// start slower the longer the app is used; a page damaged inside is found
+// instead by SQLite when a query reads it (SQLITE_CORRUPT), and that query
+// fails without anything being written.
 void inspect(SqlConnection& connection, const Schema& schema) {
   const QString& path = connection.path();
   // Reading the header is where a file that is not a database is found out.
@@ -101,10 +147,7 @@ void inspect(SqlConnection& connection, const Schema& schema) {
                           .arg(newest));
   if (version == 0 && connection.queryValue("SELECT count(*) FROM sqlite_schema").toInt() > 0)
     failOpening(path, QStringLiteral("it holds tables of another program"));
-  // The first problem found is enough to say why; SQLite puts line breaks
-  // into some of its reports.
-  const QString check = connection.queryValue("PRAGMA quick_check");
-  if (check != QLatin1String("ok")) failOpening(path, damaged(check.simplified()));
+  checkLength(path);
 }
 
 // Brings the file to the newest schema version, in one transaction.
@@ -160,6 +203,15 @@ QString Database::filePath(const QString& folder, const QString& name) {
 Task<bool> Database::holdsOwnFile(QString folder, QString name, Schema schema) {
   const QString path = filePath(folder, name);
   if (!QFileInfo(path).isFile()) co_return false;
+  // The mark in the header settles it without a connection and its thread,
+  // which would cost the start of the app as much as the real opening.
+  // Unmarked files, and marks still only in the write-ahead log, are asked
+  // of SQLite.
+  if (const std::optional<qint32> mark = headerApplicationId(path); !mark) {
+    co_return false;
+  } else if (*mark != 0 && schema.applicationId != 0) {
+    co_return *mark == schema.applicationId;
+  }
   auto inspector = std::make_unique<SqlThread>();
   try {
     co_await inspector->open(path, SqlConnection::Access::Inspect);

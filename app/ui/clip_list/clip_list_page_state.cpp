@@ -44,10 +44,20 @@ void ClipListPageState::initState() {
   clipRepo.emplace(services_->database);
   folderRepo.emplace(services_->database);
   // The store's one live list tells this listener too when it has been read.
-  listenWhileAlive(this, clipRepo->clipsStream(), [this](const ListedClips&) {
-    if (std::exchange(wholeListCame_, true)) return;
-    Q_EMIT changed();
-  });
+  // A failed read (a damaged page of the file, say) shows on the list area
+  // until a read succeeds; the log tells it once, not at every commit that
+  // reads the list again.
+  listenWhileAlive(
+      this, clipRepo->clipsStream(),
+      [this](const ListedClips&) {
+        listFailing_ = false;
+        if (std::exchange(wholeListCame_, true)) return;
+        Q_EMIT changed();
+      },
+      [this](std::exception_ptr error) {
+        if (std::exchange(listFailing_, true)) return;
+        appLogger().error(QStringLiteral("Failed to read the clip list: ") + errorWithTrace(error));
+      });
   liveClips.attach(clipRepo->clipsStreamNewestFirst(kFirstListedRows));
   folderSubscription = listenWhileAlive(this, folderRepo->foldersStream(),
                                         [this](const QList<Folder>& list) { setFolders(list); });

@@ -254,6 +254,7 @@ class ClipListPageState : public QObject, public ClipboardListener {
   QPointer<QWidget> page_;
   SubscriptionHolder* syncSubscription_ = nullptr;
   bool wholeListCame_ = false;
+  bool listFailing_ = false;  // the last read of the whole list failed
   // The installation of the preferences channel's handler that is ours.
   quint64 preferencesHandler_ = 0;
   bool mounted_ = false;

@@ -142,14 +142,6 @@ TEST_F(DatabaseTest, RefusesFilesThatAreNotItsOwnOrAreDamaged) {
          writeFile(path, fileBytes(path).left(16 * 4096));
        },
        "the file is damaged"},
-      {"page overwritten",
-       [this](const QString& path) {
-         makeNotesFile(folder.path(), 500);
-         QByteArray bytes = fileBytes(path);
-         bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
-         writeFile(path, bytes);
-       },
-       "the file is damaged"},
       {"newer version",
        [this](const QString& path) {
          makeNotesFile(folder.path(), 1);
@@ -208,6 +200,29 @@ TEST_F(DatabaseTest, RefusesFilesThatAreNotItsOwnOrAreDamaged) {
     EXPECT_EQ(fileBytes(path()), before) << "the file was changed";
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore);
   }
+}
+
+// Damage inside a page is not looked for at opening (that would read the
+// whole file at every start); the query that meets it fails, and nothing is
+// written to the file.
+TEST_F(DatabaseTest, AReadOfADamagedPageFailsAndLeavesTheFileAsItWas) {
+  makeNotesFile(folder.path(), 500);
+  QByteArray bytes = fileBytes(path());
+  bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
+  writeFile(path(), bytes);
+  const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+  {
+    auto database = openNotes(folder.path());
+    try {
+      readNotes(*database);
+      ADD_FAILURE() << "read";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.sqliteCode() & 0xff, SQLITE_CORRUPT) << error.message().toStdString();
+      EXPECT_EQ(error.file(), path());
+    }
+  }
+  EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed";
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore);
 }
 
 TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {

@@ -1,17 +1,21 @@
 // The list's rows while only the top of a long history has been read: what
 // the user does meanwhile (a search typed, a clip copied) shows at once and
 // holds for the whole list when it comes.
+#include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "app/database/app_schema.h"
 #include "app/database/clip_list_editor.h"
+#include "app/database/database.h"
 #include "app/database/newest_first_clip_list.h"
 #include "app/repository/clip_reop.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/startup/initialize_app.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
 
@@ -86,6 +90,52 @@ TEST_F(ClipListFirstRowsScreenTest, NoRowAmongTheFirstRowsWaitsForTheWholeList) 
   auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
   ASSERT_TRUE(waitUntil([&] { return state->wholeListCame() && state->liveClips.hasValue(); }));
   EXPECT_TRUE(area->illustration()->isVisibleTo(area));
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A page of the history damaged on disk is found when the list reads it: the
+// screen says so instead of showing a list, the log tells it once, and the
+// file is left as it was for a repair tool.
+TEST_F(ClipListFirstRowsScreenTest, AListThatCannotBeReadShowsTheFailureAndWritesNothing) {
+  QTemporaryDir folder;
+  const QString path = Database::filePath(folder.path(), QStringLiteral("default"));
+  {
+    auto filled = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
+    ClipReop repo(filled);
+    for (int i = 0; i < 200; ++i)
+      waitFor(repo.insert(text(QStringLiteral("clip %1 ").arg(i, 3, 10, QLatin1Char('0')) +
+                                   QString(300, QChar(u'a' + i % 26)),
+                               i + 1)));
+  }
+  // The page that holds an old clip's text, far below the first rows.
+  QByteArray bytes = fileBytes(path);
+  const qsizetype at = bytes.indexOf("clip 020 ");
+  ASSERT_GT(at, 4096);
+  bytes.replace(at / 4096 * 4096, 4096, QByteArray(4096, '\x5a'));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+  auto damaged = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
+  ClipListPageState screen(makeAppServices(nullptr, damaged, preferences));
+  QWidget page;
+  auto* area = static_cast<ClipListArea*>(screen.buildClipList(&page));
+  screen.initState();
+  ASSERT_TRUE(waitUntil([&] { return screen.liveClips.hasError(); }));
+  EXPECT_TRUE(area->message()->isVisibleTo(area));
+  EXPECT_TRUE(area->message()->text().startsWith(QStringLiteral("Error: ")))
+      << area->message()->text().toStdString();
+  EXPECT_TRUE(waitForLines(LogLevel::kError, QStringLiteral("Failed to read the clip list: ")));
+
+  screen.dispose();
+  damaged.reset();
+  EXPECT_EQ(fileBytes(path), bytes) << "the file was changed";
 }
 
 }  // namespace
