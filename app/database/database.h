@@ -79,9 +79,10 @@ class Database : public std::enable_shared_from_this<Database> {
 
   // True when "<folder>/<name>.sqlite" is a database of this schema: marked
   // with its application id or, made before files were marked, of a version
-  // it knows and with its tables. The file is only read, through a read-only
-  // connection, so that a file of another program is left as it is; a
-  // missing, unreadable or foreign file gives false.
+  // it knows and with its tables. The file is only read (its header, and
+  // for an unmarked file a read-only connection), so that a file of another
+  // program is left as it is; a missing, unreadable or foreign file gives
+  // false.
   static Task<bool> holdsOwnFile(QString folder, QString name, Schema schema);
 
   // The file name for a database `name` in `folder`.
