@@ -52,16 +52,24 @@ SqlConnection::SqlConnection(const QString& path, Access access) : path_(path) {
     db_ = nullptr;
     throw DatabaseError(QStringLiteral("Unable to open the database"), path_, reason, code);
   }
-  // Another connection of the database may hold a lock for a moment (a
-  // checkpoint, another process that opened the same file).
-  sqlite3_busy_timeout(db_, 5000);
-  if (access != Access::ReadWrite) exec("PRAGMA query_only = ON");
-  // A reader mostly runs whole-list queries, which read each page once, so
-  // a page cache of SQLite's default size (2 MB a connection) would only keep
-  // memory; the pages stay in the system's file cache anyway. Only a tuning:
-  // a failure is left to the first query to report.
-  if (access == Access::ReadOnly)
-    sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+  // The destructor does not run for a constructor that throws, so the handle
+  // is closed here when setting it up fails.
+  try {
+    // Another connection of the database may hold a lock for a moment (a
+    // checkpoint, another process that opened the same file).
+    sqlite3_busy_timeout(db_, 5000);
+    if (access != Access::ReadWrite) exec("PRAGMA query_only = ON");
+    // A reader mostly runs whole-list queries, which read each page once, so
+    // a page cache of SQLite's default size (2 MB a connection) would only
+    // keep memory; the pages stay in the system's file cache anyway. Only a
+    // tuning: a failure is left to the first query to report.
+    if (access == Access::ReadOnly)
+      sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 SqlConnection::~SqlConnection() {

@@ -16,6 +16,7 @@
 #include "app/database/database.h"
 #include "app/database/database_error.h"
 #include "app/database/live_query.h"
+#include "app/database/sql_connection.h"
 #include "core/completer.h"
 #include "core/wait.h"
 #include "tests/app/database/store_fixture.h"
@@ -238,6 +239,39 @@ TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {
     EXPECT_TRUE(error.reason().contains(QStringLiteral("unable to open database file")))
         << error.message().toStdString();
   }
+}
+
+// Installed into every connection opened while it is registered: refuses
+// every PRAGMA, so that setting up a reading connection fails after the file
+// is open.
+int refusePragmas(sqlite3* db, char**, const void*) {
+  sqlite3_set_authorizer(
+      db,
+      [](void*, int action, const char*, const char*, const char*, const char*) {
+        return action == SQLITE_PRAGMA ? SQLITE_DENY : SQLITE_OK;
+      },
+      nullptr);
+  return SQLITE_OK;
+}
+
+TEST_F(DatabaseTest, AConnectionWhoseSetUpFailsClosesItsHandle) {
+  openNotes(folder.path()).reset();
+  sqlite3_int64 usedBefore = 0;
+  sqlite3_int64 highest = 0;
+  sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &usedBefore, &highest, 0);
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(refusePragmas));
+  try {
+    SqlConnection connection(path(), SqlConnection::Access::ReadOnly);
+    ADD_FAILURE() << "a refused pragma went unnoticed";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(error.sqliteCode(), SQLITE_AUTH) << error.message().toStdString();
+  }
+  sqlite3_reset_auto_extension();
+  // What SQLite allocated for the connection is given back (the leak check
+  // of the sanitizer build also reports the handle itself).
+  sqlite3_int64 usedAfter = 0;
+  sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &usedAfter, &highest, 0);
+  EXPECT_EQ(usedAfter, usedBefore);
 }
 
 TEST_F(DatabaseTest, AFailingActionRollsBackAndPassesItsFailureOn) {
