@@ -100,11 +100,12 @@ class ClipValues {
   explicit ClipValues(const Clip& clip)
       : clip_(clip),
         texts_{utf8(clip.tags()), utf8(clip.title()), utf8(clip.imageId()),
-               utf8(clip.imageStorageKey()), utf8(clip.imageThumbnailStorageKey())} {}
+               utf8(clip.imageStorageKey()), utf8(clip.imageThumbnailStorageKey()),
+               clip.contentHashUtf8()} {}
 
   void bind(SqlStatement& statement) const {
     statement.bindText(kContent + 1, clip_.contentUtf8())
-        .bindText(kContentHash + 1, clip_.contentHashUtf8())
+        .bindText(kContentHash + 1, view(texts_[5]))
         .bindBool(kFavourite + 1, clip_.favourite())
         .bindInt(kFolderId + 1, clip_.folderId())
         .bindInt(kImageByteSize + 1, clip_.imageByteSize())
@@ -132,7 +133,8 @@ class ClipValues {
   }
 
   const Clip& clip_;
-  std::array<std::optional<QByteArray>, 5> texts_;  // tags, title, imageId, the two keys
+  // tags, title, imageId, the two keys, contentHash
+  std::array<std::optional<QByteArray>, 6> texts_;
 };
 
 Clip::Text textAt(const SqlStatement& row, int column) {

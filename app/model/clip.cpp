@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,8 +21,12 @@ namespace quillet {
 namespace {
 
 constexpr int kTextSlots = 7;
-constexpr int kNumberSlots = 4;
+constexpr int kNumberSlots = 7;
+constexpr quint16 kTextBits = (1u << kTextSlots) - 1u;
 constexpr quint16 kNumberBits = ((1u << kNumberSlots) - 1u) << kTextSlots;
+// In a block's present bits: the content hash is kept as 16 bytes.
+constexpr quint16 kRawHashBit = 1u << (kTextSlots + kNumberSlots);
+constexpr int kHashDigits = 32;
 // A text given as a map form's value from this size on is not copied: the
 // block keeps the value, which already holds its UTF-8 bytes (for a clip from
 // the cloud, the bytes the cloud kit keeps of the node). Smaller texts are
@@ -33,14 +38,40 @@ struct SharedText {
   QCborValue owner;
   QByteArrayView bytes;  // inside owner
 };
+constexpr int kRawHashSize = kHashDigits / 2;
+
+int hexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+// The 16 bytes of a hash written as 32 lower-case hex digits; false for any
+// other text, which is kept as it is so that it reads back unchanged.
+bool decodeHash(QByteArrayView hex, char* out) {
+  if (hex.size() != kHashDigits) return false;
+  for (int i = 0; i < kRawHashSize; ++i) {
+    const int high = hexValue(hex[2 * i]);
+    const int low = hexValue(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    out[i] = static_cast<char>(high << 4 | low);
+  }
+  return true;
+}
+
+QByteArray encodeHash(QByteArrayView raw) {
+  return raw.toByteArray().toHex();
+}
 
 // What a block holds, as views into the caller's bytes, or for a text that
-// comes as a map form's value, that value and its UTF-8 size.
+// comes as a map form's value, that value and its UTF-8 size. rawHash: the
+// content hash's view holds the 16 bytes of a hash (read from a block).
 struct BlockContent {
   std::array<std::optional<QByteArrayView>, kTextSlots> texts;
   std::array<const QCborValue*, kTextSlots> values{};
   std::array<qsizetype, kTextSlots> valueSizes{};
   std::array<std::optional<qint64>, kNumberSlots> numbers;
+  bool rawHash = false;
 
   bool has(int slot) const { return texts[slot] || values[slot]; }
   qsizetype size(int slot) const {
@@ -50,42 +81,60 @@ struct BlockContent {
 
 }  // namespace
 
-// One heap allocation per clip: this header, then (only when one of them is
-// set) the four image numbers, then the UTF-8 bytes of the texts back to back.
-// A text clip, the common case, pays 36 bytes of header and its bytes. A large
-// text given as a value takes only a pointer to its SharedText there. The
-// block is never changed once made, so copies of a clip share it; the count is
-// atomic because clips are built off the event loop by the database readers.
+// One heap allocation per clip: this header, then the end of each present
+// text in bytes(), then the present numbers (image numbers and the rare wide
+// priority, state or payloadType), then the bytes of the texts back to back.
+// A text clip, the common case, pays 8 bytes of header, 8 of ends, 16 of hash
+// and the bytes of its text. A large text given as a value takes only a
+// pointer to its SharedText there. The block is never changed once made, so copies
+// of a clip share it; the count is atomic because clips are built off the
+// event loop by the database readers.
 struct Clip::Block {
   std::atomic<int> refs{1};
-  quint16 present = 0;            // bit per Slot
-  quint16 shared = 0;             // bit per text slot held as a SharedText
-  quint32 ends[kTextSlots] = {};  // end of each text in bytes()
+  quint16 present = 0;  // bit per Slot, and kRawHashBit
+  quint16 shared = 0;   // bit per text slot held as a SharedText
 
-  static constexpr std::size_t kNumbersOffset =
-      (sizeof(std::atomic<int>) + 2 + 2 + sizeof(quint32) * kTextSlots + 7) / 8 * 8;
-
-  static std::size_t bytesOffsetFor(quint16 present) {
-    return (present & kNumberBits) ? kNumbersOffset + sizeof(qint64) * kNumberSlots : sizeof(Block);
+  static std::size_t endsOffset() { return sizeof(Block); }
+  static std::size_t numbersOffsetFor(quint16 present) {
+    return endsOffset() + sizeof(quint32) * std::popcount(unsigned(present & kTextBits));
   }
-  bool hasNumbers() const { return (present & kNumberBits) != 0; }
-  std::size_t bytesOffset() const { return bytesOffsetFor(present); }
+  static std::size_t bytesOffsetFor(quint16 present) {
+    return numbersOffsetFor(present) +
+           sizeof(qint64) * std::popcount(unsigned(present & kNumberBits));
+  }
+  // The position of slot among the present slots of its kind.
+  int rank(int slot, quint16 kindBits) const {
+    return std::popcount(unsigned(present & kindBits & ((1u << slot) - 1u)));
+  }
   const char* raw() const { return reinterpret_cast<const char*>(this); }
-  const char* bytes() const { return raw() + bytesOffset(); }
+  const char* bytes() const { return raw() + bytesOffsetFor(present); }
+  quint32 end(int index) const {
+    quint32 value;
+    std::memcpy(&value, raw() + endsOffset() + sizeof(quint32) * index, sizeof value);
+    return value;
+  }
 
+  // The stored bytes of a present text slot (for a raw hash, its 16 bytes).
+  quint32 begin(int slot) const {
+    const int index = rank(slot, kTextBits);
+    return index == 0 ? 0 : end(index - 1);
+  }
   QByteArrayView text(int slot) const {
     if (shared & (1u << slot)) return sharedText(slot)->bytes;
-    const quint32 begin = slot == 0 ? 0 : ends[slot - 1];
-    return QByteArrayView(bytes() + begin, ends[slot] - begin);
+    const quint32 first = begin(slot);
+    return QByteArrayView(bytes() + first, end(rank(slot, kTextBits)) - first);
   }
   const SharedText* sharedText(int slot) const {
     SharedText* text;
-    std::memcpy(&text, bytes() + (slot == 0 ? 0 : ends[slot - 1]), sizeof text);
+    std::memcpy(&text, bytes() + begin(slot), sizeof text);
     return text;
   }
-  qint64 number(int index) const {
+  // A present number slot.
+  qint64 number(int slot) const {
     qint64 value;
-    std::memcpy(&value, raw() + kNumbersOffset + sizeof(qint64) * index, sizeof value);
+    std::memcpy(&value,
+                raw() + numbersOffsetFor(present) + sizeof(qint64) * rank(slot, kNumberBits),
+                sizeof value);
     return value;
   }
 
@@ -102,7 +151,8 @@ struct Clip::Block {
       }
     }
     for (int i = 0; i < kNumberSlots; ++i)
-      if (present & (1u << (kTextSlots + i))) content.numbers[i] = number(i);
+      if (present & (1u << (kTextSlots + i))) content.numbers[i] = number(kTextSlots + i);
+    content.rawHash = (present & kRawHashBit) != 0;
     return content;
   }
 
@@ -113,10 +163,16 @@ struct Clip::Block {
     std::array<std::optional<QByteArrayView>, kTextSlots> sharedBytes;
     std::array<qsizetype, kTextSlots> sizes{};
     std::size_t textBytes = 0;
+    char hash[kRawHashSize];
+    bool rawHash = content.rawHash;
+    if (!rawHash && content.texts[kContentHash] && !content.values[kContentHash])
+      rawHash = decodeHash(*content.texts[kContentHash], hash);
+    else if (rawHash)
+      std::memcpy(hash, content.texts[kContentHash]->data(), kRawHashSize);
     for (int i = 0; i < kTextSlots; ++i) {
       if (!content.has(i)) continue;
       present |= 1u << i;
-      sizes[i] = content.size(i);
+      sizes[i] = i == kContentHash && rawHash ? kRawHashSize : content.size(i);
       if (content.values[i] && sizes[i] >= kSharedTextBytes &&
           (sharedBytes[i] = map_reading::utf8InPlace(*content.values[i]))) {
         shared |= 1u << i;
@@ -127,6 +183,7 @@ struct Clip::Block {
     for (int i = 0; i < kNumberSlots; ++i)
       if (content.numbers[i]) present |= 1u << (kTextSlots + i);
     if (present == 0) return nullptr;
+    if (rawHash) present |= kRawHashBit;
     // A QString holds fewer than 2^31 UTF-16 units, so one text fits, but
     // seven of them together might not fit the 32-bit offsets.
     if (textBytes > std::numeric_limits<quint32>::max())
@@ -138,25 +195,30 @@ struct Clip::Block {
     block->present = present;
     block->shared = shared;
     char* out = static_cast<char*>(memory);
-    if (block->hasNumbers()) {
-      for (int i = 0; i < kNumberSlots; ++i) {
-        const qint64 value = content.numbers[i].value_or(0);
-        std::memcpy(out + kNumbersOffset + sizeof(qint64) * i, &value, sizeof value);
-      }
+    char* number = out + numbersOffsetFor(present);
+    for (const std::optional<qint64>& value : content.numbers) {
+      if (!value) continue;
+      std::memcpy(number, &*value, sizeof(qint64));
+      number += sizeof(qint64);
     }
     quint32 end = 0;
+    char* ends = out + endsOffset();
     for (int i = 0; i < kTextSlots; ++i) {
-      const qsizetype size = sizes[i];
+      if (!content.has(i)) continue;
+      const qsizetype bytes = sizes[i];
       if (shared & (1u << i)) {
         auto* text = new SharedText{*content.values[i], *sharedBytes[i]};
         std::memcpy(out + offset + end, &text, sizeof text);
-      } else if (size > 0 && content.values[i]) {
+      } else if (i == kContentHash && rawHash) {
+        std::memcpy(out + offset + end, hash, kRawHashSize);
+      } else if (content.values[i]) {
         map_reading::writeUtf8(*content.values[i], out + offset + end);
-      } else if (size > 0) {
-        std::memcpy(out + offset + end, content.texts[i]->data(), static_cast<std::size_t>(size));
+      } else if (bytes > 0) {
+        std::memcpy(out + offset + end, content.texts[i]->data(), static_cast<std::size_t>(bytes));
       }
-      end += static_cast<quint32>(size);
-      block->ends[i] = end;
+      end += static_cast<quint32>(bytes);
+      std::memcpy(ends, &end, sizeof end);
+      ends += sizeof end;
     }
     return block;
   }
@@ -218,13 +280,34 @@ QByteArray Clip::Text::toUtf8() const {
   return {};
 }
 
-Clip::Clip(const Fields& fields) : payloadType_(fields.payloadType), safeBox_(fields.safeBox) {
+template <typename Narrow>
+std::optional<qint64> Clip::setNarrow(quint8 bit, quint8 inBlockBit, Narrow& field,
+                                      const std::optional<qint64>& value) {
+  present_ &= static_cast<quint8>(~(bit | inBlockBit));
+  field = 0;
+  if (!value) return std::nullopt;
+  present_ |= bit;
+  if (*value >= std::numeric_limits<Narrow>::min() &&
+      *value <= std::numeric_limits<Narrow>::max()) {
+    field = static_cast<Narrow>(*value);
+    return std::nullopt;
+  }
+  present_ |= inBlockBit;
+  return value;
+}
+
+Clip::Clip(const Fields& fields) : safeBox_(fields.safeBox) {
   if (fields.favourite) {
     present_ |= kHasFavourite;
     favourite_ = *fields.favourite;
   }
-  setNumber(kHasPriority, priority_, fields.priority);
-  setNumber(kHasState, state_, fields.state);
+  BlockContent content;
+  content.numbers[kWidePriority - kTextSlots] =
+      setNarrow(kHasPriority, kPriorityInBlock, priority_, fields.priority);
+  content.numbers[kWideState - kTextSlots] =
+      setNarrow(kHasState, kStateInBlock, state_, fields.state);
+  content.numbers[kWidePayloadType - kTextSlots] =
+      setNarrow(0, kPayloadTypeInBlock, payloadType_, fields.payloadType);
   setNumber(kHasTimestamp, timestamp_, fields.timestamp);
   setNumber(kHasFolderId, folderId_, fields.folderId);
 
@@ -236,10 +319,10 @@ Clip::Clip(const Fields& fields) : payloadType_(fields.payloadType), safeBox_(fi
                                    &fields.imageStorageKey,
                                    &fields.imageThumbnailStorageKey};
   std::array<QByteArray, kTextSlots> encoded;
-  BlockContent content;
   for (int i = 0; i < kTextSlots; ++i) {
     if (texts[i]->isNull()) continue;
-    if (texts[i]->kind_ == Text::Kind::kTextValue) {
+    // The hash is read as bytes, to be kept as 16 bytes when it is one.
+    if (texts[i]->kind_ == Text::Kind::kTextValue && i != kContentHash) {
       // Written straight into the block: a large content is not held twice.
       content.values[i] = &texts[i]->value_;
       content.valueSizes[i] = map_reading::utf8Size(texts[i]->value_);
@@ -248,17 +331,19 @@ Clip::Clip(const Fields& fields) : payloadType_(fields.payloadType), safeBox_(fi
     encoded[i] = texts[i]->toUtf8();
     content.texts[i] = QByteArrayView(encoded[i]);
   }
-  content.numbers = {fields.imageWidth, fields.imageHeight, fields.imageByteSize,
-                     fields.imageThumbnailByteSize};
+  content.numbers[kImageWidth - kTextSlots] = fields.imageWidth;
+  content.numbers[kImageHeight - kTextSlots] = fields.imageHeight;
+  content.numbers[kImageByteSize - kTextSlots] = fields.imageByteSize;
+  content.numbers[kImageThumbnailByteSize - kTextSlots] = fields.imageThumbnailByteSize;
   block_ = Block::make(content);
 }
 
 Clip::Clip(const Clip& other)
     : block_(other.block_),
-      priority_(other.priority_),
-      state_(other.state_),
       timestamp_(other.timestamp_),
       folderId_(other.folderId_),
+      priority_(other.priority_),
+      state_(other.state_),
       payloadType_(other.payloadType_),
       present_(other.present_),
       favourite_(other.favourite_),
@@ -307,12 +392,21 @@ std::optional<QByteArrayView> Clip::utf8(Slot slot) const {
 std::optional<QString> Clip::text(Slot slot) const {
   const std::optional<QByteArrayView> bytes = utf8(slot);
   if (!bytes) return std::nullopt;
+  if (slot == kContentHash && (block_->present & kRawHashBit))
+    return QString::fromLatin1(encodeHash(*bytes));
   return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> Clip::contentHashUtf8() const {
+  const std::optional<QByteArrayView> stored = utf8(kContentHash);
+  if (!stored) return std::nullopt;
+  if (block_->present & kRawHashBit) return encodeHash(*stored);
+  return stored->toByteArray();
 }
 
 std::optional<qint64> Clip::blockNumber(Slot slot) const {
   if (!block_ || !(block_->present & (1u << slot))) return std::nullopt;
-  return block_->number(slot - kTextSlots);
+  return block_->number(slot);
 }
 
 void Clip::setNumber(quint8 bit, qint64& field, const std::optional<qint64>& value) {
@@ -327,10 +421,19 @@ void Clip::setNumber(quint8 bit, qint64& field, const std::optional<qint64>& val
 
 Clip Clip::copyWith(const Changes& changes) const {
   Clip copy(*this);
-  if (changes.priority) copy.setNumber(kHasPriority, copy.priority_, changes.priority);
-  if (changes.state) copy.setNumber(kHasState, copy.state_, changes.state);
+  // A wide value given or replaced changes the block.
+  bool blockChanged = false;
+  std::array<std::optional<std::optional<qint64>>, 3> wide;
+  auto narrow = [&](auto& field, quint8 bit, quint8 inBlockBit, int index,
+                    const std::optional<qint64>& value) {
+    if (!value) return;
+    wide[index] = copy.setNarrow(bit, inBlockBit, field, value);
+    blockChanged |= wide[index]->has_value() || (present_ & inBlockBit);
+  };
+  narrow(copy.priority_, kHasPriority, kPriorityInBlock, 0, changes.priority);
+  narrow(copy.state_, kHasState, kStateInBlock, 1, changes.state);
+  narrow(copy.payloadType_, 0, kPayloadTypeInBlock, 2, changes.payloadType);
   if (changes.timestamp) copy.setNumber(kHasTimestamp, copy.timestamp_, changes.timestamp);
-  if (changes.payloadType) copy.payloadType_ = *changes.payloadType;
   copy.setNumber(kHasFolderId, copy.folderId_, changes.folderId.applyTo(folderId()));
 
   // The block is rebuilt only when one of its slots is given.
@@ -341,10 +444,9 @@ Clip Clip::copyWith(const Changes& changes) const {
                                                     &changes.imageId,
                                                     &changes.imageStorageKey,
                                                     &changes.imageThumbnailStorageKey};
-  const Update<qint64>* numberChanges[kNumberSlots] = {&changes.imageWidth, &changes.imageHeight,
-                                                       &changes.imageByteSize,
-                                                       &changes.imageThumbnailByteSize};
-  bool blockChanged = changes.contentHash.has_value();
+  const Update<qint64>* numberChanges[] = {&changes.imageWidth, &changes.imageHeight,
+                                           &changes.imageByteSize, &changes.imageThumbnailByteSize};
+  blockChanged |= changes.contentHash.has_value();
   for (const auto* change : textChanges) blockChanged |= change && change->isGiven();
   for (const auto* change : numberChanges) blockChanged |= change->isGiven();
   if (!blockChanged) return copy;
@@ -354,16 +456,19 @@ Clip Clip::copyWith(const Changes& changes) const {
   auto setText = [&](int slot, const std::optional<QString>& value) {
     if (!value) {
       content.texts[slot].reset();
-      return;
+    } else {
+      encoded[slot] = encodeUtf8(*value);
+      content.texts[slot] = QByteArrayView(encoded[slot]);
     }
-    encoded[slot] = encodeUtf8(*value);
-    content.texts[slot] = QByteArrayView(encoded[slot]);
+    if (slot == kContentHash) content.rawHash = false;
   };
   for (int i = 0; i < kTextSlots; ++i)
     if (textChanges[i] && textChanges[i]->isGiven()) setText(i, textChanges[i]->value());
   if (changes.contentHash) setText(kContentHash, changes.contentHash);
-  for (int i = 0; i < kNumberSlots; ++i)
+  for (int i = 0; i < 4; ++i)
     if (numberChanges[i]->isGiven()) content.numbers[i] = numberChanges[i]->value();
+  for (int i = 0; i < 3; ++i)
+    if (wide[i]) content.numbers[kWidePriority - kTextSlots + i] = *wide[i];
 
   Block* block = Block::make(content);  // before releasing: content views the old block
   Block::release(copy.block_);
@@ -383,9 +488,8 @@ bool Clip::operator==(const Clip& other) const {
   if (present != otherPresent) return false;
   for (int i = 0; i < kTextSlots; ++i)
     if ((present & (1u << i)) && block_->text(i) != other.block_->text(i)) return false;
-  for (int i = 0; i < kNumberSlots; ++i)
-    if ((present & (1u << (kTextSlots + i))) && block_->number(i) != other.block_->number(i))
-      return false;
+  for (int i = kTextSlots; i < kTextSlots + kNumberSlots; ++i)
+    if ((present & (1u << i)) && block_->number(i) != other.block_->number(i)) return false;
   return true;
 }
 
@@ -423,7 +527,7 @@ QString describe(const std::optional<bool>& flag) {
 
 QString Clip::toString() const {
   return u"Clip(content: " % describeText(utf8(kContent)) % u", payloadType: " %
-         QString::number(payloadType_) % u", imageId: " % describe(imageId()) % u", favourite: " %
+         QString::number(payloadType()) % u", imageId: " % describe(imageId()) % u", favourite: " %
          describe(favourite()) % u", priority: " % describe(priority()) % u", state: " %
          describe(state()) % u", tags: " % describeText(utf8(kTags)) % u", timestamp: " %
          describe(timestamp()) % u", safeBox: " % describe(std::optional<bool>(safeBox_)) %

@@ -17,7 +17,11 @@
 // text read from a map form is not copied into it: the block keeps the map's
 // value, whose UTF-8 bytes it shares (a clip from the cloud shares them with
 // the cloud kit's copy of its node). The getters decode on every call;
-// contentUtf8() reads the stored bytes without copying them.
+// contentUtf8() reads the stored bytes without copying them. A content hash of 32 lower-case hex
+// digits (what generateMd5 gives) is kept as its 16 bytes; any other hash text is kept as it is.
+// priority and state are kept in 32 bits and payloadType in 8 inside the
+// clip; a value that does not fit goes to the block instead, so every 64-bit
+// value is still kept.
 //
 // Texts: a clip keeps any text exactly, NUL characters included, except that an
 // unpaired UTF-16 surrogate, which has no UTF-8 form, is kept as U+FFFD (the
@@ -142,15 +146,21 @@ class Clip {
   qint64 id() const { return kAutoKeyMarker; }
   std::optional<QString> content() const { return text(kContent); }
   std::optional<bool> favourite() const;
-  std::optional<qint64> priority() const { return number(kHasPriority, priority_); }
-  std::optional<qint64> state() const { return number(kHasState, state_); }
+  std::optional<qint64> priority() const {
+    return narrowNumber(kHasPriority, kPriorityInBlock, kWidePriority, priority_);
+  }
+  std::optional<qint64> state() const {
+    return narrowNumber(kHasState, kStateInBlock, kWideState, state_);
+  }
   std::optional<QString> tags() const { return text(kTags); }
   std::optional<qint64> timestamp() const { return number(kHasTimestamp, timestamp_); }
   bool safeBox() const { return safeBox_; }
   std::optional<qint64> folderId() const { return number(kHasFolderId, folderId_); }
   std::optional<QString> title() const { return text(kTitle); }
   std::optional<QString> contentHash() const { return text(kContentHash); }
-  qint64 payloadType() const { return payloadType_; }
+  qint64 payloadType() const {
+    return (present_ & kPayloadTypeInBlock) ? *blockNumber(kWidePayloadType) : payloadType_;
+  }
   std::optional<QString> imageId() const { return text(kImageId); }
   std::optional<QString> imageStorageKey() const { return text(kImageStorageKey); }
   std::optional<QString> imageThumbnailStorageKey() const {
@@ -165,13 +175,14 @@ class Clip {
   // True exactly when payloadType is 1.
   bool isImage() const { return payloadType_ == kPayloadImage; }
 
-  // The stored UTF-8 bytes of content, title, tags and contentHash, without a
-  // copy. The view stays valid while this clip (or a copy sharing its texts)
-  // lives.
+  // The stored UTF-8 bytes of content, title and tags, without a copy. The
+  // view stays valid while this clip (or a copy sharing its texts) lives.
   std::optional<QByteArrayView> contentUtf8() const { return utf8(kContent); }
   std::optional<QByteArrayView> titleUtf8() const { return utf8(kTitle); }
   std::optional<QByteArrayView> tagsUtf8() const { return utf8(kTags); }
-  std::optional<QByteArrayView> contentHashUtf8() const { return utf8(kContentHash); }
+  // The UTF-8 bytes of contentHash (a hash kept as its 16 bytes is written
+  // out as hex digits again, so this may allocate).
+  std::optional<QByteArray> contentHashUtf8() const;
 
   // A new clip: every field from this one except those given (see Changes).
   Clip copyWith(const Changes& changes) const;
@@ -214,6 +225,10 @@ class Clip {
     kImageHeight,
     kImageByteSize,
     kImageThumbnailByteSize,
+    // priority, state and payloadType when they do not fit the clip's fields.
+    kWidePriority,
+    kWideState,
+    kWidePayloadType,
   };
   // Bits of present_ for the nullable fields kept inline.
   enum : quint8 {
@@ -222,6 +237,10 @@ class Clip {
     kHasState = 4,
     kHasTimestamp = 8,
     kHasFolderId = 16,
+    // The value is in the block's slot of the same name.
+    kPriorityInBlock = 32,
+    kStateInBlock = 64,
+    kPayloadTypeInBlock = 128,
   };
 
   std::optional<QByteArrayView> utf8(Slot slot) const;
@@ -230,15 +249,24 @@ class Clip {
   std::optional<qint64> number(quint8 bit, qint64 value) const {
     return (present_ & bit) ? std::optional<qint64>(value) : std::nullopt;
   }
+  std::optional<qint64> narrowNumber(quint8 bit, quint8 inBlockBit, Slot slot, qint32 value) const {
+    if (!(present_ & bit)) return std::nullopt;
+    return (present_ & inBlockBit) ? blockNumber(slot) : std::optional<qint64>(value);
+  }
   void setNumber(quint8 bit, qint64& field, const std::optional<qint64>& value);
+  // Keeps value in field when it fits, else marks it as kept in the block;
+  // gives the value the block must then hold.
+  template <typename Narrow>
+  std::optional<qint64> setNarrow(quint8 bit, quint8 inBlockBit, Narrow& field,
+                                  const std::optional<qint64>& value);
 
   // Shared and never changed once made; null when every slot is null.
   Block* block_ = nullptr;
-  qint64 priority_ = 0;
-  qint64 state_ = 0;
   qint64 timestamp_ = 0;
   qint64 folderId_ = 0;
-  qint64 payloadType_ = kPayloadText;
+  qint32 priority_ = 0;
+  qint32 state_ = 0;
+  qint8 payloadType_ = kPayloadText;
   quint8 present_ = 0;
   bool favourite_ = false;
   bool safeBox_ = false;

@@ -62,7 +62,7 @@ QCborMap Clip::toMap() const {
   map.insert(QLatin1StringView("folderId"), orNull(folderId()));
   map.insert(QLatin1StringView("title"), orNull(title()));
   map.insert(QLatin1StringView("contentHash"), orNull(hash));
-  map.insert(QLatin1StringView("payloadType"), payloadType_);
+  map.insert(QLatin1StringView("payloadType"), payloadType());
   map.insert(QLatin1StringView("contentType"),
              image ? QStringLiteral("image") : QStringLiteral("text"));
   map.insert(QLatin1StringView("imageId"), orNull(imageIdText));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <limits>
 #include <vector>
 
 #include "app/database/content_key.h"
@@ -92,6 +93,15 @@ TEST_F(ClipStoreTest, StoresAndReadsBackEveryField) {
   const Clip bare({.content = QStringLiteral("bare")});
   waitFor(repo->insert(bare));
   EXPECT_EQ(stored(QStringLiteral("bare")), bare);
+
+  // Numbers beyond 32 bits and a hash that is not lower-case hex come back as they went in.
+  const Clip wide({.content = QStringLiteral("wide"),
+                   .priority = std::numeric_limits<qint64>::min(),
+                   .state = qint64(1) << 40,
+                   .contentHash = QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
+                   .payloadType = 300});
+  waitFor(repo->insert(wide));
+  EXPECT_EQ(stored(QStringLiteral("wide")), wide);
 }
 
 TEST_F(ClipStoreTest, KeepsTextsExactly) {

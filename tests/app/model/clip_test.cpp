@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace quillet {
@@ -88,7 +89,7 @@ TEST(ClipTest, EveryFieldGivenIsKept) {
   EXPECT_EQ(clip.imageByteSize(), 123456);
   EXPECT_EQ(clip.imageThumbnailByteSize(), 7890);
   EXPECT_EQ(clip.contentUtf8(), QByteArrayView("image:abc"));
-  EXPECT_EQ(clip.contentHashUtf8(), QByteArrayView("hash"));
+  EXPECT_EQ(clip.contentHashUtf8(), QByteArray("hash"));
 }
 
 TEST(ClipTest, ExtremeNumbersAndEmptyTextsAreKeptApartFromNull) {
@@ -122,6 +123,81 @@ TEST(ClipTest, ExtremeNumbersAndEmptyTextsAreKeptApartFromNull) {
   EXPECT_EQ(clip.imageThumbnailByteSize(), low);
 }
 
+TEST(ClipTest, HashTextsOfEveryFormReadBackAsGiven) {
+  const QString md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+  const std::vector<QString> hashes = {
+      md5,
+      QStringLiteral("00000000000000000000000000000000"),
+      QStringLiteral("ffffffffffffffffffffffffffffffff"),
+      generateMd5(QStringLiteral("text")),
+      md5.toUpper(),
+      QStringLiteral("0123456789abcdeF0123456789abcdef"),  // one upper-case digit
+      md5.left(31),
+      QString(md5 + QLatin1Char('0')),
+      QStringLiteral("0123456789abcdeg0123456789abcdef"),  // a letter past f
+      QStringLiteral("0123456789abcde 0123456789abcdef"),
+      QString::fromUtf16(u"0123456789abcde\0"
+                         u"0123456789abcdef",
+                         32),
+      QString(16, QChar(0xE9)),  // 32 bytes of UTF-8, no digits
+      QString(),
+  };
+  for (const QString& hash : hashes) {
+    SCOPED_TRACE(hash.toStdString());
+    const Clip clip({.content = "x", .priority = 10, .contentHash = hash, .imageWidth = 7});
+    EXPECT_EQ(clip.contentHash(), hash);
+    EXPECT_EQ(clip.contentHashUtf8(), hash.toUtf8());
+    EXPECT_EQ(Clip({.content = "x",
+                    .priority = 10,
+                    .contentHash = Clip::Text::fromUtf8(hash.toUtf8()),
+                    .imageWidth = 7}),
+              clip);
+    EXPECT_EQ(
+        Clip({.content = "x", .priority = 10, .imageWidth = 7}).copyWith({.contentHash = hash}),
+        clip);
+    EXPECT_EQ(Clip::fromMap(clip.toMap()), clip);
+    EXPECT_EQ(clip.copyWith({.title = "t"}).contentHash(), hash);
+    EXPECT_NE(clip.copyWith({.contentHash = QString(hash + QLatin1Char('x'))}), clip);
+  }
+  // Hashes that differ only in the case of their digits are different values.
+  EXPECT_NE(Clip({.contentHash = md5}), Clip({.contentHash = md5.toUpper()}));
+  EXPECT_NE(Clip({.contentHash = md5}), Clip({.contentHash = QString(md5.left(31) + u'e')}));
+}
+
+TEST(ClipTest, NumbersOfAnySizeAreKeptInPriorityStateAndPayloadType) {
+  const qint64 low = std::numeric_limits<qint64>::min();
+  const qint64 high = std::numeric_limits<qint64>::max();
+  const qint64 low32 = std::numeric_limits<qint32>::min();
+  const qint64 high32 = std::numeric_limits<qint32>::max();
+  const std::vector<qint64> values = {0,     1,      -1,        2,          127,
+                                      128,   -128,   -129,      255,        256,
+                                      low32, high32, low32 - 1, high32 + 1, qint64(1) << 40,
+                                      low,   high};
+  const Clip narrow({.content = "x", .priority = 0, .state = 0, .payloadType = 0});
+  for (const qint64 value : values) {
+    SCOPED_TRACE(value);
+    const Clip clip({.content = "x", .priority = value, .state = value, .payloadType = value});
+    EXPECT_EQ(clip.priority(), value);
+    EXPECT_EQ(clip.state(), value);
+    EXPECT_EQ(clip.payloadType(), value);
+    EXPECT_EQ(clip.isImage(), value == Clip::kPayloadImage);
+    EXPECT_EQ(Clip::fromMap(clip.toMap()), clip);
+    EXPECT_EQ(narrow.copyWith({.priority = value, .state = value, .payloadType = value}), clip);
+    EXPECT_EQ(clip.copyWith({.priority = 0, .state = 0, .payloadType = 0}), narrow);
+    // The other fields of a copy keep these values, also with image numbers beside them.
+    const Clip copy = clip.copyWith({.title = "t", .imageHeight = 9});
+    EXPECT_EQ(copy.priority(), value);
+    EXPECT_EQ(copy.state(), value);
+    EXPECT_EQ(copy.payloadType(), value);
+    EXPECT_EQ(copy.imageHeight(), 9);
+    // Each field is its own: one changed leaves the others.
+    const Clip one = clip.copyWith({.state = value == high ? low : high});
+    EXPECT_NE(one, clip);
+    EXPECT_EQ(one.priority(), value);
+    EXPECT_EQ(one.payloadType(), value);
+  }
+}
+
 TEST(ClipTest, TextsRoundTripExactlyFromQStringAndFromUtf8) {
   QString big(10 * 1024 * 1024, QChar(u'x'));
   big[123] = QChar(u'\0');
@@ -148,7 +224,7 @@ TEST(ClipTest, TextsRoundTripExactlyFromQStringAndFromUtf8) {
       EXPECT_EQ(clip.title(), text);
       EXPECT_EQ(clip.contentHash(), text);
       EXPECT_EQ(clip.contentUtf8(), QByteArrayView(utf8));
-      EXPECT_EQ(clip.contentHashUtf8(), QByteArrayView(utf8));
+      EXPECT_EQ(clip.contentHashUtf8(), utf8);
     }
     EXPECT_EQ(fromUtf16, fromBytes);
   }
