@@ -81,22 +81,30 @@ struct BlockContent {
 
 }  // namespace
 
-// One heap allocation per clip: this header, then the end of each present
-// text in bytes(), then the present numbers (image numbers and the rare wide
-// priority, state or payloadType), then the bytes of the texts back to back.
-// A text clip, the common case, pays 8 bytes of header, 8 of ends, 16 of hash
-// and the bytes of its text. A large text given as a value takes only a
-// pointer to its SharedText there. The block is never changed once made, so copies
-// of a clip share it; the count is atomic because clips are built off the
-// event loop by the database readers.
+// One heap allocation per clip: this header, then the 16 bytes of a content
+// hash kept raw, then the end of each other present text in bytes(), then the
+// present numbers (image numbers and the rare wide priority, state or
+// payloadType), then the bytes of the texts back to back. A text clip, the
+// common case, pays 8 bytes of header, 16 of hash, 4 of end and the bytes of
+// its text. A large text given as a value takes only a pointer to its
+// SharedText there. The block is never changed once made, so copies of a clip
+// share it; the count is atomic because clips are built off the event loop by
+// the database readers.
 struct Clip::Block {
   std::atomic<int> refs{1};
   quint16 present = 0;  // bit per Slot, and kRawHashBit
   quint16 shared = 0;   // bit per text slot held as a SharedText
 
-  static std::size_t endsOffset() { return sizeof(Block); }
+  static bool hasRawHash(quint16 present) { return (present & kRawHashBit) != 0; }
+  // The texts that have an end: all present ones but a raw hash.
+  static quint16 endBits(quint16 present) {
+    return present & kTextBits & ~(hasRawHash(present) ? 1u << kContentHash : 0u);
+  }
+  static std::size_t endsOffsetFor(quint16 present) {
+    return sizeof(Block) + (hasRawHash(present) ? kRawHashSize : 0);
+  }
   static std::size_t numbersOffsetFor(quint16 present) {
-    return endsOffset() + sizeof(quint32) * std::popcount(unsigned(present & kTextBits));
+    return endsOffsetFor(present) + sizeof(quint32) * std::popcount(unsigned(endBits(present)));
   }
   static std::size_t bytesOffsetFor(quint16 present) {
     return numbersOffsetFor(present) +
@@ -104,25 +112,27 @@ struct Clip::Block {
   }
   // The position of slot among the present slots of its kind.
   int rank(int slot, quint16 kindBits) const {
-    return std::popcount(unsigned(present & kindBits & ((1u << slot) - 1u)));
+    return std::popcount(unsigned(kindBits & ((1u << slot) - 1u)));
   }
   const char* raw() const { return reinterpret_cast<const char*>(this); }
   const char* bytes() const { return raw() + bytesOffsetFor(present); }
   quint32 end(int index) const {
     quint32 value;
-    std::memcpy(&value, raw() + endsOffset() + sizeof(quint32) * index, sizeof value);
+    std::memcpy(&value, raw() + endsOffsetFor(present) + sizeof(quint32) * index, sizeof value);
     return value;
   }
 
   // The stored bytes of a present text slot (for a raw hash, its 16 bytes).
   quint32 begin(int slot) const {
-    const int index = rank(slot, kTextBits);
+    const int index = rank(slot, endBits(present));
     return index == 0 ? 0 : end(index - 1);
   }
   QByteArrayView text(int slot) const {
+    if (slot == kContentHash && hasRawHash(present))
+      return QByteArrayView(raw() + sizeof(Block), kRawHashSize);
     if (shared & (1u << slot)) return sharedText(slot)->bytes;
     const quint32 first = begin(slot);
-    return QByteArrayView(bytes() + first, end(rank(slot, kTextBits)) - first);
+    return QByteArrayView(bytes() + first, end(rank(slot, endBits(present))) - first);
   }
   const SharedText* sharedText(int slot) const {
     SharedText* text;
@@ -132,9 +142,10 @@ struct Clip::Block {
   // A present number slot.
   qint64 number(int slot) const {
     qint64 value;
-    std::memcpy(&value,
-                raw() + numbersOffsetFor(present) + sizeof(qint64) * rank(slot, kNumberBits),
-                sizeof value);
+    std::memcpy(
+        &value,
+        raw() + numbersOffsetFor(present) + sizeof(qint64) * rank(slot, present & kNumberBits),
+        sizeof value);
     return value;
   }
 
@@ -172,7 +183,8 @@ struct Clip::Block {
     for (int i = 0; i < kTextSlots; ++i) {
       if (!content.has(i)) continue;
       present |= 1u << i;
-      sizes[i] = i == kContentHash && rawHash ? kRawHashSize : content.size(i);
+      if (i == kContentHash && rawHash) continue;  // at its own place, without an end
+      sizes[i] = content.size(i);
       if (content.values[i] && sizes[i] >= kSharedTextBytes &&
           (sharedBytes[i] = map_reading::utf8InPlace(*content.values[i]))) {
         shared |= 1u << i;
@@ -202,15 +214,14 @@ struct Clip::Block {
       number += sizeof(qint64);
     }
     quint32 end = 0;
-    char* ends = out + endsOffset();
+    if (rawHash) std::memcpy(out + sizeof(Block), hash, kRawHashSize);
+    char* ends = out + endsOffsetFor(present);
     for (int i = 0; i < kTextSlots; ++i) {
-      if (!content.has(i)) continue;
+      if (!content.has(i) || (i == kContentHash && rawHash)) continue;
       const qsizetype bytes = sizes[i];
       if (shared & (1u << i)) {
         auto* text = new SharedText{*content.values[i], *sharedBytes[i]};
         std::memcpy(out + offset + end, &text, sizeof text);
-      } else if (i == kContentHash && rawHash) {
-        std::memcpy(out + offset + end, hash, kRawHashSize);
       } else if (content.values[i]) {
         map_reading::writeUtf8(*content.values[i], out + offset + end);
       } else if (bytes > 0) {
@@ -235,6 +246,9 @@ struct Clip::Block {
     }
   }
 };
+
+// The list holds a Clip for every listed clip.
+static_assert(sizeof(Clip) <= 32);
 
 Clip::Text::Text(const char* utf8) {
   if (!utf8) return;

@@ -19,7 +19,7 @@
 // the cloud kit's copy of its node). The getters decode on every call;
 // contentUtf8() reads the stored bytes without copying them. A content hash of 32 lower-case hex
 // digits (what generateMd5 gives) is kept as its 16 bytes; any other hash text is kept as it is.
-// priority and state are kept in 32 bits and payloadType in 8 inside the
+// priority is kept in 16 bits and state and payloadType in 8 inside the
 // clip; a value that does not fit goes to the block instead, so every 64-bit
 // value is still kept.
 //
@@ -264,8 +264,8 @@ class Clip {
   Block* block_ = nullptr;
   qint64 timestamp_ = 0;
   qint64 folderId_ = 0;
-  qint32 priority_ = 0;
-  qint32 state_ = 0;
+  qint16 priority_ = 0;
+  qint8 state_ = 0;
   qint8 payloadType_ = kPayloadText;
   quint8 present_ = 0;
   bool favourite_ = false;

@@ -169,10 +169,11 @@ TEST(ClipTest, NumbersOfAnySizeAreKeptInPriorityStateAndPayloadType) {
   const qint64 high = std::numeric_limits<qint64>::max();
   const qint64 low32 = std::numeric_limits<qint32>::min();
   const qint64 high32 = std::numeric_limits<qint32>::max();
-  const std::vector<qint64> values = {0,     1,      -1,        2,          127,
-                                      128,   -128,   -129,      255,        256,
-                                      low32, high32, low32 - 1, high32 + 1, qint64(1) << 40,
-                                      low,   high};
+  // Around the limits of 8, 16 and 32 bits, and the 64-bit extremes.
+  const std::vector<qint64> values = {
+      0,     1,     -1,     2,      127,   128,   -128,   -129,      255,        256,
+      32767, 32768, -32768, -32769, 65536, low32, high32, low32 - 1, high32 + 1, qint64(1) << 40,
+      low,   high};
   const Clip narrow({.content = "x", .priority = 0, .state = 0, .payloadType = 0});
   for (const qint64 value : values) {
     SCOPED_TRACE(value);
