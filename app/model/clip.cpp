@@ -479,9 +479,9 @@ Clip Clip::copyWith(const Changes& changes) const {
   for (int i = 0; i < kTextSlots; ++i)
     if (textChanges[i] && textChanges[i]->isGiven()) setText(i, textChanges[i]->value());
   if (changes.contentHash) setText(kContentHash, changes.contentHash);
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < std::size(numberChanges); ++i)
     if (numberChanges[i]->isGiven()) content.numbers[i] = numberChanges[i]->value();
-  for (int i = 0; i < 3; ++i)
+  for (std::size_t i = 0; i < wide.size(); ++i)
     if (wide[i]) content.numbers[kWidePriority - kTextSlots + i] = *wide[i];
 
   Block* block = Block::make(content);  // before releasing: content views the old block
