@@ -54,12 +54,13 @@ class HttpClient {
   quillet::Task<HttpReply> send(QNetworkRequest request, QByteArray verb, QByteArray body = {});
 
   QNetworkAccessManager& manager() { return *manager_; }
-  const QSslConfiguration& sslConfiguration() const;
 
   // The QNetworkReply as an HttpReply once it has finished; throws like send().
   static HttpReply takeReply(QNetworkReply& reply);
 
  private:
+  const QSslConfiguration& sslConfiguration() const;
+
   std::unique_ptr<QNetworkAccessManager> manager_;
   // Made at the first request when no certificates are added: the system's
   // TLS settings take tens of milliseconds to load, which a start without

@@ -10,7 +10,12 @@ namespace quillet::bench {
 
 ChildProcess::ChildProcess(const QString& program, const QStringList& arguments) {
   int output[2], input[2];
-  if (pipe(output) != 0 || pipe(input) != 0) return;
+  if (pipe(output) != 0) return;
+  if (pipe(input) != 0) {
+    close(output[0]);
+    close(output[1]);
+    return;
+  }
   std::vector<QByteArray> words{program.toLocal8Bit()};
   for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
   std::vector<char*> argv;

@@ -21,7 +21,6 @@ struct TokenEndpoint {
   std::string extraCaFile;
 };
 
-
 // Blocks for the whole exchange: up to 15 s to resolve and connect, then at
 // most 10 s of silence while sending or receiving. *replyLength is set to 0 on
 // entry and counts the bytes written to reply, never more than capacity.

@@ -114,8 +114,7 @@ QRect ClipListView::visualRect(int row) {
   if (row < topRow_) return {};
   int y = -topOffset_;
   const int bottom = viewport()->height();
-  int r = topRow_;
-  for (; r < model_->rowCount() && y < bottom; ++r) {
+  for (int r = topRow_; r < model_->rowCount() && y < bottom; ++r) {
     const int height = rowHeight(r);
     if (r == row) return QRect(0, y, viewport()->width(), height);
     y += height + 1;

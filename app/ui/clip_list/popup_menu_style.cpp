@@ -1,6 +1,8 @@
 #include "app/ui/clip_list/popup_menu_style.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -89,9 +91,14 @@ class PopupMenuStyle : public QProxyStyle {
 }  // namespace
 
 void stylePopupMenu(QMenu* menu) {
-  auto* style = new PopupMenuStyle;
-  style->setParent(menu);
-  menu->setStyle(style);
+  // One style serves every menu: the style holds no state, and a new proxy
+  // would build and polish a whole base style for each menu opened.
+  static QPointer<PopupMenuStyle> shared;
+  if (!shared) {
+    shared = new PopupMenuStyle;
+    shared->setParent(QCoreApplication::instance());
+  }
+  menu->setStyle(shared);
 }
 
 }  // namespace quillet
