@@ -19,9 +19,9 @@
 // makeAppServices() (app/startup) builds them all over one cloud app, one
 // database and one preferences store; for the running program,
 // initializeApp() gives it the default cloud app, AppDatabase's database and
-// the program's preferences store. imageStorage, imageCache and imageSync()
-// are the app's ImageServices.storage, .cache and .sync. Everything runs on
-// the event loop.
+// the program's preferences store. imageStorage and imageCache are where the
+// app's images live, and imageSync() prepares, caches and loads them over
+// both. Everything runs on the event loop.
 #pragma once
 
 #include <memory>
@@ -64,11 +64,12 @@ struct AppServices {
   Preferences* preferences = nullptr;    // the preferences store
   FirebaseImageStorage imageStorage;     // images in the cloud
   ImageLocalCache imageCache;            // images on this device
-  // syncWithCloudState, restoreCloudSync, setCloudSyncEnabled (over
-  // `preferences`, which outlives it).
+  // The cloud-sync switch: state(), restore() and setEnabled() (over
+  // `preferences`, which outlives it). The sync helper and the settings
+  // screen share it.
   std::shared_ptr<CloudSyncSwitch> cloudSync;
-  // The cloud mirror of the local store, over cloudApp, cloudSync (declared
-  // first, so that it goes last), the image service and `database`.
+  // The cloud mirror of the local store, over cloudApp, cloudSync, the image
+  // service and `database`.
   std::shared_ptr<SyncHelper> syncHelper;
 
   codec::BinaryMessenger* const messenger;  // the channels to the host and the plug-ins

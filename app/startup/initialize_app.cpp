@@ -26,7 +26,7 @@ std::shared_ptr<AppServices> makeAppServices(cloud::App* app, std::shared_ptr<Da
   if (app) services->imageStorage = FirebaseImageStorage(app->storage());
   services->cloudSync = std::make_shared<CloudSyncSwitch>(app, preferences);
   services->syncHelper =
-      SyncHelper::create(app, *services->cloudSync, services->imageSync(), services->database);
+      SyncHelper::create(app, services->cloudSync, services->imageSync(), services->database);
   return services;
 }
 

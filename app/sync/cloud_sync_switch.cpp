@@ -81,7 +81,7 @@ Task<void> CloudSyncSwitch::store(bool value) {
 }
 
 void CloudSyncSwitch::storeInBackground(bool value) {
-  auto run = [](CloudSyncSwitch* self, bool value) -> Task<void> {
+  auto run = [](std::shared_ptr<CloudSyncSwitch> self, bool value) -> Task<void> {
     try {
       co_await self->store(value);
     } catch (const std::exception& error) {
@@ -89,7 +89,7 @@ void CloudSyncSwitch::storeInBackground(bool value) {
                           describeError(error));
     }
   };
-  detach(run(this, value));
+  detach(run(shared_from_this(), value));
 }
 
 }  // namespace quillet

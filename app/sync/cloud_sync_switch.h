@@ -2,18 +2,19 @@
 // the preferences, and tied to the signed-in cloud user.
 //
 // The rules, in short:
-// - `syncWithCloudState` is false from the start until restoreCloudSync() sets
-//   it from the stored value; it is false whenever nobody is signed in.
+// - state() is false from the start until restore() sets it from the stored
+//   value; it is false whenever nobody is signed in.
 // - Every change of the signed-in user (another user, or signing out) turns the
 //   switch off and stores it off; the user has to switch it on again.
 // - Stores of the value run one at a time, in the order they were asked for, so
 //   the last asked-for value is the one that stays stored.
-// - setCloudSyncEnabled(true) that is overtaken by a later call or by a change
+// - setEnabled(true) that is overtaken by a later call or by a change
 //   of user before its store has ended yields false and leaves the switch alone.
 //
 // The app's one switch belongs to its AppServices (app/services), which
-// initializeApp() builds; state(), restore() and setEnabled() are the app's
-// syncWithCloudState, restoreCloudSync and setCloudSyncEnabled.
+// makeAppServices() builds; it is always held by a shared_ptr, which the sync
+// helper and the settings screen share, and a store that runs on in the
+// background keeps it.
 //
 // Everything runs on the event loop.
 #pragma once
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/async_mutex.h"
@@ -37,7 +39,9 @@ namespace quillet {
 
 class Preferences;
 
-class CloudSyncSwitch {
+// Always held by a shared_ptr (std::make_shared): restore() and a change of
+// user start background stores that keep the switch.
+class CloudSyncSwitch : public std::enable_shared_from_this<CloudSyncSwitch> {
  public:
   // `auth` gives the cloud authentication to follow; it is asked for when the
   // switch needs it. The value is stored in `preferences`, which must outlive
@@ -69,7 +73,8 @@ class CloudSyncSwitch {
   void userChanged(const std::optional<QString>& uid);
   // Queues a store of the value; the task ends when that store has ended.
   Task<void> store(bool value);
-  // A store nobody waits for: its failure becomes a warning line.
+  // A store nobody waits for: its failure becomes a warning line. It keeps
+  // the switch alive while it runs.
   void storeInBackground(bool value);
 
   std::function<cloud::Auth&()> auth_;

@@ -35,26 +35,28 @@ struct SyncHelper::ClipWriteTexts {
   bool withClip;  // the insert line names the clip too
 };
 
-SyncHelper::SyncHelper(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
+SyncHelper::SyncHelper(cloud::App* cloudApp, std::shared_ptr<CloudSyncSwitch> cloudSync,
                        ImageClipSyncService images, std::shared_ptr<Database> database)
     : cloudApp_(cloudApp),
-      cloudSync_(cloudSync),
+      cloudSync_(std::move(cloudSync)),
       images_(std::move(images)),
       database_(std::move(database)) {
 }
 
 SyncHelper::~SyncHelper() = default;
 
-std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
+std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App* cloudApp,
+                                               std::shared_ptr<CloudSyncSwitch> cloudSync,
                                                ImageClipSyncService images,
                                                std::shared_ptr<Database> database) {
   return std::shared_ptr<SyncHelper>(
-      new SyncHelper(cloudApp, cloudSync, std::move(images), std::move(database)));
+      new SyncHelper(cloudApp, std::move(cloudSync), std::move(images), std::move(database)));
 }
 
-std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App& cloudApp, CloudSyncSwitch& cloudSync,
+std::shared_ptr<SyncHelper> SyncHelper::create(cloud::App& cloudApp,
+                                               std::shared_ptr<CloudSyncSwitch> cloudSync,
                                                std::shared_ptr<Database> database) {
-  return create(&cloudApp, cloudSync,
+  return create(&cloudApp, std::move(cloudSync),
                 ImageClipSyncService(FirebaseImageStorage(cloudApp.storage()), ImageLocalCache(),
                                      ImageProcessor()),
                 std::move(database));
@@ -133,7 +135,7 @@ Task<void> SyncHelper::removeUserBranch(QString uid, bool imagesDeleted,
 }
 
 bool SyncHelper::shouldSync() const {
-  return cloudSync_.state().value() && currentUid().has_value();
+  return cloudSync_->state().value() && currentUid().has_value();
 }
 
 std::optional<QString> SyncHelper::currentUid() const {

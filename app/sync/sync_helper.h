@@ -15,7 +15,7 @@
 // into the local store, through the remote-flagged writes that never come back
 // up.
 //
-// One SyncHelper serves the running app: initializeApp() builds it over the
+// One SyncHelper serves the running app: makeAppServices() builds it over the
 // app's cloud app, cloud-sync switch, image service and local database, and
 // AppServices hands it to the screens; its insert, update and remove are the
 // store's sync entry (entry()). It holds the observers' state (generation,
@@ -67,16 +67,18 @@ class Database;
 class SyncHelper : public std::enable_shared_from_this<SyncHelper> {
  public:
   // Over `cloudApp`'s authentication and database (null: nobody is ever
-  // signed in and every cloud call fails), the switch `cloudSync`, which must
-  // outlive the helper, the images of `images`, and the local `database`
-  // into which uploads write their cloud keys back (null: an image clip whose
-  // images had to be uploaded is not synced).
-  static std::shared_ptr<SyncHelper> create(cloud::App* cloudApp, CloudSyncSwitch& cloudSync,
+  // signed in and every cloud call fails), the switch `cloudSync` (which the
+  // helper keeps, so work that runs on keeps it too), the images of `images`,
+  // and the local `database` into which uploads write their cloud keys back
+  // (null: an image clip whose images had to be uploaded is not synced).
+  static std::shared_ptr<SyncHelper> create(cloud::App* cloudApp,
+                                            std::shared_ptr<CloudSyncSwitch> cloudSync,
                                             ImageClipSyncService images,
                                             std::shared_ptr<Database> database);
   // The same with the images of `cloudApp`'s storage and this device's image
   // cache.
-  static std::shared_ptr<SyncHelper> create(cloud::App& cloudApp, CloudSyncSwitch& cloudSync,
+  static std::shared_ptr<SyncHelper> create(cloud::App& cloudApp,
+                                            std::shared_ptr<CloudSyncSwitch> cloudSync,
                                             std::shared_ptr<Database> database);
   ~SyncHelper();
   SyncHelper(const SyncHelper&) = delete;
@@ -193,8 +195,8 @@ class SyncHelper : public std::enable_shared_from_this<SyncHelper> {
   struct ClipWriteTexts;
   struct ClipEventTexts;
 
-  SyncHelper(cloud::App* cloudApp, CloudSyncSwitch& cloudSync, ImageClipSyncService images,
-             std::shared_ptr<Database> database);
+  SyncHelper(cloud::App* cloudApp, std::shared_ptr<CloudSyncSwitch> cloudSync,
+             ImageClipSyncService images, std::shared_ptr<Database> database);
 
   // The cloud database; a StateError without a cloud app.
   cloud::Database& cloudDatabase() const;
@@ -218,7 +220,7 @@ class SyncHelper : public std::enable_shared_from_this<SyncHelper> {
   std::function<void(const cloud::DataSnapshot&)> eventHandler(Handle handle);
 
   cloud::App* const cloudApp_;
-  CloudSyncSwitch& cloudSync_;
+  const std::shared_ptr<CloudSyncSwitch> cloudSync_;
   const ImageClipSyncService images_;
   const std::shared_ptr<Database> database_;
 

@@ -177,12 +177,12 @@ int main(int argc, char** argv) {
     bareWithTheKit(emulator, tokenClient, *app, account);
 
     quillet::Preferences preferences(home.filePath(QStringLiteral("preferences.ini")));
-    quillet::CloudSyncSwitch cloudSync([app]() -> cloud::Auth& { return app->auth(); },
-                                       preferences);
+    const auto cloudSync = std::make_shared<quillet::CloudSyncSwitch>(
+        [app]() -> cloud::Auth& { return app->auth(); }, preferences);
     quillet::SettingsServices services;
     services.auth = &app->auth();
     services.preferences = &preferences;
-    services.cloudSync = &cloudSync;
+    services.cloudSync = cloudSync;
     services.launchUrl = [](QUrl) -> quillet::Task<bool> { co_return true; };
     auto window = std::make_unique<quillet::QuilletSettingsApp>(services);
     window->show();

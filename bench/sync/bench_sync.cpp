@@ -90,9 +90,9 @@ class SyncBench {
     const QString token =
         emulator_.mintGoogleIdToken(test::GoogleTestAccount(QStringLiteral("bench")));
     uid_ = waitFor(app_->auth().signInWithCredential({token, {}})).uid;
-    cloudSync_ = std::make_unique<CloudSyncSwitch>(app_, preferences_);
+    cloudSync_ = std::make_shared<CloudSyncSwitch>(app_, preferences_);
     // Text clips only: no upload writes cloud keys back into a database.
-    sync_ = SyncHelper::create(*app_, *cloudSync_, nullptr);
+    sync_ = SyncHelper::create(*app_, cloudSync_, nullptr);
     waitFor(cloudSync_->restore());
     waitUntil([this] { return waitFor(cloudSync_->setEnabled(true)); });
   }
@@ -130,7 +130,7 @@ class SyncBench {
   QString uid_;
   int databases_ = 0;
   Preferences preferences_{home_.filePath(QStringLiteral("preferences.ini"))};
-  std::unique_ptr<CloudSyncSwitch> cloudSync_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync_;
   std::shared_ptr<SyncHelper> sync_;
 };
 

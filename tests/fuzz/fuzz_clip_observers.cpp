@@ -129,7 +129,7 @@ struct Setup {
   cloud::App* app = nullptr;
   std::shared_ptr<quillet::Database> database;
   std::unique_ptr<quillet::Preferences> preferences;
-  std::unique_ptr<quillet::CloudSyncSwitch> cloudSync;
+  std::shared_ptr<quillet::CloudSyncSwitch> cloudSync;
   std::shared_ptr<quillet::SyncHelper> sync;
 };
 
@@ -164,8 +164,8 @@ Setup& setup() {
                                                   quillet::appSchema()));
     s->preferences =
         std::make_unique<quillet::Preferences>(s->home.path() + QStringLiteral("/preferences.ini"));
-    s->cloudSync = std::make_unique<quillet::CloudSyncSwitch>(app, *s->preferences);
-    s->sync = quillet::SyncHelper::create(*app, *s->cloudSync, s->database);
+    s->cloudSync = std::make_shared<quillet::CloudSyncSwitch>(app, *s->preferences);
+    s->sync = quillet::SyncHelper::create(*app, s->cloudSync, s->database);
     waitFor(s->cloudSync->restore());
     if (!waitFor(s->cloudSync->setEnabled(true))) std::abort();
     return s;

@@ -37,7 +37,7 @@ SettingsServices SettingsServices::forRunningApp(std::shared_ptr<AppServices> ap
   SettingsServices services;
   if (app->cloudApp) services.auth = &app->cloudApp->auth();
   services.preferences = app->preferences;
-  services.cloudSync = app->cloudSync.get();
+  services.cloudSync = app->cloudSync;
   services.syncHelper = app->syncHelper;
   services.launchUrl = [app](QUrl url) { return app->urlLauncher.launchUrl(std::move(url)); };
   services.websiteUrl = websiteUrl;

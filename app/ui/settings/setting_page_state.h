@@ -67,7 +67,7 @@ struct SettingsServices {
   Preferences* preferences = nullptr;
   // The cloud-sync switch the Sync section shows and the account dialogs turn
   // off before signing out or deleting the account. Must be set.
-  CloudSyncSwitch* cloudSync = nullptr;
+  std::shared_ptr<CloudSyncSwitch> cloudSync;
   // The cloud sync over the same switch, whose deleteUserData the account
   // deletion runs. Must be set where an account can be deleted.
   std::shared_ptr<SyncHelper> syncHelper;

@@ -23,9 +23,12 @@ void signOutOf(cloud::Auth* auth) {
 
 }  // namespace
 
-UserExitDialog::UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+UserExitDialog::UserExitDialog(cloud::Auth* auth, std::shared_ptr<CloudSyncSwitch> cloudSync,
                                std::shared_ptr<SyncHelper> sync, QWidget* anchor)
-    : MacDialogFrame(anchor), auth_(auth), cloudSync_(cloudSync), sync_(std::move(sync)) {
+    : MacDialogFrame(anchor),
+      auth_(auth),
+      cloudSync_(std::move(cloudSync)),
+      sync_(std::move(sync)) {
   setObjectName(QStringLiteral("manageAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("user"), t.manageAccountTitle(),
@@ -53,27 +56,29 @@ void UserExitDialog::deleteAccount() {
   QWidget* anchor = parentWidget();
   SnackBarHost* snackBars = SnackBarHost::of(this);
   cloud::Auth* auth = auth_;
-  CloudSyncSwitch* cloudSync = cloudSync_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync = cloudSync_;
   std::shared_ptr<SyncHelper> sync = sync_;
   reject();
-  showDeleteAccountDialog(auth, cloudSync, std::move(sync), anchor, snackBars);
+  showDeleteAccountDialog(auth, std::move(cloudSync), std::move(sync), anchor, snackBars);
 }
 
 MacDialogFrame* UserExitDialog::showDeleteAccountDialog(cloud::Auth* auth,
-                                                        CloudSyncSwitch* cloudSync,
+                                                        std::shared_ptr<CloudSyncSwitch> cloudSync,
                                                         std::shared_ptr<SyncHelper> sync,
                                                         QWidget* anchor, SnackBarHost* snackBars) {
-  auto* dialog = new MacDeleteAccountDialog(auth, cloudSync, std::move(sync), snackBars, anchor);
+  auto* dialog =
+      new MacDeleteAccountDialog(auth, std::move(cloudSync), std::move(sync), snackBars, anchor);
   dialog->open();
   return dialog;
 }
 
-MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth,
+                                               std::shared_ptr<CloudSyncSwitch> cloudSync,
                                                std::shared_ptr<SyncHelper> sync,
                                                SnackBarHost* snackBars, QWidget* anchor)
     : MacDialogFrame(anchor),
       auth_(auth),
-      cloudSync_(cloudSync),
+      cloudSync_(std::move(cloudSync)),
       sync_(std::move(sync)),
       snackBars_(snackBars) {
   setObjectName(QStringLiteral("deleteAccountDialog"));

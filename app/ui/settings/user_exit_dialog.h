@@ -47,14 +47,15 @@ class UserExitDialog : public MacDialogFrame {
 
  public:
   // The manage-account dialog over the window of `anchor`, for the user
-  // signed in to `auth`, whose cloud sync `cloudSync` switches (it must
-  // outlive the dialog and any deletion it starts) and `sync` deletes.
-  UserExitDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync, std::shared_ptr<SyncHelper> sync,
-                 QWidget* anchor);
+  // signed in to `auth`, whose cloud sync `cloudSync` switches and `sync`
+  // deletes; the dialog keeps both.
+  UserExitDialog(cloud::Auth* auth, std::shared_ptr<CloudSyncSwitch> cloudSync,
+                 std::shared_ptr<SyncHelper> sync, QWidget* anchor);
 
   // Opens the delete confirmation over the window of `anchor`; its reports
   // go to `snackBars`.
-  static MacDialogFrame* showDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+  static MacDialogFrame* showDeleteAccountDialog(cloud::Auth* auth,
+                                                 std::shared_ptr<CloudSyncSwitch> cloudSync,
                                                  std::shared_ptr<SyncHelper> sync, QWidget* anchor,
                                                  SnackBarHost* snackBars);
 
@@ -63,7 +64,7 @@ class UserExitDialog : public MacDialogFrame {
   void deleteAccount();
 
   cloud::Auth* auth_;
-  CloudSyncSwitch* cloudSync_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync_;
   std::shared_ptr<SyncHelper> sync_;
 };
 
@@ -72,7 +73,7 @@ class MacDeleteAccountDialog : public MacDialogFrame {
   Q_OBJECT
 
  public:
-  MacDeleteAccountDialog(cloud::Auth* auth, CloudSyncSwitch* cloudSync,
+  MacDeleteAccountDialog(cloud::Auth* auth, std::shared_ptr<CloudSyncSwitch> cloudSync,
                          std::shared_ptr<SyncHelper> sync, SnackBarHost* snackBars,
                          QWidget* anchor);
 
@@ -80,7 +81,7 @@ class MacDeleteAccountDialog : public MacDialogFrame {
   ScopedTask deleteAccount();
 
   cloud::Auth* auth_;
-  CloudSyncSwitch* cloudSync_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync_;
   std::shared_ptr<SyncHelper> sync_;
   QPointer<SnackBarHost> snackBars_;
 };

@@ -44,24 +44,25 @@ class CloudSyncSwitchTest : public testing::Test {
   test::TempHome home;
   FakeAuth auth;
   Preferences preferences{home.path() + QStringLiteral("/switch/preferences.ini")};
-  CloudSyncSwitch sync{[this]() -> cloud::Auth& { return auth; }, preferences};
+  std::shared_ptr<CloudSyncSwitch> sync =
+      std::make_shared<CloudSyncSwitch>([this]() -> cloud::Auth& { return auth; }, preferences);
 };
 
 TEST_F(CloudSyncSwitchTest, RestoresTheStoredValueForASignedInUser) {
   store(true);
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
-  EXPECT_TRUE(sync.state().value());
-  EXPECT_EQ(sync.followedUser(), QStringLiteral("u1"));
+  waitFor(sync->restore());
+  EXPECT_TRUE(sync->state().value());
+  EXPECT_EQ(sync->followedUser(), QStringLiteral("u1"));
 }
 
 TEST_F(CloudSyncSwitchTest, RestoresOffAndStoresOffWithNobodySignedIn) {
   store(true);
   std::vector<bool> seen;
-  Subscription sub = sync.state().changes().listen([&](bool v) { seen.push_back(v); });
-  waitFor(sync.restore());
+  Subscription sub = sync->state().changes().listen([&](bool v) { seen.push_back(v); });
+  waitFor(sync->restore());
   settle();
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
   EXPECT_TRUE(seen.empty()) << "setting the value it already holds notifies nobody";
   EXPECT_EQ(stored(), false);
 }
@@ -69,77 +70,77 @@ TEST_F(CloudSyncSwitchTest, RestoresOffAndStoresOffWithNobodySignedIn) {
 TEST_F(CloudSyncSwitchTest, SigningOutOrSwitchingUserTurnsItOffForGood) {
   store(true);
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
-  ASSERT_TRUE(sync.state().value());
-  const quint64 before = sync.changeCounter();
+  waitFor(sync->restore());
+  ASSERT_TRUE(sync->state().value());
+  const quint64 before = sync->changeCounter();
 
   auth.signOut();
   settle();
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
   EXPECT_EQ(stored(), false);
-  EXPECT_EQ(sync.changeCounter(), before + 1);
+  EXPECT_EQ(sync->changeCounter(), before + 1);
 
   auth.signIn(QStringLiteral("u1"));
   settle();
-  EXPECT_FALSE(sync.state().value()) << "the user has to switch it on again";
-  EXPECT_TRUE(waitFor(sync.setEnabled(true)));
-  EXPECT_TRUE(sync.state().value());
+  EXPECT_FALSE(sync->state().value()) << "the user has to switch it on again";
+  EXPECT_TRUE(waitFor(sync->setEnabled(true)));
+  EXPECT_TRUE(sync->state().value());
 
   auth.signIn(QStringLiteral("u2"));
   settle();
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
   EXPECT_EQ(stored(), false);
 }
 
 TEST_F(CloudSyncSwitchTest, SwitchingOnNeedsASignedInUser) {
-  waitFor(sync.restore());
+  waitFor(sync->restore());
   settle();
   QFile::remove(preferences.filePath());
-  EXPECT_FALSE(waitFor(sync.setEnabled(true)));
+  EXPECT_FALSE(waitFor(sync->setEnabled(true)));
   settle();
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
   EXPECT_EQ(stored(), std::nullopt) << "nothing is stored";
 }
 
 TEST_F(CloudSyncSwitchTest, TheLaterOfTwoCallsWins) {
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
-  Task<bool> on = sync.setEnabled(true);
-  Task<bool> off = sync.setEnabled(false);
+  waitFor(sync->restore());
+  Task<bool> on = sync->setEnabled(true);
+  Task<bool> off = sync->setEnabled(false);
   EXPECT_FALSE(waitFor(std::move(on)));
   EXPECT_TRUE(waitFor(std::move(off)));
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
   EXPECT_EQ(stored(), false);
 }
 
 TEST_F(CloudSyncSwitchTest, AUserChangeDuringTheStoreCancelsSwitchingOn) {
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
-  Task<bool> on = sync.setEnabled(true);
+  waitFor(sync->restore());
+  Task<bool> on = sync->setEnabled(true);
   auth.switchQuietly(QStringLiteral("u2"));
   EXPECT_FALSE(waitFor(std::move(on)));
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
 }
 
 TEST_F(CloudSyncSwitchTest, AFailedStoreFailsTheCallAndLeavesTheSwitch) {
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
-  ASSERT_TRUE(waitFor(sync.setEnabled(true)));
+  waitFor(sync->restore());
+  ASSERT_TRUE(waitFor(sync->setEnabled(true)));
   breakPreferencesFile();
   try {
-    waitFor(sync.setEnabled(true));
+    waitFor(sync->setEnabled(true));
     FAIL() << "expected a failure";
   } catch (const StateError& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Unable to persist cloud sync preference"));
   }
-  EXPECT_TRUE(sync.state().value());
-  EXPECT_THROW(waitFor(sync.setEnabled(false)), StateError);
-  EXPECT_FALSE(sync.state().value()) << "switching off happens before the store";
+  EXPECT_TRUE(sync->state().value());
+  EXPECT_THROW(waitFor(sync->setEnabled(false)), StateError);
+  EXPECT_FALSE(sync->state().value()) << "switching off happens before the store";
 }
 
 TEST_F(CloudSyncSwitchTest, AFailedBackgroundStoreIsAWarning) {
   auth.signIn(QStringLiteral("u1"));
-  waitFor(sync.restore());
+  waitFor(sync->restore());
   breakPreferencesFile();
   LogCapture log;
   auth.signOut();
@@ -147,12 +148,12 @@ TEST_F(CloudSyncSwitchTest, AFailedBackgroundStoreIsAWarning) {
   EXPECT_TRUE(log.lines(LogLevel::kWarning)
                   .first()
                   .startsWith(QStringLiteral("Unable to save sync preference: ")));
-  EXPECT_FALSE(sync.state().value());
+  EXPECT_FALSE(sync->state().value());
 }
 
 TEST_F(CloudSyncSwitchTest, AnUnreadablePreferenceFileFailsTheRestore) {
   breakPreferencesFile();
-  EXPECT_THROW(waitFor(sync.restore()), StateError);
+  EXPECT_THROW(waitFor(sync->restore()), StateError);
 }
 
 }  // namespace

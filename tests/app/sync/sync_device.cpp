@@ -81,8 +81,8 @@ class Device {
     // reached wait on disk and go out later.
     app->database().setPersistenceEnabled(true);
     database_ = co_await AppDatabase::getDatabase();
-    cloudSync_ = std::make_unique<CloudSyncSwitch>(app, preferences_);
-    sync_ = SyncHelper::create(*app, *cloudSync_, database_);
+    cloudSync_ = std::make_shared<CloudSyncSwitch>(app, preferences_);
+    sync_ = SyncHelper::create(*app, cloudSync_, database_);
     installSyncEntry(sync_->entry());
     co_await cloudSync_->restore();
   }
@@ -142,7 +142,7 @@ class Device {
   std::shared_ptr<Database> database_;
   // The program's preferences file, in the home the test gives the device.
   Preferences preferences_{Preferences::defaultFilePath()};
-  std::unique_ptr<CloudSyncSwitch> cloudSync_;
+  std::shared_ptr<CloudSyncSwitch> cloudSync_;
   std::shared_ptr<SyncHelper> sync_;
 };
 

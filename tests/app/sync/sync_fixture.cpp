@@ -55,7 +55,7 @@ void SyncTest::SetUp() {
   preferences_ =
       std::make_unique<Preferences>(home_.path() + QStringLiteral("/sync/preferences.ini"));
   cloudSync_ = std::make_shared<CloudSyncSwitch>(app(), *preferences_);
-  sync_ = SyncHelper::create(*app(), *cloudSync_, database_);
+  sync_ = SyncHelper::create(*app(), cloudSync_, database_);
   previousEntry_ = installSyncEntry(sync_->entry());
   waitFor(cloudSync_->restore());
   uid_ = signInAndSync(QStringLiteral("alice"));

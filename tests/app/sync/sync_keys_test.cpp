@@ -110,7 +110,7 @@ TEST(SyncKeysTest, SameDataComparesEveryFieldButTheId) {
 TEST(SyncKeysTest, NothingSyncsWithoutACloudApp) {
   const QTemporaryDir folder;
   Preferences preferences(folder.filePath(QStringLiteral("preferences.ini")));
-  CloudSyncSwitch cloudSync(nullptr, preferences);
+  const auto cloudSync = std::make_shared<CloudSyncSwitch>(nullptr, preferences);
   const std::shared_ptr<SyncHelper> sync_ = SyncHelper::create(
       nullptr, cloudSync,
       ImageClipSyncService(FirebaseImageStorage(), ImageLocalCache(), ImageProcessor()), nullptr);

@@ -35,7 +35,7 @@ class SettingsAccountTest : public cloud::test::KitTest {
     SettingsServices services;
     services.auth = &app()->auth();
     services.preferences = &preferences;
-    services.cloudSync = &cloudSync;
+    services.cloudSync = cloudSync;
     services.syncHelper = SyncHelper::create(*app(), cloudSync, nullptr);
     services.launchUrl = [](QUrl) -> Task<bool> { co_return true; };
     window = std::make_unique<QuilletSettingsApp>(services);
@@ -46,7 +46,7 @@ class SettingsAccountTest : public cloud::test::KitTest {
   void TearDown() override {
     window.reset();
     // No store of the switch may be left running as the app goes.
-    waitFor(cloudSync.setEnabled(false));
+    waitFor(cloudSync->setEnabled(false));
   }
 
   SettingPageState* state() { return window->page()->state(); }
@@ -88,7 +88,8 @@ class SettingsAccountTest : public cloud::test::KitTest {
 
   FakeEngine engine;
   Preferences preferences{home_.path() + QStringLiteral("/account/preferences.ini")};
-  CloudSyncSwitch cloudSync{[this]() -> cloud::Auth& { return app()->auth(); }, preferences};
+  std::shared_ptr<CloudSyncSwitch> cloudSync = std::make_shared<CloudSyncSwitch>(
+      [this]() -> cloud::Auth& { return app()->auth(); }, preferences);
   QString uid;
   std::unique_ptr<QuilletSettingsApp> window;
 };
@@ -96,23 +97,23 @@ class SettingsAccountTest : public cloud::test::KitTest {
 TEST_F(SettingsAccountTest, TheSyncSwitchTurnsSyncOnAndOffForTheSignedInUser) {
   state()->selectSection(SettingsSection::kSync);
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
-  ASSERT_TRUE(waitUntil([&] { return cloudSync.state().value(); }));
+  ASSERT_TRUE(waitUntil([&] { return cloudSync->state().value(); }));
   EXPECT_EQ(storedSync(), true);
   EXPECT_TRUE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
-  ASSERT_TRUE(waitUntil([&] { return !cloudSync.state().value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !cloudSync->state().value(); }));
   EXPECT_TRUE(waitUntil([&] { return storedSync() == false; }));
   EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 }
 
 TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
-  ASSERT_TRUE(waitFor(cloudSync.setEnabled(true)));
+  ASSERT_TRUE(waitFor(cloudSync->setEnabled(true)));
   // What the switch and the store say at the moment the user goes.
   std::optional<bool> syncAtSignOut, storedAtSignOut;
   Subscription watch = app()->auth().userChanges().listen([&](const std::optional<cloud::User>& user) {
     if (!user && !syncAtSignOut) {
-      syncAtSignOut = cloudSync.state().value();
+      syncAtSignOut = cloudSync->state().value();
       storedAtSignOut = storedSync();
     }
   });

@@ -34,7 +34,7 @@ class SettingsFixture : public testing::Test {
     SettingsServices services;
     services.auth = &auth;
     services.preferences = &preferences;
-    services.cloudSync = &cloudSync;
+    services.cloudSync = cloudSync;
     services.websiteUrl = QStringLiteral("https://quillet.example/app");
     services.launchUrl = [this](QUrl url) -> Task<bool> {
       launched.push_back(url);
@@ -75,14 +75,15 @@ class SettingsFixture : public testing::Test {
   void TearDown() override {
     app.reset();
     // No store of the switch may outlive it.
-    waitFor(cloudSync.setEnabled(false));
+    waitFor(cloudSync->setEnabled(false));
   }
 
   TempHome home;
   FakeEngine engine;
   FakeAuth auth;
   Preferences preferences{home.path() + QStringLiteral("/settings/preferences.ini")};
-  CloudSyncSwitch cloudSync{[this]() -> cloud::Auth& { return auth; }, preferences};
+  std::shared_ptr<CloudSyncSwitch> cloudSync =
+      std::make_shared<CloudSyncSwitch>([this]() -> cloud::Auth& { return auth; }, preferences);
   std::vector<QUrl> launched;
   // What each launch answers, at once or, when set, once the completer is.
   bool launchAnswer = true;

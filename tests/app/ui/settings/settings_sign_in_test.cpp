@@ -44,17 +44,17 @@ class SettingsSignInTest : public cloud::test::KitTest {
     emulator_->releaseStalls();
     // No cloud sign-in of this test may outlive it, nor a token request.
     EXPECT_TRUE(waitUntil([] { return ownThreadsRunning() == 0; }));
-    waitFor(cloudSync.setEnabled(false));
+    waitFor(cloudSync->setEnabled(false));
   }
 
   SettingPageState* open(GoogleSignInLimits limits = {}) {
     SettingsServices services;
     services.auth = &app()->auth();
     services.preferences = &preferences;
-    services.cloudSync = &cloudSync;
+    services.cloudSync = cloudSync;
     services.launchUrl = [](QUrl) -> Task<bool> { co_return true; };
     services.signInLimits = limits;
-    waitFor(cloudSync.restore());
+    waitFor(cloudSync->restore());
     if (proxy) services.configureProxy = [this] { return proxy->task(); };
     window = std::make_unique<QuilletSettingsApp>(services);
     window->resize(420, 640);
@@ -97,7 +97,8 @@ class SettingsSignInTest : public cloud::test::KitTest {
   std::unique_ptr<Completer<void>> proxy;  // a proxy set-up the test finishes
   QStringList progress;
   Preferences preferences{home_.path() + QStringLiteral("/sign_in/preferences.ini")};
-  CloudSyncSwitch cloudSync{[this]() -> cloud::Auth& { return app()->auth(); }, preferences};
+  std::shared_ptr<CloudSyncSwitch> cloudSync = std::make_shared<CloudSyncSwitch>(
+      [this]() -> cloud::Auth& { return app()->auth(); }, preferences);
   std::unique_ptr<QuilletSettingsApp> window;
 };
 
@@ -119,7 +120,7 @@ TEST_F(SettingsSignInTest, TwoPressesSignInOnceThroughTheBrowserAndTheCardShowsT
   EXPECT_NE(find(QStringLiteral("googleAccountAvatar")), nullptr);
   EXPECT_EQ(find(QStringLiteral("linkGoogleButton")), nullptr);
   EXPECT_TRUE(snackBarText().isEmpty());
-  EXPECT_FALSE(cloudSync.state().value());
+  EXPECT_FALSE(cloudSync->state().value());
 }
 
 // Each step that can fail ends the run with its one text, shown 12 s, and the
