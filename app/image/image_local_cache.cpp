@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,8 +34,12 @@ bool isSafePathComponent(const QString& name) {
 }
 
 // QSaveFile writes beside the file and renames it over the old one, so a
-// reader sees the old bytes or the new ones, never a mix; commit() syncs the
-// file to disk before the rename.
+// reader sees the old bytes or the new ones, never a mix, and a save that
+// fails leaves the old file (or none) as it was: the half-written new one is
+// dropped when `file` goes without commit(). commit() alone is not enough
+// to learn of a failure, though: it ignores both a failure to flush its
+// buffer (a full disk makes a small image an empty file) and one to sync the
+// file to disk. Both are done and checked here first.
 void writeFile(const QString& path, const QByteArray& bytes) {
   const QString folder = QFileInfo(path).path();
   if (!QDir().mkpath(folder))
@@ -42,8 +48,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     failOn(QStringLiteral("Cannot write file"), path, file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
+  if (file.write(bytes) != bytes.size() || !file.flush())
     failOn(QStringLiteral("Cannot write file"), path, file.errorString());
+  if (::fsync(file.handle()) != 0)
+    failOn(QStringLiteral("Cannot write file"), path,
+           QString::fromLocal8Bit(std::strerror(errno)));
+  if (!file.commit()) failOn(QStringLiteral("Cannot write file"), path, file.errorString());
 }
 
 // Nothing when the file does not exist.

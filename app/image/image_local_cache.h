@@ -39,7 +39,9 @@ class ImageLocalCache {
 
   // Writes the bytes to the variant's file (making its folders first),
   // replacing the file as a whole, and flushes them to disk before it ends.
-  // Writes nothing for an unsafe id.
+  // Writes nothing for an unsafe id. When any part of the write fails (a
+  // full disk), it fails with FileSystemError and the file is as it was
+  // before, or still missing: never empty or cut short.
   Task<void> save(QString imageId, ImageVariant variant, QByteArray bytes) const;
 
   // All bytes of the variant's file, or std::nullopt when there is no such

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/wait.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_env.h"
 
 namespace quillet {
@@ -115,6 +117,40 @@ TEST_F(ImageLocalCacheTest, FileSystemFailuresReachTheCaller) {
   QDir().mkpath(images() + "/def/image.webp");
   EXPECT_THROW(waitFor(cache_.read(QStringLiteral("def"), ImageVariant::original)),
                FileSystemError);
+}
+
+// On a full disk a save fails and leaves no file behind, not even an empty
+// one; a file saved before keeps its bytes. Small images are written in one
+// buffered write whose failure shows only when it is flushed, large ones are
+// written straight through: both are tried.
+TEST_F(ImageLocalCacheTest, ASaveOnAFullDiskFailsAndLeavesNothing) {
+  test::SmallDisk disk(256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.refusal().toStdString();
+  test::ScopedEnv dataHome("XDG_DATA_HOME", disk.path().toUtf8());
+  const QString kept = QStringLiteral("kept");
+  waitFor(cache_.save(kept, ImageVariant::original, "saved before"));
+  const QString folder =
+      disk.path() + QStringLiteral("/com.vessant.orrel/quillet_desk/clipboard-images");
+  const QStringList before = filesBelow(folder);
+  disk.fill();
+
+  for (const qsizetype size : {qsizetype(100), qsizetype(1024 * 1024)}) {
+    SCOPED_TRACE(size);
+    const QByteArray bytes(size, 'w');
+    for (const QString& id : {QStringLiteral("new"), kept}) {
+      SCOPED_TRACE(id.toStdString());
+      EXPECT_THROW(waitFor(cache_.save(id, ImageVariant::original, bytes)), FileSystemError);
+      EXPECT_THROW(waitFor(cache_.save(id, ImageVariant::thumbnail, bytes)), FileSystemError);
+      EXPECT_EQ(filesBelow(folder), before);
+    }
+  }
+  EXPECT_EQ(waitFor(cache_.read(kept, ImageVariant::original)), QByteArray("saved before"));
+  EXPECT_EQ(waitFor(cache_.read(QStringLiteral("new"), ImageVariant::original)), std::nullopt);
+
+  disk.empty();
+  waitFor(cache_.save(QStringLiteral("new"), ImageVariant::original, "room again"));
+  EXPECT_EQ(waitFor(cache_.read(QStringLiteral("new"), ImageVariant::original)),
+            QByteArray("room again"));
 }
 
 }  // namespace
