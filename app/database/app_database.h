@@ -42,9 +42,11 @@ class AppDatabase {
   // The one shared hooks value, made at its first use.
   static AppDatabase& callback();
 
-  // Hooks called by the clip store inside a local insert's or update's write
-  // transaction, right after the record is written: they start
-  // SyncHelper.insert or SyncHelper.update (sync_entry.h) and do not wait.
+  // Hooks called by the clip store once a local insert's or update's write
+  // transaction has committed, before the write ends and before the next
+  // transaction starts (never for a write that failed or was rolled back):
+  // they start SyncHelper.insert or SyncHelper.update (sync_entry.h) and do
+  // not wait.
   void onInsert(const Clip& clip);
   void onUpdate(const Clip& clip);
 

@@ -226,6 +226,14 @@ std::optional<Clip> storedWithContent(SqlConnection& connection, QByteArrayView 
   return select.step() ? std::optional<Clip>(readClip(select)) : std::nullopt;
 }
 
+// The cloud hears of a local write only once it has committed: a write that
+// failed (a full disk fails only at the commit) or was rolled back is not
+// stored here, so it must not reach the cloud either, nor through the cloud
+// come back to this and the user's other devices.
+void handDeleteToCloud(const Clip& clip) {
+  if (syncEntry().remove) syncEntry().remove(clip);
+}
+
 // Runs the clip writes of `write(connection, delta)` in the transaction and
 // hands their delta to the live list once the transaction has committed.
 template <typename Write>
@@ -315,7 +323,7 @@ Task<void> ClipDao::insert(Clip clip, ClipInsertOptions options) {
         co_await writeClips(database, transaction, [clip](SqlConnection& c, ClipListDelta& delta) {
           putThroughContentIndex(c, clip, delta);
         });
-        if (local) AppDatabase::callback().onInsert(clip);
+        if (local) transaction.onCommit([clip] { AppDatabase::callback().onInsert(clip); });
       },
       std::move(options.isCurrent));
 }
@@ -333,7 +341,7 @@ Task<void> ClipDao::update(Clip clip, ClipUpdateOptions options) {
                               else
                                 putThroughContentIndex(c, clip, delta);
                             });
-        if (local) AppDatabase::callback().onUpdate(clip);
+        if (local) transaction.onCommit([clip] { AppDatabase::callback().onUpdate(clip); });
       },
       std::move(options.isCurrent));
 }
@@ -346,7 +354,7 @@ Task<void> ClipDao::remove(Clip clip, ClipDeleteOptions options) {
         co_await writeClips(database, transaction, [clip](SqlConnection& c, ClipListDelta& delta) {
           deleteByContent(c, clip, delta);
         });
-        if (local && syncEntry().remove) syncEntry().remove(clip);
+        if (local) transaction.onCommit([clip] { handDeleteToCloud(clip); });
       },
       std::move(options.isCurrent));
 }
@@ -375,10 +383,10 @@ Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
                           if (!sameContent) deleteByContent(c, oldClip, delta);
                           putThroughContentIndex(c, newClip, delta);
                         });
-    // Only once both records are written: a failed write hands nothing to
-    // the cloud.
-    if (!sameContent && syncEntry().remove) syncEntry().remove(oldClip);
-    AppDatabase::callback().onInsert(newClip);
+    transaction.onCommit([oldClip, newClip, sameContent] {
+      if (!sameContent) handDeleteToCloud(oldClip);
+      AppDatabase::callback().onInsert(newClip);
+    });
   });
 }
 

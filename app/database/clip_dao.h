@@ -8,10 +8,11 @@
 // - plainly (a local update): the stored clip with the same content is
 //   removed and the clip is stored under a new key. Either way one record
 //   with that content remains.
-// Local writes (not those from the cloud) are handed to the cloud sync from
-// inside their transaction, right after the record is written: insert and
-// update through the AppDatabase hooks, delete through SyncHelper.delete
-// (sync_entry.h). Writes with an isCurrent are guarded (writeWhileCurrent).
+// Local writes (not those from the cloud) are handed to the cloud sync once
+// their transaction has committed, before the write ends: insert and update
+// through the AppDatabase hooks, delete through SyncHelper.delete
+// (sync_entry.h). A write that fails or is rolled back hands nothing on.
+// Writes with an isCurrent are guarded (writeWhileCurrent).
 #pragma once
 
 #include <QString>
@@ -69,8 +70,8 @@ class ClipDao {
   // A local, unguarded write that puts newClip in the place of oldClip (an
   // edited clip), all in one transaction: the stored clip whose content
   // equals oldClip's goes, and newClip is stored through the content index,
-  // as remove() and insert() would, or neither happens. Only once both are
-  // written, the cloud is told as by those two: SyncHelper.delete(oldClip),
+  // as remove() and insert() would, or neither happens. Once both are
+  // committed, the cloud is told as by those two: SyncHelper.delete(oldClip),
   // then the onInsert hook with newClip. When both contents are equal it is
   // insert(newClip) alone (a delete and an insert of one content would race
   // in the cloud).

@@ -331,7 +331,7 @@ struct SyncCase {
   QStringList calls;
 };
 
-TEST_F(ClipStoreTest, OnlyLocalWritesAreHandedToTheCloudInsideTheirTransaction) {
+TEST_F(ClipStoreTest, OnlyLocalWritesAreHandedToTheCloudOnceCommitted) {
   const std::vector<SyncCase> cases = {
       {"local insert", [](ClipReop& r, const Clip& c) { return r.insert(c); }, {"insert"}},
       {"insert from the cloud",
@@ -357,7 +357,7 @@ TEST_F(ClipStoreTest, OnlyLocalWritesAreHandedToTheCloudInsideTheirTransaction) 
     EXPECT_EQ(sync.kinds(), c.calls);
     for (const auto& call : sync.calls) {
       EXPECT_EQ(call.clip, clip);
-      EXPECT_TRUE(call.insideTransaction);
+      EXPECT_TRUE(call.afterCommit);
     }
   }
 }

@@ -207,12 +207,12 @@ TEST_F(LiveClipListTest, ReplacePutsTheNewClipInTheOldOnesPlace) {
   waitFor(repo->replace(textClip(QStringLiteral("old"), 1), textClip(QStringLiteral("new"), 3)));
   EXPECT_FALSE(waitFor(repo->getByContent(QStringLiteral("old"))));
   EXPECT_TRUE(waitFor(repo->getByContent(QStringLiteral("new"))));
-  // One commit, one emission; the cloud hears of both, from the transaction.
+  // One commit, one emission; the cloud hears of both once it has committed.
   EXPECT_EQ(contents(list.waitForValues(2)), (QStringList{"new", "other"}));
   EXPECT_EQ(sync.kinds(), (QStringList{"delete", "insert"}));
   EXPECT_EQ(sync.calls[0].clip, textClip(QStringLiteral("old"), 1));
   EXPECT_EQ(sync.calls[1].clip, textClip(QStringLiteral("new"), 3));
-  EXPECT_TRUE(sync.calls[0].insideTransaction && sync.calls[1].insideTransaction);
+  EXPECT_TRUE(sync.calls[0].afterCommit && sync.calls[1].afterCommit);
 
   // The same content: an insert, no delete.
   sync.calls.clear();

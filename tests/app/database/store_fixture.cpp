@@ -4,7 +4,7 @@ namespace quillet::test {
 
 RecordingSync::RecordingSync(std::shared_ptr<Database> database) {
   auto record = [this, database](const QString& kind, const Clip& clip) {
-    calls.push_back({kind, clip, database->isWriting()});
+    calls.push_back({kind, clip, !database->isWriting()});
   };
   // The real sync goes on after the store's write has ended; these do not
   // end before the test does, which the stores must not wait for.

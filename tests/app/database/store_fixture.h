@@ -68,7 +68,7 @@ class RecordingSync {
   struct Call {
     QString kind;  // "insert", "update" or "delete"
     Clip clip;
-    bool insideTransaction;
+    bool afterCommit;  // the write's transaction had ended
   };
 
   explicit RecordingSync(std::shared_ptr<Database> database);
