@@ -181,6 +181,38 @@ void migrate(SqlConnection& connection, const Schema& schema) {
   }
 }
 
+// SQLite's own automatic checkpoint runs once the log holds this many pages
+// (its default).
+constexpr int kCheckpointPages = 1000;
+
+// After every commit of the writer, in place of SQLite's own automatic
+// checkpoint, which it does as well. SQLite keeps the log file at the largest
+// size it ever had and writes it over from its start, so one large
+// transaction (a long text) would leave a log of its size behind for good. A
+// log file larger than the limit is therefore checkpointed and cut to nothing
+// at once. That waits for the readers that still need the log (a short query
+// each); when the wait fails, journal_size_limit cuts the log back at the
+// next commit that starts it anew. Smaller logs get the usual checkpoint,
+// which never waits.
+int checkpointAfterCommit(void*, sqlite3* db, const char* schema, int pages) {
+  if (pages < kCheckpointPages) return SQLITE_OK;
+  const QFileInfo log(QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db, schema))));
+  const bool tooLarge = log.size() > Database::kLogSizeLimit;
+  // A failed checkpoint fails nothing: the commit is done, and the next one
+  // tries again.
+  sqlite3_wal_checkpoint_v2(db, schema,
+                            tooLarge ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                            nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+void limitTheLog(SqlConnection& connection) {
+  connection.exec(
+      QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(Database::kLogSizeLimit))
+          .constData());
+  sqlite3_wal_hook(connection.handle(), checkpointAfterCommit, nullptr);
+}
+
 // Settings and checks of the writer connection of a freshly opened file.
 void prepareWriter(SqlConnection& connection, const Schema& schema) {
   inspect(connection, schema);
@@ -191,6 +223,7 @@ void prepareWriter(SqlConnection& connection, const Schema& schema) {
   // In WAL mode NORMAL loses no committed transaction when the process dies;
   // only a power cut may take the last ones.
   connection.exec("PRAGMA synchronous = NORMAL");
+  limitTheLog(connection);
   migrate(connection, schema);
 }
 

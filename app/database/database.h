@@ -85,6 +85,11 @@ class Database : public std::enable_shared_from_this<Database> {
   // false.
   static Task<bool> holdsOwnFile(QString folder, QString name, Schema schema);
 
+  // The size the write-ahead log ("<file>-wal") is cut back to once a
+  // checkpoint has copied it into the file: one large write (a long text)
+  // must not leave a log of its size behind for good.
+  static constexpr qint64 kLogSizeLimit = 8 * 1024 * 1024;
+
   // The file name for a database `name` in `folder`.
   static QString filePath(const QString& folder, const QString& name);
 

@@ -302,6 +302,30 @@ TEST_F(DatabaseTest, AFailingActionRollsBackAndPassesItsFailureOn) {
   EXPECT_EQ(readNotes(*database), (QStringList{"kept", "after"}));
 }
 
+// The write-ahead log is cut back once a checkpoint has copied it into the
+// file, whether one large write or many small ones filled it; the data stays.
+TEST_F(DatabaseTest, TheLogIsKeptWithinItsLimit) {
+  struct Case {
+    const char* name;
+    int writes;
+    qsizetype bytes;
+  };
+  const Case cases[] = {{"one large write", 1, 10 * 1024 * 1024},
+                        {"many small writes", 100, 100 * 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    auto database = openNotes(dir.path());
+    const QString log = database->path() + QStringLiteral("-wal");
+    for (int i = 0; i < c.writes; ++i)
+      waitFor(addNote(*database, QString::number(i) + QString(c.bytes, QLatin1Char('w'))));
+    EXPECT_LE(QFileInfo(log).size(), Database::kLogSizeLimit);
+    const QStringList notes = readNotes(*database);
+    ASSERT_EQ(notes.size(), c.writes);
+    EXPECT_EQ(notes.constLast().size(), QString::number(c.writes - 1).size() + c.bytes);
+  }
+}
+
 TEST_F(DatabaseTest, GivesTheActionsResult) {
   auto database = openNotes(folder.path());
   const qint64 id = waitFor(database->writeTxn([](WriteTransaction& transaction) -> Task<qint64> {
