@@ -36,7 +36,7 @@ TEST(FullDiskTest, AWriteThatDoesNotFitFailsAndLeavesTheStoreAsItWas) {
 
   RecordingSync sync(database);
   // A small clip fits the page cache and fails only when its commit is
-  // written; a large one fails while its statement runs.
+  // written; a larger one may fail while its statement runs.
   for (const qsizetype size : {qsizetype(10), qsizetype(100 * 1024), qsizetype(2 * 1024 * 1024)}) {
     SCOPED_TRACE(size);
     const Clip clip = textClip(QString(size, QLatin1Char('n')), 2);
