@@ -127,6 +127,61 @@ TEST(ClipListArea, ShowsTheFirstRowOfAnEmptyListAsItArrives) {
   EXPECT_GT(area.view()->visualRect(1).top(), area.view()->visualRect(0).bottom());
 }
 
+// Where the list stands after its rows change: another search or folder
+// shows the top; a clip coming or going above the rows being read leaves them
+// where they are; at the very top the new clip shows.
+TEST(ClipListView, ANewFilterShowsTheTopAndANewClipLeavesTheReadRowsInPlace) {
+  using Kind = SteppedList::Change::Kind;
+  QList<Clip> clips;
+  for (int i = 0; i < 80; ++i)
+    clips.append(text(QStringLiteral("clip %1").arg(i), {.folderId = 1 + i % 2}));
+  ClipListModel model;
+  ClipListArea area(&model);
+  area.resize(420, 300);
+  model.setClips(SteppedList{clips, {}, false});
+  area.showValue();
+  area.show();
+  ClipListView* view = area.view();
+  const auto readRow = [&] { return *model.clipAt(view->topRow()).content(); };
+  const auto scrollDown = [&] {
+    view->scrollToTop();
+    view->scrollByPixels(1234);
+    EXPECT_GT(view->topRow(), 5);
+    EXPECT_GT(view->topOffset(), 0);
+  };
+
+  scrollDown();
+  const QString read = readRow();
+  const int offset = view->topOffset();
+  clips.prepend(text(QStringLiteral("new"), {.folderId = 1}));
+  model.setClips(SteppedList{clips, {{Kind::kInserted, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(readRow(), read);
+  EXPECT_EQ(view->topOffset(), offset);
+  clips.removeFirst();
+  model.setClips(SteppedList{clips, {{Kind::kRemoved, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(readRow(), read);
+  EXPECT_EQ(view->topOffset(), offset);
+
+  view->scrollToTop();
+  clips.prepend(text(QStringLiteral("newer"), {.folderId = 1}));
+  model.setClips(SteppedList{clips, {{Kind::kInserted, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(readRow(), "newer");
+
+  scrollDown();
+  model.setFilter(QStringLiteral("clip"), std::nullopt);
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(view->topOffset(), 0);
+  scrollDown();
+  model.setFilter(QStringLiteral("clip"), 2);
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(view->topOffset(), 0);
+  EXPECT_EQ(readRow(), "clip 1");
+}
+
 class ClipListViewTest : public testing::Test {
  protected:
   ClipListViewTest() : area_(&model_) {
