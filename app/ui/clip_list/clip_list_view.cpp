@@ -371,7 +371,10 @@ void ClipListView::mouseReleaseEvent(QMouseEvent* event) {
       if (pressed.part == Part::kCopyButton) Q_EMIT copyPressed(hit.row);
       return;
     case Part::kLink:
-      if (pressed.part == Part::kLink) Q_EMIT linkPressed(hit.row, *rowLayout(hit.row).link());
+      if (pressed.part == Part::kLink) {
+        if (const std::optional<QString> link = clipLink(model_->clipAt(hit.row)))
+          Q_EMIT linkPressed(hit.row, *link);
+      }
       return;
     case Part::kThumbnail:
       if (pressed.part == Part::kThumbnail) Q_EMIT thumbnailPressed(hit.row);

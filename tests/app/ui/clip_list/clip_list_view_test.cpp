@@ -11,6 +11,7 @@
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_thumbnails.h"
 
 namespace quillet {
@@ -180,6 +181,38 @@ TEST(ClipListView, ANewFilterShowsTheTopAndANewClipLeavesTheReadRowsInPlace) {
   EXPECT_EQ(view->topRow(), 0);
   EXPECT_EQ(view->topOffset(), 0);
   EXPECT_EQ(readRow(), "clip 1");
+}
+
+// A tap on a row's link text opens the link the clip's context menu opens:
+// the whole of a link longer than the row shows, and a link that starts past
+// the start the row shows.
+TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
+  const QString longLink = QStringLiteral("https://example.org/") + QString(5000, u'a');
+  QString words;
+  while (words.size() < 20'000) words += QStringLiteral("plain words, ");
+  const QString lateLink = QStringLiteral("https://example.org/late");
+  const QList<Clip> clips{text(longLink), text(words + lateLink + QStringLiteral(" end")),
+                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now"))};
+  ClipListModel model;
+  ClipListArea area(&model);
+  area.resize(420, 600);
+  model.setClips(clips);
+  area.showValue();
+  area.show();
+  ClipListView* view = area.view();
+  QSignalSpy links(view, &ClipListView::linkPressed);
+  const QStringList wanted{longLink, lateLink, longLink};
+  for (int row = 0; row < clips.size(); ++row) {
+    ASSERT_TRUE(view->rowLayout(row).hasLink()) << row;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(row).topLeft() +
+                          view->rowLayout(row).contentRect().center().toPoint());
+    ASSERT_EQ(links.count(), row + 1);
+    const QString opened = links.at(row).at(1).toString();
+    EXPECT_EQ(opened.size(), wanted[row].size()) << row;
+    EXPECT_EQ(opened, wanted[row]) << row;
+    EXPECT_EQ(clipLink(clips[row]), opened) << row;  // what the context menu opens
+  }
 }
 
 class ClipListViewTest : public testing::Test {
