@@ -13,9 +13,9 @@
 //
 // An action without a colour of its own is drawn in the text colour of the
 // card, like the title. An action's handler runs when its button is pressed;
-// the dialog stays open unless the handler closes it. Without actions there is no button row (a
-// list of choices as the body, say). A click outside closes the dialog only
-// when setBarrierDismissible(true).
+// the dialog stays open unless the handler closes it. Without actions there
+// is no button row (a list of choices as the body, say). A click outside
+// closes the dialog only when setBarrierDismissible(true).
 #pragma once
 
 #include <QColor>
