@@ -2,6 +2,7 @@
 // clip rows and the clip menu.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,12 @@ class UrlHelper {
   //   run of . , ; : ! ? ) at its end; "https://" is put in front of a "www."
   //   address.
   static std::optional<QString> extractUrl(const std::optional<QString>& text);
+
+  // Whether extractUrl() finds a link in the text of these UTF-8 bytes. A
+  // long text is not decoded whole: only the few characters around each
+  // place where a link can start ("://", "www.") are looked at, so the
+  // answer for a text of many megabytes costs a pass over its bytes.
+  static bool hasUrl(QByteArrayView utf8);
 };
 
 }  // namespace quillet

@@ -17,13 +17,13 @@
 #include "app/plugins/text_clipboard.h"
 #include "app/plugins/url_launcher.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
+#include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/popup_menu_style.h"
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/icon_set.h"
 #include "app/ui/support/navigator.h"
 #include "app/util/logger.h"
-#include "app/util/url_helper.h"
 
 namespace quillet {
 
@@ -106,8 +106,7 @@ QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect
 }
 
 void ClipListPageState::showContextMenu(const QPoint& globalPosition, Clip clip, int index) {
-  const std::optional<QString> link =
-      clip.isImage() ? std::nullopt : UrlHelper::extractUrl(clip.content());
+  const std::optional<QString> link = clipLink(clip);
 
   auto* menu = new QMenu(page_);
   menu->setObjectName(QStringLiteral("clipContextMenu"));

@@ -112,6 +112,7 @@ void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> f
   searchText_ = searchText;
   folderId_ = folderId;
   endResetModel();
+  Q_EMIT filterChanged();
 }
 
 ClipFilter::ClipAt ClipListModel::clipAt() const {

@@ -43,6 +43,7 @@ class ClipListModel : public QAbstractListModel {
   void setClips(const List& list);
 
   qsizetype clipCount() const { return snapshot_.size; }
+  // A new search text or folder resets the model, then emits filterChanged().
   void setFilter(const QString& searchText, std::optional<qint64> folderId);
   const QString& searchText() const { return searchText_; }
   std::optional<qint64> folderId() const { return folderId_; }
@@ -60,6 +61,10 @@ class ClipListModel : public QAbstractListModel {
   void setMeasuredHeight(int row, int width, int height) const;
   // Forgets every measured height (the fonts or the locale changed).
   void forgetMeasuredHeights();
+
+ Q_SIGNALS:
+  // The rows are those of another search text or folder (after the reset).
+  void filterChanged();
 
  private:
   // The list shown, kept alive by `keep`, read through `clip`.

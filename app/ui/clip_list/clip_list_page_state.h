@@ -244,7 +244,7 @@ class ClipListPageState : public QObject, public ClipboardListener {
   ImageServiceFactory imageServices() const {
     return [services = services_] { return services->imageSync(); };
   }
-  // The search listener: takes the field's text over unless it is empty.
+  // The search listener: takes the field's text over as the search text.
   void onSearchControllerChanged();
   Task<void> takeInClipboardChange(qint64 generation);
   static Task<bool> storeClipboardImage(ImageClipSyncService images, ClipReop clipRepo,

@@ -63,9 +63,15 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
   delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
   updateStyle();
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
-  connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::modelChanged);
-  connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListView::modelChanged);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::rowsInserted);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListView::rowsRemoved);
   connect(model_, &QAbstractItemModel::dataChanged, this, &ClipListView::modelChanged);
+  connect(model_, &ClipListModel::filterChanged, this, [this] {
+    // Other rows altogether: they are shown from the first.
+    topRow_ = 0;
+    topOffset_ = 0;
+    modelChanged();
+  });
   updateScrollRange();
   UiScope::follow(this, [this] {
     setLocale(UiScope::localeOf(this).toTag(), UiScope::localizationsOf(this).imageLabel());
@@ -143,6 +149,25 @@ void ClipListView::modelChanged() {
   delegate_->forgetLayouts();
   rangeDirty_ = true;
   viewport()->update();
+}
+
+// Rows inserted or removed above the first row in view move it to its new
+// place, so what the user reads stays where it is. At the very top the list
+// stays at the top and the new rows show.
+void ClipListView::rowsInserted(const QModelIndex&, int first, int last) {
+  if ((topRow_ > 0 || topOffset_ > 0) && first <= topRow_) topRow_ += last - first + 1;
+  modelChanged();
+}
+
+void ClipListView::rowsRemoved(const QModelIndex&, int first, int last) {
+  if (last < topRow_) {
+    topRow_ -= last - first + 1;
+  } else if (first <= topRow_) {
+    // The first row in view went: the row after it takes its place.
+    topRow_ = first;
+    topOffset_ = 0;
+  }
+  modelChanged();
 }
 
 void ClipListView::ensureRange() {
@@ -346,7 +371,10 @@ void ClipListView::mouseReleaseEvent(QMouseEvent* event) {
       if (pressed.part == Part::kCopyButton) Q_EMIT copyPressed(hit.row);
       return;
     case Part::kLink:
-      if (pressed.part == Part::kLink) Q_EMIT linkPressed(hit.row, *rowLayout(hit.row).link());
+      if (pressed.part == Part::kLink) {
+        if (const std::optional<QString> link = clipLink(model_->clipAt(hit.row)))
+          Q_EMIT linkPressed(hit.row, *link);
+      }
       return;
     case Part::kThumbnail:
       if (pressed.part == Part::kThumbnail) Q_EMIT thumbnailPressed(hit.row);

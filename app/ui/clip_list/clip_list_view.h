@@ -8,6 +8,11 @@
 // is a row and a pixel offset into it; the scroll bar shows it in units of
 // rows. The rows are laid out and painted by a ClipRowDelegate.
 //
+// The position follows the model: another search text or folder shows the
+// rows from the top; rows inserted or removed above the first row in view
+// (a new clip while the user reads further down) leave that row where it is,
+// while a list scrolled to its very top stays there and shows the new rows.
+//
 // Hover and the done mark belong to row positions, not to clips: a new clip
 // at the top leaves them where they are. The view holds the two indexes as
 // the screen's state gives them (setHoveredIndex, setCopiedIndex) and tells
@@ -117,6 +122,8 @@ class ClipListView : public QAbstractScrollArea {
   Hit hitAt(QPoint point);
   int rowHeight(int row);
   void modelChanged();
+  void rowsInserted(const QModelIndex& parent, int first, int last);
+  void rowsRemoved(const QModelIndex& parent, int first, int last);
   void updateStyle();
   void updateScrollRange();
   // The model changed since the range was measured: measure it now.

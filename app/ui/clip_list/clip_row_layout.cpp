@@ -75,6 +75,11 @@ Qt::Alignment startAlignment(Qt::LayoutDirection direction) {
 
 }  // namespace
 
+std::optional<QString> clipLink(const Clip& clip) {
+  if (clip.isImage()) return std::nullopt;
+  return UrlHelper::extractUrl(clip.content());
+}
+
 DisplayText displayText(QByteArrayView utf8, qsizetype maxCharacters, int maxLines) {
   // Every character takes at most four bytes, so this prefix holds more
   // characters than are wanted, whatever the text.
@@ -131,11 +136,11 @@ qreal ClipRowLayout::layoutText(const Clip& clip, qreal x, qreal width,
   const QByteArrayView utf8 = clip.contentUtf8().value_or(QByteArrayView());
   const qsizetype maxCharacters = qsizetype(width) * kContentLines + 16;
   const DisplayText shown = displayText(utf8, maxCharacters, kContentLines + 1);
-  // The link is looked for in the same start the row shows.
-  link_ = UrlHelper::extractUrl(
-      QString::fromUtf8(utf8.first(std::min<qsizetype>(utf8.size(), maxCharacters * 4))));
+  // The link anywhere in the text, as the context menu finds it, not only in
+  // the start that is shown.
+  hasLink_ = UrlHelper::hasUrl(utf8);
   QFont font = style.text;
-  font.setUnderline(link_.has_value());
+  font.setUnderline(hasLink_);
   const QFontMetricsF metrics(font);
   QTextLayout layout(shown.text, font);
   QTextOption option(startAlignment(context.direction));
@@ -267,7 +272,7 @@ ClipRowLayout::Part ClipRowLayout::partAt(QPointF point) const {
   if (!showsDoneMark_ && endSlot_.contains(point)) return Part::kCopyButton;
   if (thumbnail_.contains(point)) return Part::kThumbnail;
   if (pin_.contains(point)) return Part::kPinMark;
-  if (contentRect_.contains(point)) return link_ ? Part::kLink : Part::kPlainText;
+  if (contentRect_.contains(point)) return hasLink_ ? Part::kLink : Part::kPlainText;
   return Part::kInner;
 }
 
@@ -304,7 +309,7 @@ void ClipRowLayout::paint(QPainter* painter, const Clip& clip, const ClipRowStyl
     thumbnails.paint(painter, thumbnail_, clip, style);
   } else {
     QFont font = style.text;
-    font.setUnderline(link_.has_value());
+    font.setUnderline(hasLink_);
     painter->setFont(font);
     for (const TextPiece& line : content_)
       painter->drawText(line.rect, align | Qt::TextSingleLine, line.text);

@@ -16,7 +16,9 @@
 //
 // Only the start of a long text is laid out: at most what three lines of the
 // row's width can show, and never past its third line break, so a row of a
-// 10 MB text costs what a row of a short one does.
+// 10 MB text costs what a row of a short one does. Its link is looked for in
+// the whole text, by the rule of the clip's context menu (clipLink()), with a
+// pass over the bytes that decodes only what lies around a link's start.
 #pragma once
 
 #include <QFont>
@@ -75,7 +77,9 @@ class ClipRowLayout {
   int width() const { return width_; }
   int height() const { return height_; }
   bool showsDoneMark() const { return showsDoneMark_; }
-  const std::optional<QString>& link() const { return link_; }
+  // Whether the content holds a web link (clipLink() gives it): the content
+  // is underlined and a tap on it opens the link.
+  bool hasLink() const { return hasLink_; }
 
   Part partAt(QPointF point) const;
   QRectF innerRect() const;
@@ -111,7 +115,7 @@ class ClipRowLayout {
   int height_ = 0;
   bool showsDoneMark_ = false;
   Qt::LayoutDirection direction_ = Qt::LeftToRight;
-  std::optional<QString> link_;
+  bool hasLink_ = false;
   std::optional<TextPiece> title_;
   std::vector<TextPiece> content_;
   QRectF contentRect_;
@@ -122,6 +126,11 @@ class ClipRowLayout {
   QRectF thumbnail_;
   QRectF endSlot_;
 };
+
+// The web link of a clip, the one a tap on its row's content and its context
+// menu's "Open Link" open: none for an image, else the link that
+// UrlHelper::extractUrl() finds in the whole content.
+std::optional<QString> clipLink(const Clip& clip);
 
 // The start of a text as a row shows it: line breaks (CR, LF, CR LF) made
 // line separators, NUL and other control characters but tab shown as U+FFFD,

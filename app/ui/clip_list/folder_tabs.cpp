@@ -9,7 +9,6 @@
 #include "app/ui/clip_list/folder_tab.h"
 #include "app/ui/clip_list/folder_tab_strip.h"
 #include "app/ui/support/alert_dialog.h"
-#include "app/ui/support/theme.h"
 #include "app/util/logger.h"
 
 namespace quillet {
@@ -72,7 +71,7 @@ void ClipListPageState::showFolderOptions(Folder folder) {
   dialog->setTitle(folder.name());
   dialog->setBarrierDismissible(true);
   const AppLocalizations& t = texts();
-  dialog->addAction(t.rename(), Theme::of(page()).primary, [this, dialog, folder] {
+  dialog->addAction(t.rename(), [this, dialog, folder] {
     dialog->accept();
     showRenameFolderDialog(folder);
   });
@@ -107,7 +106,7 @@ void ClipListPageState::showRenameFolderDialog(Folder folder) {
   field->setPlaceholderText(t.folderName());
   dialog->setBody(field);
   dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
-  dialog->addAction(t.save(), Theme::of(page()).primary, [this, dialog, field, folder] {
+  dialog->addAction(t.save(), [this, dialog, field, folder] {
     const QString name = field->text().trimmed();
     dialog->accept();
     // A blank name is refused silently: the dialog just closes.

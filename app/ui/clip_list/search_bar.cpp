@@ -99,10 +99,10 @@ QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
 }
 
 void ClipListPageState::onSearchControllerChanged() {
-  // Emptying the field keeps the last filter: only a text that is not empty
-  // is taken over.
+  // The field's text is the filter, an empty one included: emptying the
+  // field shows the whole list of the selected folder again.
   const QString& text = searchController.text();
-  if (text.isEmpty() || text == searchText) return;
+  if (text == searchText) return;
   searchText = text;
   Q_EMIT changed();
 }

@@ -60,11 +60,18 @@ void AlertDialog::setBody(QWidget* body) {
 
 TextButton* AlertDialog::addAction(const QString& label, const QColor& colour,
                                    std::function<void()> onPressed) {
+  return addButton(new TextButton(label, colour, content()), std::move(onPressed));
+}
+
+TextButton* AlertDialog::addAction(const QString& label, std::function<void()> onPressed) {
+  return addButton(new TextButton(label, content()), std::move(onPressed));
+}
+
+TextButton* AlertDialog::addButton(TextButton* button, std::function<void()> onPressed) {
   if (actions_->count() == 1) {
     // The first button: the row gets its gap above.
     column_->insertSpacing(column_->indexOf(actions_), kActionsGap);
   }
-  auto* button = new TextButton(label, colour, content());
   connect(button, &TextButton::clicked, this, [onPressed = std::move(onPressed)] {
     if (onPressed) onPressed();
   });

@@ -11,10 +11,11 @@
 //   });
 //   dialog->open();
 //
-// An action's handler runs when its button is pressed; the dialog stays open
-// unless the handler closes it. Without actions there is no button row (a
-// list of choices as the body, say). A click outside closes the dialog only
-// when setBarrierDismissible(true).
+// An action without a colour of its own is drawn in the text colour of the
+// card, like the title. An action's handler runs when its button is pressed;
+// the dialog stays open unless the handler closes it. Without actions there
+// is no button row (a list of choices as the body, say). A click outside
+// closes the dialog only when setBarrierDismissible(true).
 #pragma once
 
 #include <QColor>
@@ -44,11 +45,14 @@ class AlertDialog : public ModalDialog {
   // A body of any kind, owned by the dialog; replaces an earlier body.
   void setBody(QWidget* body);
   TextButton* addAction(const QString& label, const QColor& colour, std::function<void()> onPressed);
+  TextButton* addAction(const QString& label, std::function<void()> onPressed);
 
   QLabel* titleLabel() const { return title_; }
   QWidget* body() const { return body_; }
 
  private:
+  TextButton* addButton(TextButton* button, std::function<void()> onPressed);
+
   QLabel* title_;
   QWidget* body_ = nullptr;
   QVBoxLayout* column_;

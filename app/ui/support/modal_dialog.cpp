@@ -26,6 +26,16 @@ class DialogCard : public QWidget {
   void setStyle(const DialogStyle& style) {
     style_ = style;
     layout()->setContentsMargins(style.padding);
+    // The content's text takes the colour meant for this card, whatever the
+    // window's own text colour is.
+    if (style.foreground.isValid()) {
+      QPalette colours = palette();
+      for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::WindowText, style.foreground);
+        colours.setColor(group, QPalette::ButtonText, style.foreground);
+      }
+      setPalette(colours);
+    }
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
     if (style.elevation > 0) {
       if (shadow == nullptr) shadow = new QGraphicsDropShadowEffect(this);

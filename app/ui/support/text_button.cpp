@@ -15,8 +15,7 @@ constexpr int kMinWidth = 64;
 
 }  // namespace
 
-TextButton::TextButton(const QString& text, const QColor& colour, QWidget* parent)
-    : QAbstractButton(parent), colour_(colour) {
+TextButton::TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setText(text);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);  // repaint as the pointer comes and goes
@@ -24,6 +23,15 @@ TextButton::TextButton(const QString& text, const QColor& colour, QWidget* paren
   QFont label = font();
   label.setWeight(QFont::Medium);
   setFont(label);
+}
+
+TextButton::TextButton(const QString& text, const QColor& colour, QWidget* parent)
+    : TextButton(text, parent) {
+  colour_ = colour;
+}
+
+QColor TextButton::colour() const {
+  return colour_.value_or(palette().color(QPalette::WindowText));
 }
 
 void TextButton::setColour(const QColor& colour) {
@@ -42,13 +50,13 @@ void TextButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const int overlayAlpha = isDown() ? 26 : (underMouse() || hasFocus()) ? 20 : 0;
   if (overlayAlpha > 0) {
-    QColor overlay = colour_;
+    QColor overlay = colour();
     overlay.setAlpha(overlayAlpha);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.fillPath(shape, overlay);
   }
-  QColor label = colour_;
+  QColor label = colour();
   if (!isEnabled()) label = Theme::of(this).mutedText;
   painter.setPen(label);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -1,10 +1,14 @@
-// TextButton: a flat button that is only its label, in a colour of its own
-// (the grey "Cancel", the red "Confirm" of the app's dialogs), with a light
-// tint of that colour while hovered or pressed.
+// TextButton: a flat button that is only its label, with a light tint of its
+// colour while hovered or pressed. The colour is either its own (the grey
+// "Cancel", the red "Confirm" of the app's dialogs) or, for a button without
+// one, the text colour of the surface it sits on (QPalette::WindowText), so
+// that a plain action reads like the text beside it on any card.
 #pragma once
 
 #include <QAbstractButton>
 #include <QColor>
+
+#include <optional>
 
 namespace quillet {
 
@@ -12,9 +16,13 @@ class TextButton : public QAbstractButton {
   Q_OBJECT
 
  public:
+  // A button in the text colour of the surface it sits on.
+  explicit TextButton(const QString& text, QWidget* parent = nullptr);
+  // A button in a colour of its own.
   TextButton(const QString& text, const QColor& colour, QWidget* parent = nullptr);
 
-  QColor colour() const { return colour_; }
+  // The colour the label is drawn in while enabled.
+  QColor colour() const;
   void setColour(const QColor& colour);
 
   QSize sizeHint() const override;
@@ -23,7 +31,7 @@ class TextButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor colour_;
+  std::optional<QColor> colour_;
 };
 
 }  // namespace quillet

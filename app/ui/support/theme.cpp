@@ -68,6 +68,7 @@ Theme Theme::toolkitDefault() {
                     20};
   theme.snackBar = {rgb(0x313033), rgb(0xF4EFF4), std::nullopt, 6};
   theme.dialog.background = palette.color(QPalette::Window);
+  theme.dialog.foreground = palette.color(QPalette::WindowText);
   return theme;
 }
 
@@ -94,7 +95,8 @@ Theme Theme::quilletApp() {
   theme.switches = {kWhite, kBlack, kBlack, kWhite, kBlack, kBlack, rgb(0x000000, 30), 16};
   // Snack bars on the inverse of the surface: black with white text.
   theme.snackBar = {kBlack, kWhite, std::nullopt, 6};
-  theme.dialog.background = kWhite;
+  theme.dialog.background = theme.surface;
+  theme.dialog.foreground = theme.onSurface;
   return theme;
 }
 
@@ -123,6 +125,7 @@ Theme Theme::quilletSettings() {
                     kBlack,         rgb(0x747878), rgb(0x000000, 30), 20};
   theme.snackBar = {rgb(0x29292B, 230), kWhite, TextStyle{12, kWhite, {}}, 4};
   theme.dialog.background = surface;
+  theme.dialog.foreground = onSurface;
   return theme;
 }
 

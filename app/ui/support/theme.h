@@ -68,6 +68,9 @@ struct SnackBarStyle {
 // account dialogs) starts from the theme's style and changes what it needs.
 struct DialogStyle {
   QColor background;
+  // The text on the card (QPalette::WindowText and ButtonText inside it):
+  // labels, and text buttons without a colour of their own.
+  QColor foreground;
   qreal radius = 28;
   QColor border;  // transparent: no border line
   qreal borderWidth = 0;

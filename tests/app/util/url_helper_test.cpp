@@ -48,8 +48,48 @@ TEST(UrlHelperTest, ExtractUrl) {
       {"www.", std::nullopt},
       {"javascript:alert(1)", std::nullopt},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(UrlHelper::extractUrl(c.text), c.link) << c.text.value_or("(null)").toStdString();
+    EXPECT_EQ(UrlHelper::hasUrl(c.text.value_or("").toUtf8()), c.link.has_value())
+        << c.text.value_or("(null)").toStdString();
+  }
+}
+
+// hasUrl() on a long text answers what extractUrl() does on the whole of it,
+// wherever the link lies and whatever surrounds its start.
+TEST(UrlHelperTest, HasUrlOfALongTextAgreesWithExtractUrl) {
+  QString filler;
+  while (filler.size() < 100'000) filler += QStringLiteral("lorem ipsum, dolor. sit: amet ");
+  const QStringList inner = {
+      "https://example.com/x",
+      "see www.example.com.",
+      "WWW.Example.com",
+      "http://",
+      "www.",
+      "ftp://example.com/file",
+      "user://host",
+      QString::fromUtf8("http\xC5\xBF://long-s.example"),  // "ſ" matches "s" regardless of case
+      QString::fromUtf8("www.\xE3\x80\x80" "after"),         // an ideographic space ends it
+      QString::fromUtf8("www.\xE4\xBE\x8B"),
+      "<https://>",
+      "wwww.example.com",
+  };
+  const auto check = [](const QString& text) {
+    EXPECT_EQ(UrlHelper::hasUrl(text.toUtf8()), UrlHelper::extractUrl(text).has_value())
+        << text.left(40).toStdString() << "..." << text.right(40).toStdString();
+  };
+  check(filler);
+  for (const QString& piece : inner) {
+    check(filler + piece);
+    check(piece + filler);
+    check(filler + piece + filler);
+  }
+  // A whole text that is a web address the pattern refuses: an IPv6 host.
+  check(QStringLiteral("http://[::1]:8080/") + filler);
+  check(QStringLiteral("  HTTPS://[::1]/a ") + filler);
+  // A link cut by invalid bytes right after its start.
+  QByteArray broken = filler.toUtf8() + "www.\xC3";
+  EXPECT_EQ(UrlHelper::hasUrl(broken), UrlHelper::extractUrl(QString::fromUtf8(broken)).has_value());
 }
 
 }  // namespace

@@ -116,27 +116,65 @@ TEST_F(ClipListScreenTest, DisposeLeavesAHandlerInstalledLaterInPlace) {
   ChannelMessanger::setMethodCallHandler({});
 }
 
-TEST_F(ClipListScreenTest, EmptyingTheSearchFieldKeepsTheLastFilter) {
+// The field's text is the filter: emptying it, letter by letter or all at
+// once, shows the whole list of the selected folder again, and a clip that
+// arrives then (an image, found by no text) is shown too.
+TEST_F(ClipListScreenTest, EmptyingTheSearchFieldShowsTheWholeListAgain) {
+  FolderRepo folders(database);
+  waitFor(folders.insert(Folder(1, QStringLiteral("Work"), 0), [] { return true; }));
+  waitFor(folders.insert(Folder(2, QStringLiteral("Home"), 1), [] { return true; }));
+  ASSERT_TRUE(waitForFolders(2));
+  ASSERT_EQ(state->selectedFolderId, 1);
   QWidget* bar = state->buildSearchBar(&page);
   EXPECT_EQ(bar->height(), 50);
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
   auto* field = bar->findChild<QLineEdit*>(QStringLiteral("searchField"));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->placeholderText(), QStringLiteral("Instant search..."));
+  qint64 timestamp = 1000;
+  const auto store = [&](const QString& content, qint64 folderId, qint64 payloadType) {
+    storeClip(Clip({.content = content,
+                    .priority = 10,
+                    .state = 0,
+                    .timestamp = ++timestamp,
+                    .folderId = folderId,
+                    .payloadType = payloadType}));
+  };
+  store(QStringLiteral("apple pie"), 1, Clip::kPayloadText);
+  store(QStringLiteral("banana"), 1, Clip::kPayloadText);
+  store(QStringLiteral("apple at home"), 2, Clip::kPayloadText);
+  ASSERT_TRUE(waitForListed(3));
+  const auto shown = [&] {
+    QStringList contents;
+    ClipListModel* model = area->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row) contents << *model->clipAt(row).content();
+    return contents;
+  };
+  // Right after start: no text filter, only the folder's.
   EXPECT_EQ(state->searchText, QString());
+  EXPECT_EQ(shown(), (QStringList{"banana", "apple pie"}));
 
-  QTest::keyClicks(field, QStringLiteral("ab"));
-  EXPECT_EQ(state->searchText, QStringLiteral("ab"));
+  QTest::keyClicks(field, QStringLiteral("ap"));
+  EXPECT_EQ(shown(), QStringList{"apple pie"});
   QTest::keyClick(field, Qt::Key_Backspace);
   QTest::keyClick(field, Qt::Key_Backspace);
   EXPECT_EQ(field->text(), QString());
-  EXPECT_EQ(state->searchText, QStringLiteral("a"));
+  EXPECT_EQ(state->searchText, QString());
+  EXPECT_EQ(shown(), (QStringList{"banana", "apple pie"}));
 
-  QTest::keyClicks(field, QStringLiteral("Hello"));
+  QTest::keyClicks(field, QStringLiteral("Banana"));
+  EXPECT_EQ(shown(), QStringList{"banana"});
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  EXPECT_EQ(state->searchText, QStringLiteral("Hello"));
-  QTest::keyClicks(field, QStringLiteral("x"));
-  EXPECT_EQ(state->searchText, QStringLiteral("x"));
+  EXPECT_EQ(state->searchText, QString());
+  EXPECT_EQ(shown(), (QStringList{"banana", "apple pie"}));
+  store(QStringLiteral("image:later"), 1, Clip::kPayloadImage);
+  ASSERT_TRUE(waitForListed(4));
+  EXPECT_EQ(shown(), (QStringList{"image:later", "banana", "apple pie"}));
+  // Typing again filters by what is typed alone.
+  QTest::keyClicks(field, QStringLiteral("p"));
+  EXPECT_EQ(state->searchText, QStringLiteral("p"));
+  EXPECT_EQ(shown(), QStringList{"apple pie"});
 }
 
 // The texts of the window's language, and again after a change of it while

@@ -11,6 +11,7 @@
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_thumbnails.h"
 
 namespace quillet {
@@ -125,6 +126,93 @@ TEST(ClipListArea, ShowsTheFirstRowOfAnEmptyListAsItArrives) {
   area.view()->viewport()->repaint();
   EXPECT_EQ(area.view()->visualRect(0).top(), 0);
   EXPECT_GT(area.view()->visualRect(1).top(), area.view()->visualRect(0).bottom());
+}
+
+// Where the list stands after its rows change: another search or folder
+// shows the top; a clip coming or going above the rows being read leaves them
+// where they are; at the very top the new clip shows.
+TEST(ClipListView, ANewFilterShowsTheTopAndANewClipLeavesTheReadRowsInPlace) {
+  using Kind = SteppedList::Change::Kind;
+  QList<Clip> clips;
+  for (int i = 0; i < 80; ++i)
+    clips.append(text(QStringLiteral("clip %1").arg(i), {.folderId = 1 + i % 2}));
+  ClipListModel model;
+  ClipListArea area(&model);
+  area.resize(420, 300);
+  model.setClips(SteppedList{clips, {}, false});
+  area.showValue();
+  area.show();
+  ClipListView* view = area.view();
+  const auto readRow = [&] { return *model.clipAt(view->topRow()).content(); };
+  const auto scrollDown = [&] {
+    view->scrollToTop();
+    view->scrollByPixels(1234);
+    EXPECT_GT(view->topRow(), 5);
+    EXPECT_GT(view->topOffset(), 0);
+  };
+
+  scrollDown();
+  const QString read = readRow();
+  const int offset = view->topOffset();
+  clips.prepend(text(QStringLiteral("new"), {.folderId = 1}));
+  model.setClips(SteppedList{clips, {{Kind::kInserted, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(readRow(), read);
+  EXPECT_EQ(view->topOffset(), offset);
+  clips.removeFirst();
+  model.setClips(SteppedList{clips, {{Kind::kRemoved, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(readRow(), read);
+  EXPECT_EQ(view->topOffset(), offset);
+
+  view->scrollToTop();
+  clips.prepend(text(QStringLiteral("newer"), {.folderId = 1}));
+  model.setClips(SteppedList{clips, {{Kind::kInserted, 0, 1}}});
+  view->viewport()->repaint();
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(readRow(), "newer");
+
+  scrollDown();
+  model.setFilter(QStringLiteral("clip"), std::nullopt);
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(view->topOffset(), 0);
+  scrollDown();
+  model.setFilter(QStringLiteral("clip"), 2);
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(view->topOffset(), 0);
+  EXPECT_EQ(readRow(), "clip 1");
+}
+
+// A tap on a row's link text opens the link the clip's context menu opens:
+// the whole of a link longer than the row shows, and a link that starts past
+// the start the row shows.
+TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
+  const QString longLink = QStringLiteral("https://example.org/") + QString(5000, u'a');
+  QString words;
+  while (words.size() < 20'000) words += QStringLiteral("plain words, ");
+  const QString lateLink = QStringLiteral("https://example.org/late");
+  const QList<Clip> clips{text(longLink), text(words + lateLink + QStringLiteral(" end")),
+                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now"))};
+  ClipListModel model;
+  ClipListArea area(&model);
+  area.resize(420, 600);
+  model.setClips(clips);
+  area.showValue();
+  area.show();
+  ClipListView* view = area.view();
+  QSignalSpy links(view, &ClipListView::linkPressed);
+  const QStringList wanted{longLink, lateLink, longLink};
+  for (int row = 0; row < clips.size(); ++row) {
+    ASSERT_TRUE(view->rowLayout(row).hasLink()) << row;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(row).topLeft() +
+                          view->rowLayout(row).contentRect().center().toPoint());
+    ASSERT_EQ(links.count(), row + 1);
+    const QString opened = links.at(row).at(1).toString();
+    EXPECT_EQ(opened.size(), wanted[row].size()) << row;
+    EXPECT_EQ(opened, wanted[row]) << row;
+    EXPECT_EQ(clipLink(clips[row]), opened) << row;  // what the context menu opens
+  }
 }
 
 class ClipListViewTest : public testing::Test {

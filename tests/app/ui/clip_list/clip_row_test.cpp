@@ -205,8 +205,10 @@ TEST_F(ClipRowLayoutTest, LongAndUnusualTextsShowAtMostThreeLines) {
 
 TEST_F(ClipRowLayoutTest, PartsUnderThePointer) {
   using Part = ClipRowLayout::Part;
-  const ClipRowLayout row = layout(text("see https://example.org/x now", {.priority = 1}));
-  ASSERT_EQ(row.link(), "https://example.org/x");
+  const Clip withLink = text("see https://example.org/x now", {.priority = 1});
+  const ClipRowLayout row = layout(withLink);
+  ASSERT_TRUE(row.hasLink());
+  EXPECT_EQ(clipLink(withLink), "https://example.org/x");
   EXPECT_EQ(row.partAt({5, 5}), Part::kPadding);
   EXPECT_EQ(row.partAt({row.width() - 5.0, row.height() / 2.0}), Part::kPadding);
   EXPECT_EQ(row.partAt(row.endSlotRect().center()), Part::kCopyButton);
