@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/clip_edit/clip_page_state.h"
+#include "app/ui/clip_edit/shown_text.h"
 #include "app/ui/support/divider.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/navigator.h"
@@ -26,15 +26,6 @@ namespace {
 constexpr int kTopBarHeight = 56;
 constexpr int kFieldPixelSize = 16;
 constexpr int kSideMargin = 16;
-
-// The content field's text as the user sees it. toPlainText() would turn
-// no-break spaces into spaces and line separators into line breaks, so text
-// copied from a web page would change where the user never typed; the raw
-// text keeps them. The field keeps lines apart without their endings: they go
-// back as the clip had them, so a clip with Windows line endings keeps them.
-QString fieldText(const QTextDocument& document, const QString& lineEnd) {
-  return document.toRawText().replace(QChar::ParagraphSeparator, lineEnd);
-}
 
 }  // namespace
 
@@ -61,7 +52,10 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
   title_->setTextMargins(kSideMargin - 2, 8, kSideMargin, 8);
   content_ = new QPlainTextEdit(this);
   content_->setFrameShape(QFrame::NoFrame);
-  content_->setPlainText(state_->content());
+  // The field keeps lines apart without their endings; `shown` gives back
+  // the clip's own where the user changed nothing (shown_text.h).
+  auto shown = std::make_shared<const ShownText>(state_->content());
+  content_->setPlainText(shown->shown());
   content_->document()->setDocumentMargin(kSideMargin);
   content_->setTabChangesFocus(false);
   // Opened at the top of the text, not at its end.
@@ -79,10 +73,9 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
   connect(title_, &QLineEdit::textEdited, state_, &ClipPageState::setTitle);
   connect(title_, &QLineEdit::returnPressed, content_,
           [this] { content_->setFocus(Qt::TabFocusReason); });
-  const QString lineEnd =
-      state_->content().contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  state_->setContentSource(
-      [document = content_->document(), lineEnd] { return fieldText(*document, lineEnd); });
+  state_->setContentSource([document = content_->document(), shown = std::move(shown)] {
+    return shown->restore(document->toRawText());
+  });
   connect(content_, &QPlainTextEdit::textChanged, this, [this] {
     appLogger().debug(QStringLiteral("Clip page: content now %1 characters")
                           .arg(content_->document()->characterCount() - 1));

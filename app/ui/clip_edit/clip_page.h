@@ -9,7 +9,9 @@
 // length limit), which fills the rest of the page. Nothing has the focus
 // when the page opens. There is no save button: the page's state saves when
 // the page is destroyed (clip_page_state.h), which the navigator does once
-// the page has been popped, or when the window goes.
+// the page has been popped, or when the app ends (shutDown() in
+// app/ui/startup/entry_points.h tears the screens down and waits for the
+// writes).
 #pragma once
 
 #include <QWidget>

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,53 @@ TEST_F(ClipPageTest, AnEditKeepsTheCharactersItDidNotTouch) {
   closePage(page);
   EXPECT_FALSE(stored(content));
   EXPECT_TRUE(stored(content + QStringLiteral("!")));
+}
+
+// Texts keep their line breaks as they came: Windows and old Mac endings side
+// by side, paragraph and line separators, a NUL, the document's own frame
+// marks. Closing the page without a change leaves the clip alone, and
+// changing one word changes that word and nothing else.
+TEST_F(ClipPageTest, TheFieldGivesBackEveryCharacterItShows) {
+  struct Case {
+    const char* name;
+    QString content;
+  };
+  QString huge;
+  for (int line = 0; huge.size() < 10'000'000; ++line)
+    huge += QStringLiteral("line %1 of the log\r\n\u2029tab\tthen\n").arg(line) +
+            (line == 150'000 ? QStringLiteral("the word\r") : QString());
+  const QList<Case> cases = {
+      {"mixed endings", QStringLiteral("one\r\ntwo\nthe word\r\nend\n")},
+      {"lone carriage returns", QStringLiteral("one\rthe word\r\rend")},
+      {"paragraph separators", QStringLiteral("one\u2029the word\u2029")},
+      {"line separators", QStringLiteral("one\u2028the word\u2028end")},
+      {"a NUL", QStringLiteral("one") + QChar(0) + QStringLiteral("the word\nend") + QChar(0)},
+      {"frame marks", QStringLiteral("one\ufdd0the word\ufdd1\r\nend")},
+      {"ten megabytes", huge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waitFor(repo->clear());
+    edited = textClip(c.content, 300);
+    waitFor(repo->insert(edited));
+    sync->calls.clear();
+
+    closePage(openPage());
+    EXPECT_TRUE(sync->calls.empty());
+    // (Compared, not printed: a failure would print megabytes.)
+    EXPECT_TRUE(stored(c.content) == edited);
+
+    ClipPage* page = openPage();
+    page->contentField()->setTextCursor(
+        page->contentField()->document()->find(QStringLiteral("word")));
+    page->contentField()->setFocus();
+    QTest::keyClicks(page->contentField(), QStringLiteral("verb"));
+    closePage(page);
+    QString expected = c.content;
+    expected.replace(expected.indexOf(QStringLiteral("the word")), 8, QStringLiteral("the verb"));
+    EXPECT_FALSE(stored(c.content).has_value());
+    EXPECT_TRUE(stored(expected).has_value());
+  }
 }
 
 #if defined(__has_feature)
