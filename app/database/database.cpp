@@ -343,6 +343,16 @@ Task<TableSet> Database::commitWrite() {
   co_return changed;
 }
 
+Task<void> Database::finishWrites() {
+  auto self = shared_from_this();
+  // First asked, first run: once the lock is ours, every transaction asked
+  // for before has ended. The lock stays taken while it is handed on, so a
+  // free lock means none is left.
+  while (writeLock_.isLocked()) {
+    AsyncMutex::Lock turn = co_await writeLock_.lock();
+  }
+}
+
 Subscription Database::onTablesChanged(TableSet tables, std::function<void()> changed) {
   auto watcher = std::make_shared<Watcher>(Watcher{std::move(tables), std::move(changed)});
   watchers_.push_back(watcher);

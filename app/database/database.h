@@ -111,6 +111,11 @@ class Database : public std::enable_shared_from_this<Database> {
   // True while a write transaction is open.
   bool isWriting() const { return writing_; }
 
+  // Ends once every write transaction asked for has ended, those asked for
+  // while it waits included (a commit may start another write). What the
+  // app waits for before it ends, so that no write it started is lost.
+  Task<void> finishWrites();
+
   // Runs fn(connection) on a reader connection: a read of the last committed
   // state.
   template <typename F>

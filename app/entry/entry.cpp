@@ -7,18 +7,16 @@
 
 #include "app/platform/engine_binding.h"
 #include "app/ui/startup/entry_points.h"
-#include "core/task.h"
 #include "engine/app_interface.h"
 
 extern "C" Q_DECL_EXPORT void QuilletAppMain(quillet::engine::EngineContext* context) {
   // Nothing may escape into the engine.
   try {
     quillet::bindEngine(context);
-    // Once the event loop has stopped nothing resumes a task that still
-    // waits (for a cloud reply, say): destroy it, with what it holds, rather
-    // than leave it behind.
+    // However the application ends, the app ends the same way: its pages
+    // save, its writes finish, then what still waits is destroyed.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [] { quillet::destroyDetachedTasks(); });
+                     [] { quillet::shutDown(); });
     quillet::main();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Quillet could not start: %s\n", error.what());

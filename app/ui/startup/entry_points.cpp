@@ -1,5 +1,9 @@
 #include "app/ui/startup/entry_points.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "app/database/app_database.h"
 #include "app/platform/engine_binding.h"
 #include "app/startup/initialize_app.h"
 #include "app/sync/cloud_sync_switch.h"
@@ -22,6 +26,16 @@ void installRoot(QWidget* root) {
 
 void main() {
   installRoot(new WindowsStartup);
+}
+
+void shutDown() {
+  if (engine::EngineContext* context = boundEngine()) context->setRootWidget(nullptr);
+  if (const std::shared_ptr<Database> database = AppDatabase::database()) {
+    const Task<void> finished = database->finishWrites();
+    while (!finished.isReady())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  destroyDetachedTasks();
 }
 
 Task<void> settingsMain() {

@@ -11,6 +11,17 @@ namespace quillet {
 // function does that).
 void main();
 
+// The end of the app, once the event loop has stopped (the module's entry
+// function calls it when the application is about to quit), whatever ended
+// it: the app's Quit, the host's. In this order:
+//   1. the user interface goes, so that every page does what it does when it
+//      is left (the edit page saves);
+//   2. every store write asked for until then runs to its end, the events it
+//      needs handled here: quitting never drops a write the user made;
+//   3. the tasks still waiting (for a cloud reply, a timer) are destroyed,
+//      as nothing would resume them any more.
+void shutDown();
+
 // The entry point of a separate settings-only application (never started by
 // the host): initialises the cloud app, restores the cloud-sync switch, then
 // installs the settings application over services without a database. No

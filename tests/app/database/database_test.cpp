@@ -368,6 +368,30 @@ TEST_F(DatabaseTest, RunsWriteTransactionsOneAtATimeInTheOrderAsked) {
   EXPECT_EQ(readNotes(*database), (QStringList{"a", "b", "c"}));
 }
 
+// What the app waits for before it ends: every write it asked for, those
+// its commits asked for included, and nothing more once none is left.
+TEST_F(DatabaseTest, FinishWritesWaitsForEveryWriteAskedFor) {
+  auto database = openNotes(folder.path());
+  waitFor(database->finishWrites());
+
+  Completer<void> release;
+  detach(database->writeTxn([&](WriteTransaction& transaction) -> Task<void> {
+    co_await release.task();
+    co_await transaction.run([](SqlConnection& connection) {
+      connection.exec("INSERT INTO Note (text) VALUES ('held')");
+    });
+    transaction.onCommit([&] { detach(addNote(*database, QStringLiteral("after commit"))); });
+  }));
+  detach(addNote(*database, QStringLiteral("queued")));
+  Task<void> finished = database->finishWrites();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(finished.isReady());
+  release.complete();
+  waitFor(std::move(finished));
+  EXPECT_FALSE(database->isWriting());
+  EXPECT_EQ(readNotes(*database), (QStringList{"held", "queued", "after commit"}));
+}
+
 Stream<QStringList> notesStream(const std::shared_ptr<Database>& database) {
   return watchQuery<QStringList>(database, {QStringLiteral("Note")}, notesIn);
 }
