@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/linux/host_window.h"
+#include "host/linux/quit_signals.h"
 
 namespace {
 
@@ -39,9 +40,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QStringLiteral("1.5.5+33"));
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // From here on the session's SIGTERM (and SIGINT, SIGHUP) quits as the
+  // tray menu's Quit does: through the window's close, so that the app
+  // finishes its writes and closes its database.
+  quillet::host::QuitSignals quitSignals;
+
   int exitCode = 1;
   {
     quillet::host::HostWindow window(std::move(project));
+    QObject::connect(&quitSignals, &quillet::host::QuitSignals::received, &window, &QWidget::close);
     if (window.create()) exitCode = app.exec();
   }
   return exitCode;

@@ -17,7 +17,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -313,6 +316,64 @@ TEST_F(DeskAppTest, TheMainMenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
   }
   EXPECT_GT(widths["de_DE"], widths["en_US"]);
   EXPECT_LT(widths["zh_TW"], widths["en_US"]);
+}
+
+// However the program is ended as a user or a desktop session ends it, it
+// ends as its Quit does: the edit page open over the list saves what was
+// typed into it, every write reaches the database, the database is closed
+// (its write-ahead log merged and removed) and the exit code is 0.
+TEST_F(DeskAppTest, AnEditIsStoredHoweverTheProgramIsEnded) {
+  struct Way {
+    const char* name;
+    std::function<void(InstalledDesk&)> end;
+  };
+  const QList<Way> ways = {
+      {"the tray menu's Quit",
+       [](InstalledDesk&) {
+         ASSERT_FALSE(openMenuAt(trayIconRect().center(), 3).isEmpty());
+         runTool("xdotool", {"key", "--clearmodifiers", "Up", "Return"});
+       }},
+      {"SIGTERM", [](InstalledDesk& desk) { desk.sendSignal(SIGTERM); }},
+      {"SIGINT", [](InstalledDesk& desk) { desk.sendSignal(SIGINT); }},
+      {"SIGHUP", [](InstalledDesk& desk) { desk.sendSignal(SIGHUP); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(copyText("Meeting at 10"));
+    clipboard_.end();
+
+    // Edit, the third item of the row's context menu, opens the edit page;
+    // a click into its content field puts the cursor there (which the page's
+    // debug lines tell; the click is repeated until the page is open).
+    const QRect popup = openPopup();
+    ASSERT_FALSE(popup.isEmpty());
+    ASSERT_FALSE(
+        openMenuAt(popup.topLeft() + QPoint(popup.width() / 2, kFirstRowY), 3).isEmpty());
+    runTool("xdotool", {"key", "--clearmodifiers", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(pollUntil([&] {
+      clickAt(popup.topLeft() + QPoint(popup.width() / 2, popup.height() / 2), 1);
+      return pollUntil(
+          [&] { return desk_->standardError().contains("Clip page: content selection"); }, 1s);
+    }));
+    runTool("xdotool", {"key", "--clearmodifiers", "ctrl+End"});
+    runTool("xdotool", {"type", "--delay", "50", " sharp"});
+    ASSERT_TRUE(pollUntil(
+        [&] { return desk_->standardError().contains("Clip page: content now 19 characters"); }));
+
+    ASSERT_NO_FATAL_FAILURE(way.end(*desk_));
+    EXPECT_EQ(desk_->waitForExit(), 0);
+    // Looked at before the clips are read: a reader may leave a log of its own.
+    EXPECT_FALSE(QFile::exists(desk_->databasePath() + "-wal"));
+    const QList<StoredClip> clips = storedClips();
+    EXPECT_TRUE(std::any_of(clips.begin(), clips.end(), [](const StoredClip& clip) {
+      return clip.content == "Meeting at 10 sharp";
+    }));
+    EXPECT_FALSE(std::any_of(clips.begin(), clips.end(), [](const StoredClip& clip) {
+      return clip.content == "Meeting at 10";
+    }));
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

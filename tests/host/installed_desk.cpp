@@ -99,6 +99,11 @@ QByteArray InstalledDesk::standardError() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void InstalledDesk::sendSignal(int signalNumber) {
+  // The shell started by start() has become the program (exec).
+  if (process_.state() == QProcess::Running) ::kill(pid_t(process_.processId()), signalNumber);
+}
+
 int InstalledDesk::waitForExit() {
   waitUntil([this] { return process_.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
   if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit)

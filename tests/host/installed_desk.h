@@ -49,6 +49,10 @@ class InstalledDesk {
   // What the program wrote to standard error so far (when captured).
   QByteArray standardError() const;
 
+  // Sends the running program a signal (SIGTERM, say), as a desktop session
+  // or a terminal does.
+  void sendSignal(int signalNumber);
+
   // Waits for the program to end; its exit code, or -1 when it crashed or
   // did not end in time.
   int waitForExit();
