@@ -1,5 +1,6 @@
 #include "host/windows/host_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/windows/image_channel.h"
@@ -67,13 +68,18 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
     switch (LOWORD(lParam)) {
       case WM_CONTEXTMENU:
         ShowTrayMenu(point);
+        // The menu's press, or its closing, may have taken the activation
+        // from the pop-up and hidden it: no left click of the icon did that.
+        hiddenByDeactivation.reset();
         break;
       case NIN_SELECT:
       case NIN_KEYSELECT: {
+        const bool clicked = LOWORD(lParam) == NIN_SELECT;
+        KillTimer(window, kDoubleClickTimerId);
         // The second click of a double click opens, as the first did: the
         // pop-up stays (its press did not hide it, see WM_ACTIVATE below).
-        if (LOWORD(lParam) == NIN_SELECT && IsSecondClickOfOpeningDoubleClick(point)) {
-          openedBySelectAt.reset();
+        if (clicked && IsSecondClickOfOpeningDoubleClick(point)) {
+          openedByClick.reset();
           if (IsWindowVisible(window))
             SetForegroundWindow(window);
           else
@@ -83,15 +89,14 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
         // Pressing the icon activates the shell, so a visible pop-up is
         // already hidden by its deactivation when the selection arrives:
         // that click closes it rather than opening it again.
-        const bool closedByThisClick =
-            LOWORD(lParam) == NIN_SELECT && HiddenByDeactivationAt(point);
-        hiddenByDeactivationAt.reset();
-        openedBySelectAt.reset();
+        const bool closedByThisClick = clicked && HiddenByThisClicksPress(point);
+        hiddenByDeactivation.reset();
+        openedByClick.reset();
         if (IsWindowVisible(window)) {
           ShowWindow(window, SW_HIDE);
         } else if (!closedByThisClick) {
           ShowPopupNearTray(point);
-          if (LOWORD(lParam) == NIN_SELECT) openedBySelectAt = SelectClick{point, GetTickCount()};
+          if (clicked) openedByClick = PointerMoment{point, GetTickCount()};
         }
         break;
       }
@@ -108,6 +113,15 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
 
   if (message == WM_TIMER && wParam == kAnimationTimerId) {
     if (animationFrame != 0) StepTrayAnimation();
+    return 0;
+  }
+
+  if (message == WM_TIMER && wParam == kDoubleClickTimerId) {
+    // The double-click time of the opening click is over without a second
+    // click: a pop-up that lost the activation meanwhile hides now.
+    KillTimer(window, kDoubleClickTimerId);
+    openedByClick.reset();
+    if (IsWindowVisible(window) && GetForegroundWindow() != window) ShowWindow(window, SW_HIDE);
     return 0;
   }
 
@@ -141,11 +155,22 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
     const bool haveCursor = GetCursorPos(&cursor) != 0;
     // The press of a double click's second click on the icon takes the
     // activation; hiding now and showing again on its selection would
-    // flicker, so the pop-up stays until that selection arrives.
-    if (haveCursor && IsWindowVisible(window) && IsSecondClickOfOpeningDoubleClick(cursor))
-      return 0;
-    if (haveCursor && IsWindowVisible(window)) hiddenByDeactivationAt = cursor;
+    // flicker, so the pop-up waits for that selection until the opening
+    // click's double-click time is over (kDoubleClickTimerId), and hides
+    // then unless it has the activation again.
+    if (haveCursor && IsWindowVisible(window) && IsSecondClickOfOpeningDoubleClick(cursor)) {
+      const UINT doubleClickTime = GetDoubleClickTime();
+      const UINT elapsed = GetTickCount() - openedByClick->ticks;
+      const UINT left = doubleClickTime - std::min(elapsed, doubleClickTime);
+      if (SetTimer(window, kDoubleClickTimerId, std::max<UINT>(left, USER_TIMER_MINIMUM), nullptr))
+        return 0;
+    }
+    const bool hiding = haveCursor && IsWindowVisible(window);
     ShowWindow(window, SW_HIDE);
+    // Timed from the end of the hide: the selection of the press that took
+    // the activation waits for it (under Wine without a window manager a
+    // hide takes about 2 s).
+    if (hiding) hiddenByDeactivation = PointerMoment{cursor, GetTickCount()};
     return 0;
   }
 
@@ -176,17 +201,20 @@ void HostWindow::OnWindowDestroyed() {
   }
 }
 
-bool HostWindow::HiddenByDeactivationAt(POINT point) const {
-  if (!hiddenByDeactivationAt) return false;
-  return std::abs(hiddenByDeactivationAt->x - point.x) <= GetSystemMetrics(SM_CXDRAG) &&
-         std::abs(hiddenByDeactivationAt->y - point.y) <= GetSystemMetrics(SM_CYDRAG);
+bool HostWindow::HiddenByThisClicksPress(POINT point) const {
+  return IsRecentAt(hiddenByDeactivation, point, GetSystemMetrics(SM_CXDRAG),
+                    GetSystemMetrics(SM_CYDRAG));
 }
 
 bool HostWindow::IsSecondClickOfOpeningDoubleClick(POINT point) const {
-  if (!openedBySelectAt) return false;
-  if (GetTickCount() - openedBySelectAt->ticks > GetDoubleClickTime()) return false;
-  return std::abs(openedBySelectAt->point.x - point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-         std::abs(openedBySelectAt->point.y - point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  return IsRecentAt(openedByClick, point, GetSystemMetrics(SM_CXDOUBLECLK) / 2,
+                    GetSystemMetrics(SM_CYDOUBLECLK) / 2);
+}
+
+bool HostWindow::IsRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx,
+                            int dy) {
+  if (!moment || GetTickCount() - moment->ticks > GetDoubleClickTime()) return false;
+  return std::abs(moment->point.x - point.x) <= dx && std::abs(moment->point.y - point.y) <= dy;
 }
 
 }  // namespace quillet::host

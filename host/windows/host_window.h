@@ -34,6 +34,9 @@ constexpr UINT kTrayCallbackMessage = WM_APP + 1;  // 0x8001
 constexpr UINT kTrayIconId = 1;
 constexpr UINT_PTR kAnimationTimerId = 0x8002;
 constexpr UINT kAnimationPeriodMs = 115;
+// Ends the double-click time of an opening click, after which a pop-up that
+// lost the activation meanwhile hides (see WM_ACTIVATE in host_window.cpp).
+constexpr UINT_PTR kDoubleClickTimerId = 0x8003;
 
 inline constexpr const char* kFeedbackChannel = "com.vessant.orrel.quillet.windows.feedback";
 
@@ -56,12 +59,22 @@ class HostWindow : public Win32Window {
   void ShowTrayMenu(POINT point);
   void ShowPopupNearTray(POINT point);
   bool RecordHoldsIcon() const { return trayIconData.hIcon != nullptr; }
-  // Whether the pop-up was last hidden by losing the activation while the
-  // pointer was at this point (the press on the tray icon that selects it).
-  bool HiddenByDeactivationAt(POINT point) const;
+
+  // Where the pointer was at a moment of the tray icon's clicks.
+  struct PointerMoment {
+    POINT point;
+    DWORD ticks;
+  };
+  // Whether the pop-up was hidden by losing the activation, within the
+  // double-click time, while the pointer was at this point: the press of the
+  // click on the tray icon that selects it now took the activation.
+  bool HiddenByThisClicksPress(POINT point) const;
   // Whether a click at this point, now, is the second click of a double
   // click whose first click opened the pop-up.
   bool IsSecondClickOfOpeningDoubleClick(POINT point) const;
+  // Whether `moment` lies at most the double-click time back and at most
+  // (dx, dy) away from point.
+  static bool IsRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx, int dy);
 
   // Copy feedback (host_window_feedback.cpp).
   void HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
@@ -73,12 +86,8 @@ class HostWindow : public Win32Window {
   std::size_t animationFrame = 0;
   UINT taskbarCreatedMessage = 0;
   DWORD lastClipboardSequence = 0;
-  std::optional<POINT> hiddenByDeactivationAt;
-  struct SelectClick {
-    POINT point;
-    DWORD ticks;
-  };
-  std::optional<SelectClick> openedBySelectAt;
+  std::optional<PointerMoment> hiddenByDeactivation;
+  std::optional<PointerMoment> openedByClick;
   engine::windows::EngineProject project;
   std::unique_ptr<engine::windows::ViewController> viewController;
 };

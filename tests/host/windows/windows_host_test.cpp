@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -98,6 +99,77 @@ QByteArray smallDib(std::uint32_t headerSize = 40) {
 
 
 
+
+// The pop-up is created hidden, as a bordered tool window of its own class,
+// at (10, 10) and 360 x 700 in 96-dpi units scaled to the monitor's dpi
+// (Wine's is the system dpi, its "LogPixels"), each product truncated.
+TEST_F(WineTest, PopupIsAHiddenToolWindowScaledToTheDpi) {
+  struct Case {
+    const char* name;
+    int dpi;
+    QRect window;
+  };
+  const Case cases[] = {
+      {"120 dpi: 12.5 becomes 12", 120, QRect(QPoint(12, 12), QSize(450, 875))},
+      {"144 dpi", 144, QRect(QPoint(15, 15), QSize(540, 1050))},
+  };
+  const QString desktop = "Control Panel\\Desktop";
+  WineHelper helper;
+  const auto restore = qScopeGuard([&] { helper.command("dword LogPixels - " + desktop); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(helper.command(QString("dword LogPixels %1 ").arg(c.dpi) + desktop), "ok");
+    WineHost host;
+    ASSERT_TRUE(host.isStarted());
+    const Map window = host.request("window");
+    EXPECT_EQ(field(window, "exists"), Value(true));
+    EXPECT_EQ(field(window, "visible"), Value(false));
+    EXPECT_EQ(QRect(QPoint(int(intOf(field(window, "left"))), int(intOf(field(window, "top")))),
+                    QPoint(int(intOf(field(window, "right"))) - 1,
+                           int(intOf(field(window, "bottom"))) - 1)),
+              c.window);
+    constexpr std::int64_t kPopup = 0x80000000, kBorder = 0x00800000, kToolWindow = 0x80,
+                           kHorizontalRedraw = 0x2, kVerticalRedraw = 0x1;
+    // The system adds WS_CLIPSIBLINGS to every top-level window.
+    constexpr std::int64_t kClipSiblings = 0x04000000;
+    EXPECT_EQ(intOf(field(window, "style")), kPopup | kBorder | kClipSiblings);
+    EXPECT_EQ(intOf(field(window, "exStyle")), kToolWindow);
+    EXPECT_EQ(intOf(field(window, "classStyle")), kHorizontalRedraw | kVerticalRedraw);
+  }
+}
+
+// Windows 7 and 8 are among the systems the program's manifest names: it may
+// import nothing that Windows 7 lacks. What newer systems add (the monitor's
+// own dpi, non-client dpi scaling) is looked up at run time.
+TEST(WindowsProgramTest, ImportsOnlyWhatWindows7Has) {
+  const QByteArray dump = runTool(QStringLiteral(MINGW_OBJDUMP),
+                                  {"-p", QStringLiteral(WINDOWS_BIN_DIR "/quillet_desk.exe")});
+  ASSERT_TRUE(dump.contains("DLL Name:")) << "objdump printed no import table";
+  // Windows 7's own system libraries among those a Win32 program may use.
+  const QSet<QByteArray> windows7 = {
+      "advapi32.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll",  "dwmapi.dll",
+      "gdi32.dll",    "gdiplus.dll",  "imm32.dll",    "kernel32.dll", "msvcrt.dll",
+      "ole32.dll",    "oleaut32.dll", "psapi.dll",    "secur32.dll",  "shell32.dll",
+      "shlwapi.dll",  "user32.dll",   "uxtheme.dll",  "version.dll",  "winhttp.dll",
+      "winmm.dll",    "ws2_32.dll"};
+  // Functions of those libraries that came with Windows 8.1 or 10.
+  const QSet<QByteArray> newer = {
+      "GetDpiForWindow", "GetDpiForSystem", "EnableNonClientDpiScaling",
+      "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi", "SetThreadDpiAwarenessContext",
+      "SetProcessDpiAwarenessContext", "SystemParametersInfoForDpi"};
+  QByteArray library;
+  for (const QByteArray& line : dump.split('\n')) {
+    const QByteArray text = line.trimmed();
+    if (text.startsWith("DLL Name:")) {
+      library = text.mid(9).trimmed().toLower();
+      EXPECT_TRUE(windows7.contains(library)) << library.toStdString();
+    } else if (!library.isEmpty()) {
+      // "<address> <hint> <name>" lines of the library's imports.
+      const QList<QByteArray> parts = text.simplified().split(' ');
+      if (parts.size() == 3) EXPECT_FALSE(newer.contains(parts[2])) << parts[2].toStdString();
+    }
+  }
+}
 
 TEST_F(WineTest, ArgumentsReachTheAppAsUtf8) {
   WineHost host({{}, {}, {"--flag", "grüße", ""}});

@@ -169,17 +169,19 @@ bool WineHost::waitForEvents(const QString& name, int count) {
 }
 
 int WineHost::eventCount(const QString& name) const {
-  int count = 0;
+  return int(events(name).size());
+}
+
+QList<codec::Map> WineHost::events(const QString& name) const {
+  QList<codec::Map> found;
   for (const codec::Map& event : events_)
-    if (textOf(field(event, "event")) == name.toStdString()) ++count;
-  return count;
+    if (textOf(field(event, "event")) == name.toStdString()) found.append(event);
+  return found;
 }
 
 std::int64_t WineHost::lastEventTicks(const QString& name) const {
-  std::int64_t ticks = 0;
-  for (const codec::Map& event : events_)
-    if (textOf(field(event, "event")) == name.toStdString()) ticks = intOf(field(event, "ticks"));
-  return ticks;
+  const QList<codec::Map> found = events(name);
+  return found.isEmpty() ? 0 : intOf(field(found.last(), "ticks"));
 }
 
 int WineHost::waitForExit() {

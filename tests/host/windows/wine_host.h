@@ -52,6 +52,8 @@ class WineHost {
 
   bool waitForEvents(const QString& name, int count);
   int eventCount(const QString& name) const;
+  // The events of that name so far, in order.
+  QList<codec::Map> events(const QString& name) const;
   std::int64_t lastEventTicks(const QString& name) const;
 
   // Waits for the program to end: its exit code, or -1 when it did not end in

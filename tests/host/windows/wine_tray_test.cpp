@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <list>
 
 #include "core/wait.h"
 #include "host/common/popup_placement.h"
@@ -18,7 +21,14 @@ using codec::List;
 using host::ScreenRect;
 using host::TrayAnchor;
 using codec::Map;
+using codec::MethodReply;
 using codec::Value;
+
+const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
+// Windows' numbers: Shell_NotifyIcon's messages, WM_THEMECHANGED.
+constexpr std::int64_t NIM_ADD = 0;
+constexpr std::int64_t NIM_MODIFY = 1;
+constexpr std::int32_t WM_THEMECHANGED = 0x031A;
 
 class WineTrayTest : public testing::Test {
  protected:
@@ -66,6 +76,28 @@ bool popupVisible(WineHost& host) {
   return visible && *visible;
 }
 
+// What the pop-up window did, in order, for failure messages.
+std::string windowHistory(const WineHost& host) {
+  QList<std::pair<std::int64_t, const char*>> all;
+  std::list<std::string> names;
+  for (const char* name : {"shown", "hidden", "activated", "deactivated", "trayEvent"})
+    for (const Map& event : host.events(name)) all.append({intOf(field(event, "ticks")), names.emplace_back(name + std::to_string(intOf(field(event, "code")))).c_str()});
+  std::sort(all.begin(), all.end());
+  std::string history = "window history (ms):";
+  for (const auto& [ticks, name] : all)
+    history += " " + std::to_string(ticks / 10000) + " " + name;
+  return history;
+}
+
+// Wine's double-click time, Windows' default.
+constexpr int kDoubleClickMs = 500;
+
+// Lets the test's events run for a while: a click after it is a new click,
+// not the second half of a double click.
+void passDoubleClickTime() {
+  waitUntil([] { return false; }, std::chrono::milliseconds(kDoubleClickMs + 100));
+}
+
 TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   WineHost host;
   ASSERT_TRUE(host.isStarted());
@@ -92,7 +124,180 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   // user closing it clicks again later.
   QThread::msleep(600);
   clickAt(click, 1);
-  EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); }));
+  EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); })) << windowHistory(host);
+}
+
+enum class Step {
+  Click,                // a left click on the icon
+  DoubleClick,          // two, 100 ms apart
+  RightClickAndEscape,  // the tray menu, dismissed with Escape
+  FocusElsewhere,       // another window takes the focus, the pointer still on the icon
+  FocusElsewhereOnShow, // the same, as soon as the pop-up shows
+  Wait,                 // past the double-click time
+};
+
+struct ClickCase {
+  const char* name;
+  std::vector<Step> steps;
+  bool endsVisible;
+};
+
+// A pop-up that loses the focus hides, and only the click whose press took
+// the focus from it counts as the one that closed it.
+TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
+  WineHost host;
+  ASSERT_TRUE(host.isStarted());
+  WineHelper helper;
+  const QRect icon = trayIconRect();
+  ASSERT_FALSE(icon.isEmpty()) << "the tray icon never docked";
+  const QPoint click = icon.center();
+  using enum Step;
+  const ClickCase cases[] = {
+      {"a click opens it", {Click}, true},
+      {"a click later closes it", {Click, Wait, Click}, false},
+      {"a double click opens it", {DoubleClick}, true},
+      {"deactivated: hidden", {Click, Wait, FocusElsewhere}, false},
+      // Hidden by losing the focus while the pointer was on the icon, but
+      // not by this click's press.
+      {"a click after the dismissed menu opens it", {Click, Wait, RightClickAndEscape, Click}, true},
+      {"a click after another window took the focus opens it",
+       {Click, Wait, FocusElsewhere, Wait, Click},
+       true},
+      // The pointer is still on the icon within the double-click time, and
+      // no second click comes.
+      {"focus taken right after the opening click: hidden", {FocusElsewhereOnShow, Click}, false},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (popupVisible(host)) {
+      clickAt(click, 1);
+      ASSERT_TRUE(waitUntil([&] { return !popupVisible(host); }));
+    }
+    passDoubleClickTime();
+    const int shownBefore = host.eventCount("shown");
+    for (const Step step : c.steps) {
+      switch (step) {
+        case Click:
+          clickAt(click, 1);
+          break;
+        case DoubleClick:
+          runTool("xdotool", {"mousemove", QString::number(click.x()), QString::number(click.y()),
+                              "click", "--repeat", "2", "--delay", "100", "1"});
+          break;
+        case RightClickAndEscape:
+          ASSERT_TRUE(host.waitForEvents("shown", shownBefore + 1));
+          clickAt(click, 3);
+          ASSERT_TRUE(waitUntil([&] {
+            const Map menu = host.request("menu");
+            const auto* texts = field(menu, "texts").getIf<List>();
+            return texts && !texts->empty();
+          }));
+          runTool("xdotool", {"key", "Escape"});
+          // The right press on the icon (or, under Wine, also the menu's
+          // closing) took the focus from the pop-up.
+          ASSERT_TRUE(waitUntil([&] { return !popupVisible(host); })) << windowHistory(host);
+          break;
+        case FocusElsewhere:
+          ASSERT_TRUE(host.waitForEvents("shown", shownBefore + 1));
+          ASSERT_EQ(helper.command("focus"), "ok");
+          ASSERT_TRUE(waitUntil([&] { return !popupVisible(host); }));
+          break;
+        case FocusElsewhereOnShow:
+          ASSERT_EQ(helper.command("focus-on-show"), "ok");
+          break;
+        case Wait:
+          passDoubleClickTime();
+          break;
+      }
+    }
+    if (c.endsVisible) {
+      EXPECT_TRUE(waitUntil([&] { return popupVisible(host); }));
+      // And it stays: no deferred hide follows.
+      passDoubleClickTime();
+      EXPECT_TRUE(popupVisible(host));
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return host.eventCount("shown") > shownBefore; }));
+      EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); })) << windowHistory(host);
+    }
+  }
+}
+
+const QString kPersonalize = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+// The tray events from the index-th on: {message, icon resource}.
+QList<std::pair<std::int64_t, std::int64_t>> trayCalls(const WineHost& host, qsizetype from) {
+  QList<std::pair<std::int64_t, std::int64_t>> calls;
+  const QList<Map> events = host.events("tray");
+  for (qsizetype i = from; i < events.size(); ++i)
+    calls.append({intOf(field(events[i], "message")), intOf(field(events[i], "icon"))});
+  return calls;
+}
+
+// The icon resources of the dark and light taskbar's sets: rest, frames 1 to 3.
+constexpr std::int64_t kDark[] = {106, 107, 108, 109};
+constexpr std::int64_t kLight[] = {110, 102, 103, 104};
+
+TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATaskbarRestart) {
+  WineHelper helper;
+  ASSERT_EQ(helper.command("dword SystemUsesLightTheme - " + kPersonalize), "ok");
+  const auto restoreTheme =
+      qScopeGuard([&] { helper.command("dword SystemUsesLightTheme - " + kPersonalize); });
+  WineHost host;
+  ASSERT_TRUE(host.isStarted());
+  ASSERT_FALSE(trayIconRect().isEmpty()) << "the tray icon never docked";
+  // No theme value: the dark taskbar's rest icon.
+  ASSERT_TRUE(host.waitForEvents("tray", 1));
+  EXPECT_EQ(trayCalls(host, 0).first(), std::make_pair(std::int64_t(NIM_ADD), kDark[0]));
+
+  // One run however often it is asked for: frames 1, 2, 3 at once and every
+  // 115 ms, then the rest icon.
+  const auto modifies = [](std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+    return QList<std::pair<std::int64_t, std::int64_t>>{
+        {NIM_MODIFY, a}, {NIM_MODIFY, b}, {NIM_MODIFY, c}, {NIM_MODIFY, d}};
+  };
+  qsizetype from = host.eventCount("tray");
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(host.call(kFeedback, "rotate")->kind, MethodReply::Kind::Success);
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 4));
+  waitUntil([] { return false; }, std::chrono::milliseconds(400));  // nothing more comes
+  EXPECT_EQ(trayCalls(host, from), modifies(kDark[1], kDark[2], kDark[3], kDark[0]));
+  const QList<Map> run = host.events("tray").mid(from);
+  ASSERT_EQ(run.size(), 4);
+  // Frames 2, 3 and the rest icon each come a period later: at least two
+  // periods pass between frame 1 and the rest icon (ticks: 100 ns).
+  EXPECT_GE(intOf(field(run[3], "ticks")) - intOf(field(run[0], "ticks")), 2 * 115 * 10000);
+
+  // The taskbar turns light while frame 2 shows: frame 2 of the light set at
+  // once, then frame 3 of it and the light rest icon. (The host takes
+  // WM_THEMECHANGED as it takes WM_SETTINGCHANGE, which cannot be posted.)
+  ASSERT_EQ(helper.command("dword SystemUsesLightTheme 1 " + kPersonalize), "ok");
+  from = host.eventCount("tray");
+  host.request("postOnIcon", {{Value("icon"), Value(std::int32_t(kDark[2]))},
+                              {Value("message"), Value(WM_THEMECHANGED)}});
+  ASSERT_EQ(host.call(kFeedback, "rotate")->kind, MethodReply::Kind::Success);
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 5)) << testing::PrintToString(trayCalls(host, from));
+  EXPECT_EQ(trayCalls(host, from),
+            (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_MODIFY, kDark[1]},
+                                                          {NIM_MODIFY, kDark[2]},
+                                                          {NIM_MODIFY, kLight[2]},
+                                                          {NIM_MODIFY, kLight[3]},
+                                                          {NIM_MODIFY, kLight[0]}}));
+
+  // The taskbar restarts without the icon and announces "TaskbarCreated":
+  // the rest icon of the current theme is added again and docks.
+  from = host.eventCount("tray");
+  ASSERT_EQ(helper.command("restart-taskbar"), "ok");
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 1));
+  const QList<Map> added = host.events("tray").mid(from);
+  EXPECT_EQ(trayCalls(host, from).first(), std::make_pair(std::int64_t(NIM_ADD), kLight[0]));
+  EXPECT_EQ(field(added.first(), "ok"), Value(true));
+  EXPECT_FALSE(trayIconRect().isEmpty());
+
+  // Back to a dark taskbar at rest: the dark rest icon.
+  ASSERT_EQ(helper.command("dword SystemUsesLightTheme 0 " + kPersonalize), "ok");
+  from = host.eventCount("tray");
+  ASSERT_EQ(helper.command("setting-changed"), "ok");
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 1));
+  EXPECT_EQ(trayCalls(host, from), (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_MODIFY, kDark[0]}}));
 }
 
 struct MenuCase {

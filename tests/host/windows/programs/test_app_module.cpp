@@ -7,13 +7,21 @@
 //   proxy     {environment: {name: value|null}} -> {httpsProxy: text|null}
 //             (sets or removes the variables, then QuilletConfigureFirebaseProxy)
 //   resources                           -> {gdi, user, handles} of this process
-//   window                              -> {exists, visible, left, top, right, bottom}
+//   window                              -> {exists, visible, left, top, right, bottom,
+//                                           style, exStyle, classStyle}
+//   postOnIcon {icon, message}          -> {} (the message goes to the host window once it
+//                                           shows that tray icon resource; host_observer.h)
 //   menu                                -> {texts: [...], rects: [[l, t, r, b]...]}
 //   post      {message, count}          -> {} once the host window handled them
+//             (message: a number, or the name of a registered message)
 //   arguments                           -> {arguments: [bytes...]}
 //   exit      {code}                    (the engine's exit request)
 // Every answer carries the command's id. The plug-ins' calls to the app come
-// as {event: method, args, ticks} (ticks: QueryPerformanceCounter).
+// as {event: method, args, ticks} (ticks: QueryPerformanceCounter), and so
+// does what the host window and its tray icon do:
+//   {event: "shown" | "hidden" | "activated" | "deactivated", ticks}
+//   {event: "tray", message: NIM_*, icon: resource number (0: none or not
+//    one of the program's icons), ok, ticks}   (each Shell_NotifyIconW call)
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -27,6 +35,7 @@
 #include "engine/windows/app_interface.h"
 #include "engine/windows/text_encoding.h"
 #include "tests/host/windows/programs/frame_socket.h"
+#include "tests/host/windows/programs/host_observer.h"
 
 using namespace quillet::codec;
 using quillet::engine::windows::AppContext;
@@ -86,6 +95,7 @@ class Script {
             result->success();
           });
     }
+    quillet::test::observeHost([this](Map observation) { emit(observation); });
     emit(Map{{Value("event"), Value("started")}});
     // Frames are read on a thread of their own and handled on the main
     // thread, where the messenger lives.
@@ -169,6 +179,15 @@ class Script {
       reply.emplace_back(Value("top"), Value(std::int32_t(rect.top)));
       reply.emplace_back(Value("right"), Value(std::int32_t(rect.right)));
       reply.emplace_back(Value("bottom"), Value(std::int32_t(rect.bottom)));
+      reply.emplace_back(Value("style"),
+                         Value(std::int64_t(window ? GetWindowLongPtrW(window, GWL_STYLE) : 0)));
+      reply.emplace_back(Value("exStyle"),
+                         Value(std::int64_t(window ? GetWindowLongPtrW(window, GWL_EXSTYLE) : 0)));
+      reply.emplace_back(Value("classStyle"),
+                         Value(std::int64_t(window ? GetClassLongPtrW(window, GCL_STYLE) : 0)));
+    } else if (op == "postOnIcon") {
+      quillet::test::postWhenTrayIconShown(int(intField(command, "icon")),
+                                           UINT(intField(command, "message")));
     } else if (op == "menu") {
       List texts;
       List rects;
@@ -190,8 +209,12 @@ class Script {
       reply.emplace_back(Value("texts"), Value(std::move(texts)));
       reply.emplace_back(Value("rects"), Value(std::move(rects)));
     } else if (op == "post") {
+      const std::string name = textField(command, "message");
+      const UINT message =
+          name.empty() ? UINT(intField(command, "message"))
+                       : RegisterWindowMessageW(quillet::engine::windows::toUtf16(name)->c_str());
       for (std::int64_t i = 0; i < intField(command, "count"); ++i)
-        PostMessageW(hostWindow(), UINT(intField(command, "message")), 0, 0);
+        PostMessageW(hostWindow(), message, 0, 0);
       // Posted messages are handled in order: this one comes after them.
       auto* later = new Map(std::move(reply));
       PostMessageW(window_, kFrame + 1, 0, reinterpret_cast<LPARAM>(later));

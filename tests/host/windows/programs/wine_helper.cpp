@@ -11,9 +11,21 @@
 //   keys                             presses and releases Alt+C
 //   listen                           starts a bare clipboard listener (AddClipboardFormatListener)
 //   heard                            answers "ok <count>": the notifications it had
+//   focus                            shows a window of its own at the bottom left of
+//                                    the screen and makes it the foreground window
+//   focus-on-show                    answers at once, and does "focus" (without an
+//                                    answer) 100 ms after the quillet_desk pop-up
+//                                    showed and became the foreground window
+//   dword <name> <value|-> <key>     sets (or with "-" deletes) a DWORD value under
+//                                    HKEY_CURRENT_USER\<key> (the rest of the line)
+//   setting-changed                  broadcasts WM_SETTINGCHANGE ("ImmersiveColorSet"), as
+//                                    Windows does when the theme changes
+//   restart-taskbar                  what a restarted taskbar does: the quillet_desk
+//                                    icon is gone, and "TaskbarCreated" is broadcast
 // Paths are Windows paths (Z:\...). Messages are pumped between commands.
 // The helper ends when its standard input does.
 #include <windows.h>
+#include <shellapi.h>
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -28,6 +40,9 @@ namespace {
 
 HWND window = nullptr;
 long heardCount = 0;
+constexpr UINT kTakeFocus = WM_APP + 1;
+
+void takeFocus(bool answering);
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLIPBOARDUPDATE) {
@@ -35,6 +50,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == WM_RENDERALLFORMATS || message == WM_DESTROYCLIPBOARD) return 0;
+  if (message == kTakeFocus) {
+    takeFocus(false);
+    return 0;
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -57,6 +76,65 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
 }
 
 void answer(const std::string& line) { quillet::test::say(line); }
+
+void takeFocus(bool answering) {
+  static HWND own = CreateWindowExW(0, L"QuilletWineHelper", L"helper", WS_POPUP | WS_BORDER, 0,
+                                    600, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                    nullptr);
+  ShowWindow(own, SW_SHOW);
+  SetForegroundWindow(own);
+  if (answering) answer(GetForegroundWindow() == own ? "ok" : "error foreground");
+}
+
+// Watches for the pop-up on a thread of its own, so that the focus moves
+// within about 100 ms of its showing.
+void takeFocusOnShow() {
+  HANDLE watcher = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        for (int i = 0; i < 60000; ++i) {
+          HWND popup = FindWindowW(L"QuilletTrayPopup", nullptr);
+          if (popup && IsWindowVisible(popup) && GetForegroundWindow() == popup) {
+            Sleep(100);  // the pop-up's showing has ended
+            PostMessageW(window, kTakeFocus, 0, 0);
+            return 0;
+          }
+          Sleep(1);
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  if (watcher) CloseHandle(watcher);
+  answer(watcher ? "ok" : "error thread");
+}
+
+void setDword(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &opened, nullptr) != ERROR_SUCCESS)
+    return answer("error key");
+  LSTATUS status;
+  if (value == L"-") {
+    status = RegDeleteValueW(opened, name.c_str());
+    if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
+  } else {
+    const DWORD number = DWORD(_wtoi(value.c_str()));
+    status = RegSetValueExW(opened, name.c_str(), 0, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&number), sizeof number);
+  }
+  RegCloseKey(opened);
+  answer(status == ERROR_SUCCESS ? "ok" : "error value");
+}
+
+void restartTaskbar() {
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = FindWindowW(L"QuilletTrayPopup", nullptr);
+  icon.uID = 1;
+  if (!icon.hWnd || !Shell_NotifyIconW(NIM_DELETE, &icon)) return answer("error delete");
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  answer("ok");
+}
 
 void setClipboard(UINT format, const std::wstring& path) {
   std::vector<char> bytes;
@@ -176,6 +254,22 @@ int wmain() {
       answer(AddClipboardFormatListener(window) ? "ok" : "error listen");
     } else if (verb == L"heard") {
       answer("ok " + std::to_string(heardCount));
+    } else if (verb == L"focus") {
+      takeFocus(true);
+    } else if (verb == L"focus-on-show") {
+      takeFocusOnShow();
+    } else if (verb == L"dword") {
+      const std::size_t third = tail.find(L' ');
+      setDword(third == std::wstring::npos ? L"" : tail.substr(third + 1), first,
+               tail.substr(0, third));
+    } else if (verb == L"setting-changed") {
+      DWORD_PTR result = 0;
+      SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                          reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG, 10000,
+                          &result);
+      answer("ok");
+    } else if (verb == L"restart-taskbar") {
+      restartTaskbar();
     } else {
       answer("error unknown");
     }
