@@ -7,7 +7,7 @@
 #include <QScopeGuard>
 #include <QThread>
 
-#include <list>
+#include <algorithm>
 
 #include "core/wait.h"
 #include "host/common/popup_placement.h"
@@ -76,16 +76,19 @@ bool popupVisible(WineHost& host) {
   return visible && *visible;
 }
 
-// What the pop-up window did, in order, for failure messages.
+// What the pop-up window did, in order, for failure messages (the tray
+// icon's events by their number).
 std::string windowHistory(const WineHost& host) {
-  QList<std::pair<std::int64_t, const char*>> all;
-  std::list<std::string> names;
-  for (const char* name : {"shown", "hidden", "activated", "deactivated", "trayEvent"})
-    for (const Map& event : host.events(name)) all.append({intOf(field(event, "ticks")), names.emplace_back(name + std::to_string(intOf(field(event, "code")))).c_str()});
+  QList<std::pair<std::int64_t, std::string>> all;
+  for (const char* name : {"shown", "hidden", "activated", "deactivated", "trayEvent"}) {
+    for (const Map& event : host.events(name)) {
+      const std::int64_t code = intOf(field(event, "code"));
+      all.append({intOf(field(event, "ticks")), code ? std::to_string(code) : std::string(name)});
+    }
+  }
   std::sort(all.begin(), all.end());
   std::string history = "window history (ms):";
-  for (const auto& [ticks, name] : all)
-    history += " " + std::to_string(ticks / 10000) + " " + name;
+  for (const auto& [ticks, name] : all) history += " " + std::to_string(ticks / 10000) + " " + name;
   return history;
 }
 
@@ -132,7 +135,7 @@ enum class Step {
   DoubleClick,          // two, 100 ms apart
   RightClickAndEscape,  // the tray menu, dismissed with Escape
   FocusElsewhere,       // another window takes the focus, the pointer still on the icon
-  FocusElsewhereOnShow, // the same, as soon as the pop-up shows
+  FocusElsewhereOnShow, // the same, as soon as the pop-up has shown
   Wait,                 // past the double-click time
 };
 
@@ -203,7 +206,8 @@ TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
           ASSERT_TRUE(waitUntil([&] { return !popupVisible(host); }));
           break;
         case FocusElsewhereOnShow:
-          ASSERT_EQ(helper.command("focus-on-show"), "ok");
+          ASSERT_EQ(helper.command("focus"), "ok");  // the helper's window is there
+          host.request("focusOnShow");
           break;
         case Wait:
           passDoubleClickTime();

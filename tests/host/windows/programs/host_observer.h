@@ -16,6 +16,8 @@ namespace quillet::test {
 // tray icon. Each observation goes to report as a map with "event" and
 // "ticks" (QueryPerformanceCounter), on the main thread:
 //   "shown", "hidden", "activated", "deactivated"  (the window "QuilletTrayPopup")
+//   "trayEvent" with "code": the tray icon's event (the low word of lParam of
+//           the callback message WM_APP + 1) once the host handled it
 //   "tray"  with "message" (NIM_*), "icon" (the icon's resource number in the
 //           program, 0 when the call sets no icon or another one) and "ok"
 void observeHost(std::function<void(codec::Map)> report);

@@ -9,6 +9,8 @@
 //   resources                           -> {gdi, user, handles} of this process
 //   window                              -> {exists, visible, left, top, right, bottom,
 //                                           style, exStyle, classStyle}
+//   focusOnShow                         -> {} (once the host window next shows, the window
+//                                           "helper" of wine_helper.exe takes the focus)
 //   postOnIcon {icon, message}          -> {} (the message goes to the host window once it
 //                                           shows that tray icon resource; host_observer.h)
 //   menu                                -> {texts: [...], rects: [[l, t, r, b]...]}
@@ -95,7 +97,14 @@ class Script {
             result->success();
           });
     }
-    quillet::test::observeHost([this](Map observation) { emit(observation); });
+    quillet::test::observeHost([this](Map observation) {
+      // Posted: the focus moves once the host's showing has ended.
+      if (focusOnShow_ && textField(Value(observation), "event") == "shown") {
+        focusOnShow_ = false;
+        PostMessageW(window_, kFrame + 2, 0, 0);
+      }
+      emit(observation);
+    });
     emit(Map{{Value("event"), Value("started")}});
     // Frames are read on a thread of their own and handled on the main
     // thread, where the messenger lives.
@@ -110,6 +119,10 @@ class Script {
     if (message == kFrame) {
       std::unique_ptr<Value> frame(reinterpret_cast<Value*>(lParam));
       reinterpret_cast<Script*>(GetWindowLongPtrW(window, GWLP_USERDATA))->handle(*frame);
+      return 0;
+    }
+    if (message == kFrame + 2) {  // focusOnShow
+      SetForegroundWindow(FindWindowW(L"QuilletWineHelper", L"helper"));
       return 0;
     }
     if (message == kFrame + 1) {  // a finished export, sent from the main thread
@@ -185,6 +198,8 @@ class Script {
                          Value(std::int64_t(window ? GetWindowLongPtrW(window, GWL_EXSTYLE) : 0)));
       reply.emplace_back(Value("classStyle"),
                          Value(std::int64_t(window ? GetClassLongPtrW(window, GCL_STYLE) : 0)));
+    } else if (op == "focusOnShow") {
+      focusOnShow_ = true;
     } else if (op == "postOnIcon") {
       quillet::test::postWhenTrayIconShown(int(intField(command, "icon")),
                                            UINT(intField(command, "message")));
@@ -262,6 +277,7 @@ class Script {
 
   AppContext* context_;
   HWND window_ = nullptr;
+  bool focusOnShow_ = false;
   SOCKET socket_ = INVALID_SOCKET;
 };
 

@@ -13,9 +13,6 @@
 //   heard                            answers "ok <count>": the notifications it had
 //   focus                            shows a window of its own at the bottom left of
 //                                    the screen and makes it the foreground window
-//   focus-on-show                    answers at once, and does "focus" (without an
-//                                    answer) 100 ms after the quillet_desk pop-up
-//                                    showed and became the foreground window
 //   dword <name> <value|-> <key>     sets (or with "-" deletes) a DWORD value under
 //                                    HKEY_CURRENT_USER\<key> (the rest of the line)
 //   setting-changed                  broadcasts WM_SETTINGCHANGE ("ImmersiveColorSet"), as
@@ -40,9 +37,6 @@ namespace {
 
 HWND window = nullptr;
 long heardCount = 0;
-constexpr UINT kTakeFocus = WM_APP + 1;
-
-void takeFocus(bool answering);
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLIPBOARDUPDATE) {
@@ -50,10 +44,6 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   if (message == WM_RENDERALLFORMATS || message == WM_DESTROYCLIPBOARD) return 0;
-  if (message == kTakeFocus) {
-    takeFocus(false);
-    return 0;
-  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -77,35 +67,13 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
 
 void answer(const std::string& line) { quillet::test::say(line); }
 
-void takeFocus(bool answering) {
+void takeFocus() {
   static HWND own = CreateWindowExW(0, L"QuilletWineHelper", L"helper", WS_POPUP | WS_BORDER, 0,
                                     600, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
                                     nullptr);
   ShowWindow(own, SW_SHOW);
   SetForegroundWindow(own);
-  if (answering) answer(GetForegroundWindow() == own ? "ok" : "error foreground");
-}
-
-// Watches for the pop-up on a thread of its own, so that the focus moves
-// within about 100 ms of its showing.
-void takeFocusOnShow() {
-  HANDLE watcher = CreateThread(
-      nullptr, 0,
-      [](void*) -> DWORD {
-        for (int i = 0; i < 60000; ++i) {
-          HWND popup = FindWindowW(L"QuilletTrayPopup", nullptr);
-          if (popup && IsWindowVisible(popup) && GetForegroundWindow() == popup) {
-            Sleep(100);  // the pop-up's showing has ended
-            PostMessageW(window, kTakeFocus, 0, 0);
-            return 0;
-          }
-          Sleep(1);
-        }
-        return 0;
-      },
-      nullptr, 0, nullptr);
-  if (watcher) CloseHandle(watcher);
-  answer(watcher ? "ok" : "error thread");
+  answer(GetForegroundWindow() == own ? "ok" : "error foreground");
 }
 
 void setDword(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
@@ -255,9 +223,8 @@ int wmain() {
     } else if (verb == L"heard") {
       answer("ok " + std::to_string(heardCount));
     } else if (verb == L"focus") {
-      takeFocus(true);
-    } else if (verb == L"focus-on-show") {
-      takeFocusOnShow();
+      takeFocus();
+
     } else if (verb == L"dword") {
       const std::size_t third = tail.find(L' ');
       setDword(third == std::wstring::npos ? L"" : tail.substr(third + 1), first,
