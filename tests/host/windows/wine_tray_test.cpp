@@ -5,7 +5,6 @@
 
 #include <QRect>
 #include <QScopeGuard>
-#include <QThread>
 
 #include <algorithm>
 
@@ -122,10 +121,10 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   const Map window = host.request("window");
   EXPECT_EQ(windowRect(window), *expected);
 
-  // A second click within the double-click time (Wine's is Windows' 500 ms)
-  // is the second half of a double click, which keeps the pop-up open; a
-  // user closing it clicks again later.
-  QThread::msleep(600);
+  // A second click within the double-click time is the second half of a
+  // double click, which keeps the pop-up open; a user closing it clicks
+  // again later.
+  passDoubleClickTime();
   clickAt(click, 1);
   EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); })) << windowHistory(host);
 }
