@@ -22,7 +22,28 @@
 namespace quillet::test {
 namespace {
 
-using SettingsPageTest = SettingsFixture;
+class SettingsPageTest : public SettingsFixture {
+ protected:
+  // Shows `window` with a navigator on a plain first page and the "setting"
+  // route (made ahead or not) over it, as the app's window has them.
+  Navigator* showOverAPage(RootApplication& window, bool madeAhead) {
+    RouteTable routes;
+    routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
+    PageFactory settings = [this] { return new SettingPage(services()); };
+    if (madeAhead)
+      routes.addMadeAhead(QStringLiteral("setting"), std::move(settings));
+    else
+      routes.add(QStringLiteral("setting"), std::move(settings));
+    auto* navigator = new Navigator(std::move(routes), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    navigator->start(QStringLiteral("/"));
+    window.resize(360, 640);
+    window.show();
+    return navigator;
+  }
+};
 
 TEST_F(SettingsPageTest, SixHundredPixelsIsWideAndFiveHundredNinetyNineIsNarrow) {
   struct Case {
@@ -147,17 +168,8 @@ TEST_F(SettingsPageTest, GeneralControlsWriteTheirPreferences) {
 // again, and Space turns the focused switch each time, the focus staying on
 // it while the section is built anew.
 TEST_F(SettingsPageTest, TabGoesThroughTheSectionInOrderAndSpaceTurnsTheFocusedSwitchEachTime) {
-  RouteTable routes;
-  routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
-  routes.add(QStringLiteral("setting"), [this] { return new SettingPage(services()); });
   RootApplication window(Theme::quilletSettings());
-  auto* navigator = new Navigator(std::move(routes), &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(navigator);
-  navigator->start(QStringLiteral("/"));
-  window.resize(360, 640);
-  window.show();
+  Navigator* navigator = showOverAPage(window, false);
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   ASSERT_TRUE(navigator->pushNamed(QStringLiteral("setting")));
@@ -365,17 +377,8 @@ TEST_F(SettingsPageTest, AScreenClosedWhileWaitingShowsNothing) {
 }
 
 TEST_F(SettingsPageTest, AScreenMadeAheadOpensWithWhatHoldsNowAndEachCloseLetsItGo) {
-  RouteTable routes;
-  routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
-  routes.addMadeAhead(QStringLiteral("setting"), [this] { return new SettingPage(services()); });
   RootApplication window(Theme::quilletApp());
-  auto* navigator = new Navigator(std::move(routes), &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(navigator);
-  navigator->start(QStringLiteral("/"));
-  window.resize(360, 640);
-  window.show();
+  Navigator* navigator = showOverAPage(window, true);
   const auto waiting = [&] {
     for (SettingPage* page : window.findChildren<SettingPage*>())
       if (page->isHidden() && page->state()->preferences()) return page;
