@@ -102,6 +102,7 @@ Task<void> LoopbackRequest::reply(int status, const QString& text) {
     // the peer closes. Closing with its input unread (a body, the rest of an
     // oversized head) would reset the connection and could lose the reply.
     ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+    answered_ = true;
     finishReply();
   });
   socket_->write(method_ == "HEAD" ? head : head + body);
@@ -150,14 +151,18 @@ void LoopbackServer::acceptPending() {
     for (LoopbackRequest* request : findChildren<LoopbackRequest*>(Qt::FindDirectChildrenOnly))
       if (request->socket_->state() == QAbstractSocket::ConnectedState) open << request;
     if (open.size() >= kMaxConnections) {
-      auto waiting = std::find_if(open.begin(), open.end(),
-                                  [](LoopbackRequest* request) { return !request->handed_; });
-      if (waiting == open.end()) {
+      // Neither an idle connection nor one that lingers after its reply
+      // serves anybody: the oldest of them makes room. Only replies being
+      // written are kept, and those are done within a turn or two.
+      auto replaceable = std::find_if(open.begin(), open.end(), [](LoopbackRequest* request) {
+        return !request->handed_ || request->answered_;
+      });
+      if (replaceable == open.end()) {
         socket->abort();
         socket->deleteLater();
         continue;
       }
-      drop(*waiting);
+      drop(*replaceable);
     }
     new LoopbackRequest(socket, headTimeout_, this);
   }

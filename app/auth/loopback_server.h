@@ -7,9 +7,10 @@
 // handler, and closes the connection after the one reply. A connection that
 // does not deliver its head within the head timeout is closed without a reply;
 // when kMaxConnections are open, a new one takes the place of the oldest that
-// has not delivered its head yet (so idle connections cannot lock the browser
-// out), or is closed when every open one is being answered. Nothing here
-// blocks the event loop.
+// has not delivered its head yet or has had its whole reply and only lingers
+// (so neither idle nor answered connections can lock the browser out), or is
+// closed when every open one has its reply being written. Nothing here blocks
+// the event loop.
 //
 // Event-loop thread only. close() (or destruction) ends listening and drops
 // every open connection at once; the port is free again afterwards.
@@ -77,6 +78,7 @@ class LoopbackRequest : public QObject {
   QByteArray target_;
   bool malformed_ = false;
   bool handed_ = false;  // the request went to the handler
+  bool answered_ = false;  // the whole reply is sent: the connection only lingers
   bool broken_ = false;  // aborted, or an error left the reply undelivered
   std::unique_ptr<Completer<void>> replied_;
 };

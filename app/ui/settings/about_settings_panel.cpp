@@ -13,6 +13,7 @@
 #include "app/ui/settings/settings_row.h"
 #include "app/ui/settings/settings_style.h"
 #include "app/ui/support/do_dovu_view.h"
+#include "app/ui/support/focus_mark.h"
 
 namespace quillet {
 
@@ -46,6 +47,7 @@ class OpenButton : public QToolButton {
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* icon =
@@ -66,6 +68,7 @@ class OpenButton : public QToolButton {
       fill = fill.darker(105);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 9);
   }
 };
 

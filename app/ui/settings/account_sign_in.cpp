@@ -17,6 +17,60 @@ namespace quillet {
 
 namespace Code = WindowsGoogleSignInCode;
 
+namespace {
+
+// The proxy set-up (within its limit), then the cloud sign-in with the
+// credential (within its limit), guarded by the one process-wide pending
+// cloud sign-in. Takes nothing of the screen but a copy of its services, so
+// it runs the same whether the screen is still shown or not.
+Task<void> signInToCloud(SettingsServices services, cloud::GoogleCredential credential) {
+  const GoogleSignInLimits& limits = services.signInLimits;
+  std::function<Task<void>()> configureProxy = services.configureProxy;
+  if (!configureProxy) configureProxy = &configureWindowsFirebaseProxy;
+  try {
+    co_await withTimeLimit(configureProxy(), limits.proxy);
+  } catch (const TimeLimitExceeded&) {
+    throw WindowsGoogleSignInException::withCode(Code::kProxyTimeout);
+  }
+  if (PendingCloudSignIn::exists())
+    throw WindowsGoogleSignInException::withCode(Code::kFirebasePending);
+  if (!services.auth)
+    throw cloud::CloudError(QStringLiteral("not-configured"),
+                            QStringLiteral("The cloud is not configured"));
+  // Not cancelled at the limit: the sign-in runs on as the pending one and
+  // may still sign the user in.
+  Task<cloud::User> signIn =
+      PendingCloudSignIn::start(services.auth->signInWithCredential(credential));
+  try {
+    co_await withTimeLimit(std::move(signIn), limits.cloudSignIn);
+  } catch (const TimeLimitExceeded&) {
+    throw WindowsGoogleSignInException::withCode(Code::kFirebaseTimeout);
+  }
+}
+
+// The cloud step after a wait during which the screen may have closed: while
+// it is shown, finishGoogleSignIn with its progress message; once it has
+// closed, the same sign-in with the services the screen had.
+Task<void> finishAfterWait(const QPointer<SettingPageState>& screen,
+                           const SettingsServices& services,
+                           cloud::GoogleCredential credential) {
+  if (screen) return screen->finishGoogleSignIn(std::move(credential));
+  return signInToCloud(services, std::move(credential));
+}
+
+// The browser flow, then the cloud sign-in, as one task. The screen's own
+// coroutine only waits for it: when the screen closes, that coroutine ends
+// and drops this task, which runs on to its end (task.h), so that a user who
+// went back while the browser was open is signed in all the same.
+Task<void> signInThroughBrowser(SettingPageState* screen) {
+  const QPointer<SettingPageState> self(screen);
+  const SettingsServices services = screen->services();
+  cloud::GoogleCredential credential = co_await screen->authenticateGoogle();
+  co_await finishAfterWait(self, services, std::move(credential));
+}
+
+}  // namespace
+
 ScopedTask SettingPageState::signInWithGoogle() {
   if (signingIn_) co_return;
   if (PendingCloudSignIn::exists()) {
@@ -24,12 +78,12 @@ ScopedTask SettingPageState::signInWithGoogle() {
     co_return;
   }
   setSigningIn(true, localizations().waitingForGoogleBrowser());
-  // When the screen closes during a wait, this ends there (ScopedTask): a
-  // failure that comes later is not reported to anybody.
+  // When the screen closes meanwhile, this ends at the wait (ScopedTask)
+  // while the sign-in goes on: its outcome, failure included, is reported to
+  // nobody, and the Account section shows the user when it is opened again.
   std::optional<QString> failure;
   try {
-    cloud::GoogleCredential credential = co_await authenticateGoogle();
-    co_await finishGoogleSignIn(std::move(credential));
+    co_await signInThroughBrowser(this);
   } catch (const WindowsGoogleSignInException& error) {
     failure = windowsGoogleSignInMessage(localizations(), error);
   } catch (const cloud::CloudError& error) {
@@ -55,32 +109,8 @@ Task<cloud::GoogleCredential> SettingPageState::authenticateGoogle() {
 }
 
 Task<void> SettingPageState::finishGoogleSignIn(cloud::GoogleCredential credential) {
-  // The screen may close at any wait: after one, only `self` is touched.
-  QPointer<SettingPageState> self(this);
-  const GoogleSignInLimits limits = services_.signInLimits;
-  cloud::Auth* const auth = services_.auth;
-  std::function<Task<void>()> configureProxy = services_.configureProxy;
-  if (!configureProxy) configureProxy = &configureWindowsFirebaseProxy;
   setProgressMessage(localizations().signingInToFirebase());
-
-  try {
-    co_await withTimeLimit(configureProxy(), limits.proxy);
-  } catch (const TimeLimitExceeded&) {
-    throw WindowsGoogleSignInException::withCode(Code::kProxyTimeout);
-  }
-  if (PendingCloudSignIn::exists())
-    throw WindowsGoogleSignInException::withCode(Code::kFirebasePending);
-  if (!auth)
-    throw cloud::CloudError(QStringLiteral("not-configured"),
-                            QStringLiteral("The cloud is not configured"));
-  // Not cancelled at the limit: the sign-in runs on as the pending one and
-  // may still sign the user in.
-  Task<cloud::User> signIn = PendingCloudSignIn::start(auth->signInWithCredential(credential));
-  try {
-    co_await withTimeLimit(std::move(signIn), limits.cloudSignIn);
-  } catch (const TimeLimitExceeded&) {
-    throw WindowsGoogleSignInException::withCode(Code::kFirebaseTimeout);
-  }
+  return signInToCloud(services_, std::move(credential));
 }
 
 ScopedTask SettingPageState::linkGoogleAccount() {
@@ -90,6 +120,8 @@ ScopedTask SettingPageState::linkGoogleAccount() {
   setSigningIn(true, std::nullopt);
   QPointer<SettingPageState> self(this);
 
+  // When the screen closes meanwhile, this ends at the wait (ScopedTask)
+  // while the linking runs on to its end, without a report.
   const GoogleAccountLinkOutcome outcome = co_await quillet::linkGoogleAccount(
       [self]() -> Task<cloud::GoogleCredential> {
         if (!self) throw StateError(QStringLiteral("The settings screen has closed"));
@@ -104,9 +136,9 @@ ScopedTask SettingPageState::linkGoogleAccount() {
         const cloud::User linked = co_await auth->linkWithCredential(std::move(credential));
         if (self) self->setUser(linked);
       },
-      [self, auth](cloud::GoogleCredential credential) -> Task<void> {
-        if (!self) throw StateError(QStringLiteral("The settings screen has closed"));
-        co_await self->finishGoogleSignIn(std::move(credential));
+      [self, auth, services = services_](cloud::GoogleCredential credential) -> Task<void> {
+        // The switch goes on when the screen has closed meanwhile.
+        co_await finishAfterWait(self, services, std::move(credential));
         if (self) self->setUser(auth->currentUser());
       });
   showError(googleLinkMessage(localizations(), outcome));

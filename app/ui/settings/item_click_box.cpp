@@ -1,10 +1,12 @@
 #include "app/ui/settings/item_click_box.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/settings/settings_style.h"
 #include "app/ui/support/do_dovu_view.h"
+#include "app/ui/support/focus_mark.h"
 
 namespace quillet {
 
@@ -18,6 +20,7 @@ ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
   addItem(t.openDetailPage(), true);
   setCurrentIndex(openDetail ? 1 : 0);
   setEnabled(bool(onChanged));
+  setFocusPolicy(Qt::TabFocus);
   setStyleSheet(QStringLiteral(
                     "QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
                     " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
@@ -39,6 +42,12 @@ ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
       // A choice without a value is ignored.
       if (value.isValid()) onChanged(value.toBool());
     });
+}
+
+void ItemClickBox::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  QPainter painter(this);
+  paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 7.5);
 }
 
 }  // namespace quillet

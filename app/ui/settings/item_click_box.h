@@ -1,7 +1,9 @@
 // ItemClickBox: the General section's drop-down list of what a click on a
 // clip does: "Copy item" (false) or "Open detail page" (true). 164 pixels
 // wide, at least 40 high, rounded with a light border and a "chevronDown"
-// icon of 16 pixels. Without a change action it is disabled.
+// icon of 16 pixels. Without a change action it is disabled. Like the other
+// controls of the screen it takes the focus from the keyboard only, and
+// shows it with the focus mark.
 #pragma once
 
 #include <QComboBox>
@@ -18,6 +20,9 @@ class ItemClickBox : public QComboBox {
  public:
   ItemClickBox(const AppLocalizations& t, bool openDetail, std::function<void(bool)> onChanged,
                QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace quillet

@@ -14,6 +14,9 @@
 // again from this state. The state is a child of its page; an asynchronous
 // step that ends after the page has closed finds the state gone and changes
 // nothing (ScopedTask), so no snack bar or dialog appears for a closed screen.
+// The work of a Google sign-in or linking is not the screen's, though: it
+// goes on to its end when the screen closes (the user may have gone back
+// while the browser was open), and only its report is dropped.
 //
 // Everything runs on the event loop.
 #pragma once
@@ -170,15 +173,20 @@ class SettingPageState : public QObject {
   // --- Account (the cloud sign-in and the Google linking) -------------------
   // The Account card, built from the state at every rebuild.
   QWidget* buildAccountSection();
-  // The sign-in button's action: the browser flow, then the cloud sign-in.
+  // The sign-in button's action: the browser flow, then the cloud sign-in,
+  // which go on when the screen closes meanwhile (unreported then).
   ScopedTask signInWithGoogle();
   // The browser flow of the desktop sign-in; yields the Google credential.
+  // Runs on to its end when the screen closes.
   Task<cloud::GoogleCredential> authenticateGoogle();
-  // The proxy set-up (15 s), then the cloud sign-in with the credential
-  // (25 s), guarded by the one process-wide pending cloud sign-in.
+  // Shows the progress message "Signing in to Firebase…" and starts the proxy
+  // set-up (15 s), then the cloud sign-in with the credential (25 s), guarded
+  // by the one process-wide pending cloud sign-in. What it starts touches
+  // nothing of the screen and runs on when the screen closes.
   Task<void> finishGoogleSignIn(cloud::GoogleCredential credential);
   // Links a Google account to the signed-in user, or switches to the cloud
   // user that account belongs to; the link action of GoogleAccountLinkSection.
+  // The linking (and the switch) goes on when the screen closes meanwhile.
   ScopedTask linkGoogleAccount();
   // Opens the manage-account dialog (UserExitDialog) over the screen.
   void showAccountActions();

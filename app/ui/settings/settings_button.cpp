@@ -4,6 +4,7 @@
 
 #include "app/ui/settings/rounded_fill.h"
 #include "app/ui/settings/settings_style.h"
+#include "app/ui/support/focus_mark.h"
 
 namespace quillet {
 
@@ -19,6 +20,7 @@ SettingsButton::SettingsButton(const QString& label, std::function<void()> onPre
     : LabelButton(label, onPressed, 13, QFont::DemiBold, parent),
       leadingImage_(std::move(leadingImage)) {
   setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
   setEnabled(bool(onPressed));
 }
 
@@ -40,6 +42,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(settings_style::kButtonBorder, 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 7.5);
 
   painter.setFont(labelFont());
   const int textWidth = painter.fontMetrics().horizontalAdvance(text());

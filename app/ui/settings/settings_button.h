@@ -2,7 +2,8 @@
 // label and a one-pixel light-grey border. A leading image, when given, is
 // drawn at its own size (at most 18 x 18) centred in an 18 x 18 box followed
 // by 8 pixels; the label (13 pixels,
-// semi-bold) is centred. Without a press action the button is disabled.
+// semi-bold) is centred. Without a press action the button is disabled. It
+// takes the focus from the keyboard only and shows it with the focus mark.
 #pragma once
 
 #include <QPixmap>

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/ui/settings/focus_place.h"
 #include "app/ui/settings/rounded_fill.h"
 #include "app/ui/settings/settings_style.h"
 #include "app/ui/support/ui_scope.h"
@@ -20,6 +21,9 @@ SettingsLayout::SettingsLayout(SettingsSection selected,
       columnLayout_(new QVBoxLayout(column_)), heading_(new QLabel(column_)) {
   setObjectName(QStringLiteral("settingsLayout"));
   scroll_->setObjectName(QStringLiteral("settingsContent"));
+  // Not a stop of the Tab key: it would hold the focus where nothing shows
+  // it. Tab scrolls it to the control it moves to.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -75,16 +79,21 @@ void SettingsLayout::setContent(SettingsSection section, QWidget* content) {
   const int position = scroll_->verticalScrollBar()->value();
   section_ = section;
   navigation_->setSelected(section);
-  if (content_) {
-    // The old content may be the sender of the change being handled.
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
-  }
+  QPointer<QWidget> old = content_;
   content_ = content;
   columnLayout_->insertWidget(2, content);
   // At once, not in a later turn: the section is never drawn empty.
   content->show();
+  if (old) {
+    // A new content of the same section keeps the keyboard focus where it
+    // was (the switch just turned with Space), given before the old one
+    // goes so that the focus never passes elsewhere on its way.
+    if (sameSection) FocusPlace::of(old).giveTo(content);
+    // The old content may be the sender of the change being handled.
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
   retranslate();
   if (sameSection) {
     column_->adjustSize();

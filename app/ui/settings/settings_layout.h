@@ -8,7 +8,10 @@
 // heading (26 pixels, bold) and a 16-pixel gap.
 //
 // The scrolling area belongs to the selected section: a new section starts
-// scrolled to its top, a new content of the same section keeps the position.
+// scrolled to its top, a new content of the same section keeps the position,
+// and the keyboard focus on the control at the same place (FocusPlace). The
+// scrolling areas are no stops of the Tab key: it goes from the back control
+// through the tabs to the section's controls.
 #pragma once
 
 #include <QPointer>

@@ -13,6 +13,7 @@
 #include "app/ui/settings/settings_style.h"
 #include "app/ui/settings/settings_tab.h"
 #include "app/ui/support/do_dovu_view.h"
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/ui_scope.h"
 
 namespace quillet {
@@ -31,6 +32,7 @@ class BackButton : public QToolButton {
     setFixedSize(40, 40);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setToolTip(backTooltip());
     setAccessibleName(backTooltip());
     auto* layout = new QHBoxLayout(this);
@@ -38,6 +40,13 @@ class BackButton : public QToolButton {
     auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowLeft")), 18, Qt::black, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon, 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
   }
 };
 
@@ -61,6 +70,7 @@ SettingsNavigation::SettingsNavigation(bool wide, SettingsSection selected, Sele
   outer->setSpacing(0);
   if (wide) {
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tabs inside
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 
 #include "app/ui/settings/settings_style.h"
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/icon_set.h"
 
 namespace quillet {
@@ -30,7 +31,7 @@ SettingsTab::SettingsTab(SettingsSection section, bool selected, bool wide, QWid
   setObjectName(QStringLiteral("settingsTab_") + settingsSectionName(section));
   setCheckable(true);
   setChecked(selected);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(wide ? QSizePolicy::Expanding : QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -100,6 +101,7 @@ void SettingsTab::paintEvent(QPaintEvent*) {
     painter.setBrush(settings_style::kHoverTab);
     painter.drawRoundedRect(box, 8, 8);
   }
+  paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 7.5);
 
   const QColor ink = blend(settings_style::kTileIcon, Qt::black, fill_);
   painter.setFont(labelFont());

@@ -5,8 +5,10 @@
 // (12 pixels), at least 48 pixels high. The label keeps to one line, cut with
 // an ellipsis. The selected tab has a light-grey fill, a black icon and a
 // bold label; the others no fill, a grey icon and a medium label; hover and
-// keyboard focus tint the tab; the fill changes over 200 ms. For
-// accessibility it is a checkable button whose checked state is "selected".
+// keyboard focus tint the tab, and the focus adds the focus mark; the fill
+// changes over 200 ms. It takes the focus from the keyboard only (a click
+// selects, it leaves the focus where it was). For accessibility it is a
+// checkable button whose checked state is "selected".
 #pragma once
 
 #include <QAbstractButton>

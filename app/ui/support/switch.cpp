@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/ui/support/focus_mark.h"
+
 namespace quillet {
 
 namespace {
@@ -12,6 +14,8 @@ constexpr qreal kOutline = 2;
 constexpr qreal kThumbOn = 24;
 constexpr qreal kThumbOff = 16;
 constexpr qreal kThumbPressed = 28;
+// The focus mark's distance from the track.
+constexpr qreal kFocusGap = 3;
 
 }  // namespace
 
@@ -19,7 +23,7 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);  // repaint as the pointer comes and goes
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -64,6 +68,8 @@ void Switch::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(on ? colours.thumbOn : colours.thumbOff);
   painter.drawEllipse(centre, thumb / 2, thumb / 2);
+  const QRectF ring = track.adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap);
+  paintFocusMark(painter, this, ring, ring.height() / 2);
 }
 
 }  // namespace quillet

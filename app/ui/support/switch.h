@@ -2,7 +2,9 @@
 // of its own): a rounded track with a round thumb at its end, the thumb
 // larger when on, and a tinted disc around the thumb while the pointer
 // hovers over it or presses it. It is a checkable QAbstractButton: toggled()
-// and clicked() tell the change; a disabled switch is drawn faded.
+// and clicked() tell the change; a disabled switch is drawn faded. It takes
+// the focus from the keyboard only (Tab; Space then turns it) and shows it
+// with the disc and the focus mark around the track.
 #pragma once
 
 #include <QAbstractButton>

@@ -58,6 +58,7 @@ Theme Theme::toolkitDefault() {
   theme.selectedText = palette.color(QPalette::HighlightedText);
   theme.divider = palette.color(QPalette::Mid);
   theme.progressIndicator = palette.color(QPalette::Highlight);
+  theme.focusMark = palette.color(QPalette::Highlight);
   theme.switches = {palette.color(QPalette::HighlightedText),
                     palette.color(QPalette::Highlight),
                     palette.color(QPalette::Mid),
@@ -92,6 +93,7 @@ Theme Theme::quilletApp() {
   // The primary colour is white, which a spinner on this background would
   // not show: progress is drawn in the text colour.
   theme.progressIndicator = kBlack;
+  theme.focusMark = kBlack;
   theme.switches = {kWhite, kBlack, kBlack, kWhite, kBlack, kBlack, rgb(0x000000, 30), 16};
   // Snack bars on the inverse of the surface: black with white text.
   theme.snackBar = {kBlack, kWhite, std::nullopt, 6};
@@ -121,6 +123,7 @@ Theme Theme::quilletSettings() {
   theme.selectedText = onSurface;
   theme.divider = rgb(0xC4C7C7);
   theme.progressIndicator = kBlack;
+  theme.focusMark = kBlack;
   theme.switches = {kWhite,         kBlack, rgb(0x747878), rgb(0xE2E2E2),
                     kBlack,         rgb(0x747878), rgb(0x000000, 30), 20};
   theme.snackBar = {rgb(0x29292B, 230), kWhite, TextStyle{12, kWhite, {}}, 4};

@@ -125,6 +125,8 @@ struct Theme {
   QColor placeholder;
   QColor placeholderIcon;
   QColor progressIndicator;
+  // The ring around the control that has the keyboard focus (focus_mark.h).
+  QColor focusMark;
 
   SwitchColours switches;
   IconTheme icons;

@@ -109,6 +109,13 @@ FakeBrowser::FakeBrowser() {
 
 FakeBrowser::~FakeBrowser() {
   *alive_ = false;
+  goBack();  // the held visits end, finding the browser gone
+}
+
+void FakeBrowser::goBack() {
+  holding_ = false;
+  std::vector<Completer<void>> held = std::move(held_);
+  for (Completer<void>& visit : held) visit.complete();
 }
 
 void FakeBrowser::useEmulator(const CloudEmulator* emulator) {
@@ -153,6 +160,12 @@ Task<void> FakeBrowser::visit(QUrl address) {
   listenerPort_ = quint16(redirect.url.port());
   if (change_) change_(redirect);
   if (stayAway_) co_return;
+  if (holding_) {
+    Completer<void> back;
+    held_.push_back(back);
+    co_await back.task();
+    if (!*alive) co_return;
+  }
   const QByteArray target = redirect.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
   const HttpPage page =
       co_await rawHttp(listenerPort_, getRequest(target, listenerPort_, redirect.method));

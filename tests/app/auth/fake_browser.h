@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/auth/form_encoding.h"
 #include "cloud/auth.h"
+#include "core/completer.h"
 #include "core/task.h"
 #include "tests/app/platform/fake_host.h"
 #include "tests/support/temp_env.h"
@@ -79,6 +81,10 @@ class FakeBrowser {
   void refuseToOpen() { refuse_ = true; }
   // The user closes the tab: nothing goes back to the listener.
   void stayAway() { stayAway_ = true; }
+  // The user stays in the browser: the way back to the listener waits until
+  // goBack() (the redirect is known, listenerPort() and setRedirect() see it).
+  void holdBack() { holding_ = true; }
+  void goBack();
   // Changes the way back before it is taken.
   void setRedirect(std::function<void(Redirect&)> change) { change_ = std::move(change); }
 
@@ -97,6 +103,8 @@ class FakeBrowser {
   const CloudEmulator* emulator_ = nullptr;
   bool refuse_ = false;
   bool stayAway_ = false;
+  bool holding_ = false;
+  std::vector<Completer<void>> held_;  // the visits waiting for goBack()
   std::function<void(Redirect&)> change_;
   QStringList opened_;
   QList<HttpPage> pages_;

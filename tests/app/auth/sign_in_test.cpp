@@ -8,6 +8,12 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/auth/loopback_server.h"
 #include "app/auth/windows_google_sign_in.h"
 #include "app/l10n/system_localizations.h"
 #include "app/util/logger.h"
@@ -21,6 +27,36 @@ namespace quillet::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A client of another program on the machine: it sends its request and keeps
+// its end of the connection open, reading nothing, after the reply.
+class LingeringClient {
+ public:
+  LingeringClient(quint16 port, QByteArray request)
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)), request_(std::move(request)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Non-blocking: the listener accepts only while the test's loop runs.
+    ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  ~LingeringClient() { ::close(fd_); }
+  LingeringClient(const LingeringClient&) = delete;
+  LingeringClient& operator=(const LingeringClient&) = delete;
+
+  // Sends the request once connected; true once the reply has come.
+  bool answered() {
+    if (!sent_) sent_ = ::send(fd_, request_.constData(), size_t(request_.size()), MSG_NOSIGNAL) > 0;
+    char byte;
+    return sent_ && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
+
+ private:
+  int fd_;
+  QByteArray request_;
+  bool sent_ = false;
+};
 
 bool isPortFree(quint16 port) {
   QTcpServer probe;
@@ -330,6 +366,28 @@ TEST_F(SignInTest, ListenerAnswersBadRequestsAndKeepsWaiting) {
     });
   }));
   EXPECT_TRUE(isPortFree(port));
+}
+
+// A program on the machine fills the listener with bad requests whose 400
+// pages it never closes: the browser's redirect still gets in.
+TEST_F(SignInTest, ConnectionsLingeringAfterTheirReplyDoNotLockTheBrowserOut) {
+  browser.holdBack();
+  Task<cloud::GoogleCredential> signIn = run();
+  ASSERT_TRUE(waitUntil([&] { return browser.listenerPort() != 0; }));
+  const quint16 port = browser.listenerPort();
+  std::vector<std::unique_ptr<LingeringClient>> lingering;
+  for (int i = 0; i < LoopbackServer::kMaxConnections; ++i)
+    lingering.push_back(std::make_unique<LingeringClient>(port, getRequest("/favicon.ico", port)));
+  ASSERT_TRUE(waitUntil([&] {
+    return std::all_of(lingering.begin(), lingering.end(),
+                       [](const auto& client) { return client->answered(); });
+  }));
+
+  browser.goBack();
+  ASSERT_TRUE(browser.waitForPages(2));
+  EXPECT_EQ(browser.pages()[1].status, 200);
+  EXPECT_FALSE(waitFor(std::move(signIn)).idToken.isEmpty());
+  EXPECT_EQ(codeReceived, 1);
 }
 
 }  // namespace

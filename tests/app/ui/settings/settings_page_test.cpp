@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QScrollArea>
@@ -21,7 +22,28 @@
 namespace quillet::test {
 namespace {
 
-using SettingsPageTest = SettingsFixture;
+class SettingsPageTest : public SettingsFixture {
+ protected:
+  // Shows `window` with a navigator on a plain first page and the "setting"
+  // route (made ahead or not) over it, as the app's window has them.
+  Navigator* showOverAPage(RootApplication& window, bool madeAhead) {
+    RouteTable routes;
+    routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
+    PageFactory settings = [this] { return new SettingPage(services()); };
+    if (madeAhead)
+      routes.addMadeAhead(QStringLiteral("setting"), std::move(settings));
+    else
+      routes.add(QStringLiteral("setting"), std::move(settings));
+    auto* navigator = new Navigator(std::move(routes), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    navigator->start(QStringLiteral("/"));
+    window.resize(360, 640);
+    window.show();
+    return navigator;
+  }
+};
 
 TEST_F(SettingsPageTest, SixHundredPixelsIsWideAndFiveHundredNinetyNineIsNarrow) {
   struct Case {
@@ -139,6 +161,96 @@ TEST_F(SettingsPageTest, GeneralControlsWriteTheirPreferences) {
   click(find<SettingsToggle>(QStringLiteral("soundEffectsRow")));
   preferences.reload();
   EXPECT_EQ(preferences.getBool(prefkeySoundEffects), true);
+}
+
+// The screen over another page, driven by the keyboard alone: Tab goes from
+// the back control through the tabs to the section's controls and round
+// again, and Space turns the focused switch each time, the focus staying on
+// it while the section is built anew.
+TEST_F(SettingsPageTest, TabGoesThroughTheSectionInOrderAndSpaceTurnsTheFocusedSwitchEachTime) {
+  RootApplication window(Theme::quilletSettings());
+  Navigator* navigator = showOverAPage(window, false);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(navigator->pushNamed(QStringLiteral("setting")));
+  auto* page = qobject_cast<SettingPage*>(navigator->currentPage());
+  ASSERT_TRUE(waitUntil([&] { return page->state()->preferences(); }));
+
+  // Where the focus is: a control's name, or its row's.
+  const auto focused = [] {
+    const QWidget* widget = QApplication::focusWidget();
+    if (!widget) return QString();
+    return widget->objectName().isEmpty() ? widget->parentWidget()->objectName()
+                                          : widget->objectName();
+  };
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  auto* back = page->findChild<QWidget*>(QStringLiteral("settingsBack"));
+  ASSERT_NE(back, nullptr);
+  back->setFocus(Qt::TabFocusReason);
+  QStringList order{focused()};
+  for (int i = 0; i < 8; ++i) {
+    press(Qt::Key_Tab);
+    order << focused();
+  }
+  EXPECT_EQ(order, QStringList({"settingsBack", "settingsTab_general", "settingsTab_account",
+                                "settingsTab_sync", "settingsTab_about", "soundEffectsRow",
+                                "animationEffectsRow", "itemClickBox", "settingsBack"}));
+
+  for (int i = 0; i < 5; ++i) press(Qt::Key_Tab);
+  ASSERT_EQ(focused(), QStringLiteral("soundEffectsRow"));
+  for (const bool value : {false, true}) {
+    SCOPED_TRACE(value);
+    press(Qt::Key_Space);
+    EXPECT_EQ(page->state()->soundEffects(), value);
+    auto* sound = page->findChild<SettingsToggle*>(QStringLiteral("soundEffectsRow"));
+    EXPECT_EQ(sound->toggleSwitch()->isChecked(), value);
+    EXPECT_TRUE(sound->toggleSwitch()->hasFocus());
+  }
+  preferences.reload();
+  EXPECT_TRUE(preferences.getBool(prefkeySoundEffects));
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focused(), QStringLiteral("animationEffectsRow"));
+}
+
+// The control with the keyboard focus is marked: a ring in the theme's focus
+// colour along its edge, which the same control without the focus lacks.
+TEST_F(SettingsPageTest, SwitchesButtonsAndTabsMarkTheKeyboardFocus) {
+  open();
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+  state()->selectSection(SettingsSection::kAccount);
+  const QColor mark = Theme::of(app.get()).focusMark;
+  const auto marked = [&](QWidget* control) {
+    // On the ring, as the window shows it: the middle of the control's
+    // leading edge, one pixel in.
+    const QImage shot =
+        app->grab(QRect(control->mapTo(app.get(), QPoint(0, 0)), control->size())).toImage();
+    const QColor pixel = shot.pixelColor(shot.devicePixelRatio() * QPoint(1, control->height() / 2));
+    return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+               std::abs(pixel.blue() - mark.blue()) < 60;
+  };
+  const struct Case {
+    const char* what;
+    std::function<QWidget*()> control;
+  } cases[] = {
+      {"tab", [&] { return find(QStringLiteral("settingsTab_general")); }},
+      {"button", [&] { return find(QStringLiteral("signInWithGoogleButton")); }},
+      {"switch",
+       [&] {
+         state()->selectSection(SettingsSection::kGeneral);
+         return find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->toggleSwitch();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget* control = c.control();
+    ASSERT_NE(control, nullptr);
+    control->clearFocus();
+    EXPECT_FALSE(marked(control));
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_TRUE(marked(control));
+  }
 }
 
 TEST_F(SettingsPageTest, SnackBarsStayTwelveSecondsWhileSigningInAndFourOtherwise) {
@@ -265,17 +377,8 @@ TEST_F(SettingsPageTest, AScreenClosedWhileWaitingShowsNothing) {
 }
 
 TEST_F(SettingsPageTest, AScreenMadeAheadOpensWithWhatHoldsNowAndEachCloseLetsItGo) {
-  RouteTable routes;
-  routes.add(QStringLiteral("/"), [] { return new QLabel(QStringLiteral("list")); });
-  routes.addMadeAhead(QStringLiteral("setting"), [this] { return new SettingPage(services()); });
   RootApplication window(Theme::quilletApp());
-  auto* navigator = new Navigator(std::move(routes), &window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(navigator);
-  navigator->start(QStringLiteral("/"));
-  window.resize(360, 640);
-  window.show();
+  Navigator* navigator = showOverAPage(window, true);
   const auto waiting = [&] {
     for (SettingPage* page : window.findChildren<SettingPage*>())
       if (page->isHidden() && page->state()->preferences()) return page;

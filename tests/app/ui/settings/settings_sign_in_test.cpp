@@ -2,6 +2,7 @@
 // the local cloud emulator: the browser flow with a browser the test drives,
 // the host's real token export (found by name in this program), and the
 // cloud kit's authentication.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
@@ -47,16 +48,19 @@ class SettingsSignInTest : public cloud::test::KitTest {
     waitFor(cloudSync->setEnabled(false));
   }
 
-  SettingPageState* open(GoogleSignInLimits limits = {}) {
+  SettingsServices services(GoogleSignInLimits limits = {}) {
     SettingsServices services;
     services.auth = &app()->auth();
     services.preferences = &preferences;
     services.cloudSync = cloudSync;
     services.launchUrl = [](QUrl) -> Task<bool> { co_return true; };
     services.signInLimits = limits;
-    waitFor(cloudSync->restore());
     if (proxy) services.configureProxy = [this] { return proxy->task(); };
-    window = std::make_unique<QuilletSettingsApp>(services);
+    return services;
+  }
+  SettingPageState* open(GoogleSignInLimits limits = {}) {
+    waitFor(cloudSync->restore());
+    window = std::make_unique<QuilletSettingsApp>(services(limits));
     window->resize(420, 640);
     window->show();
     SettingPageState* state = window->page()->state();
@@ -217,6 +221,67 @@ TEST_F(SettingsSignInTest, AScreenClosedDuringASignInThatFailsShowsNothingAndLea
     return probe.listen(QHostAddress::LocalHost, browser.listenerPort());
   }));
   EXPECT_FALSE(app()->auth().currentUser().has_value());
+}
+
+// The user goes back from the screen while the browser is open: the sign-in
+// (or the switch of a linking) started there goes on once the browser
+// returns, and the screen opened again shows the account it signed in.
+TEST_F(SettingsSignInTest, GoingBackWhileTheBrowserIsOpenLeavesTheSignInAndTheSwitchToFinish) {
+  const struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void(SettingPage*)> start;
+  } cases[] = {
+      {"sign-in", [] {},
+       [](SettingPage* page) {
+         auto* button = page->findChild<SettingsButton*>(QStringLiteral("signInWithGoogleButton"));
+         ASSERT_NE(button, nullptr);
+         button->click();
+       }},
+      // Ann's Google account is a cloud user of its own by now.
+      {"linking that switches to Ann's account",
+       [this] { signIn(QStringLiteral("g-me"), QStringLiteral("me@example.org")); },
+       [](SettingPage* page) { page->state()->linkGoogleAccount(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    browser.holdBack();
+    open();
+    // The screen as opened from another page, with its back control.
+    auto* page = new SettingPage(services());
+    window->navigator()->push(QStringLiteral("setting"), page);
+    page->state()->selectSection(SettingsSection::kAccount);
+    const qsizetype opened = browser.opened().size();
+    c.start(page);
+    ASSERT_TRUE(page->state()->isSigningIn());
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().size() == opened + 1; }));
+
+    const QPointer<SettingPage> left(page);
+    auto* back = page->findChild<QAbstractButton*>(QStringLiteral("settingsBack"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(left.isNull());
+    browser.goBack();
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          const std::optional<cloud::User> user = app()->auth().currentUser();
+          return user && user->email == QLatin1String("ann@example.org");
+        },
+        60s));
+    auto* again = new SettingPage(services());
+    window->navigator()->push(QStringLiteral("setting"), again);
+    again->state()->selectSection(SettingsSection::kAccount);
+    auto* row = again->findChild<SettingsRow*>(QStringLiteral("accountRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(qobject_cast<QLabel*>(row->subtitle())->text(), QStringLiteral("ann@example.org"));
+    EXPECT_FALSE(again->state()->isSigningIn());
+    EXPECT_TRUE(snackBarText().isEmpty());
+    window.reset();
+  }
 }
 
 TEST_F(SettingsSignInTest, LinkingAGoogleAccountOfAnotherUserSwitchesToIt) {
