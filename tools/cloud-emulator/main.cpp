@@ -4,8 +4,11 @@
 #include <malloc.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "tools/cloud-emulator/emulator.h"
@@ -38,16 +41,30 @@ int main(int argc, char** argv) {
 
   try {
     emulator::Emulator server(*options);
-    std::thread([&server, stopSignals] {
+    // run() returns as soon as the stop has closed the listener, while the
+    // stopping thread still shuts the open connections down: the server must
+    // outlive that. The stop record is shared, so that it stays valid until the
+    // thread has let go of it.
+    struct Stop {
+      std::atomic<bool> requested{false};
+      std::promise<void> done;
+    };
+    auto stop = std::make_shared<Stop>();
+    std::future<void> stopDone = stop->done.get_future();
+    std::thread([&server, stopSignals, stop] {
       int signal = 0;
       sigwait(&stopSignals, &signal);
+      stop->requested = true;
       server.stop();
+      stop->done.set_value();
     }).detach();
     // The first line is what the test support (and a developer) waits for.
     std::cout << "listening on " << server.baseUrl() << "\n";
     if (!server.caFile().empty()) std::cout << "ca file: " << server.caFile().string() << "\n";
     std::cout << std::flush;
     server.run();
+    // A run that ended without a signal (a failed listen) has nothing to wait for.
+    if (stop->requested) stopDone.wait();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cloud-emulator: %s\n", e.what());
     return 1;
