@@ -45,6 +45,12 @@ struct ClipDeleteOptions {
 
 class ClipDao {
  public:
+  // The longest content, in UTF-8 bytes, that a new text clip can have:
+  // SQLite's limit on one value and one row (10^9 bytes as the library is
+  // built) less room for the clip's other fields. An insert of a longer one
+  // fails.
+  static constexpr qint64 kMaxTextContentBytes = 1'000'000'000 - 64 * 1024;
+
   explicit ClipDao(std::shared_ptr<Database> database) : database_(std::move(database)) {}
 
   // Stores the clip through the content index; a local insert then calls the

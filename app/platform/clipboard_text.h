@@ -1,20 +1,41 @@
-// readClipboardText: the clipboard's plain text through the toolkit's own
-// clipboard access, after a first wait of 60 ms and with the retries of
-// readWindowsClipboard. Nothing when the clipboard holds no text.
+// readClipboardText: the clipboard's plain text, after a first wait of 60 ms
+// and with the retries of readWindowsClipboard.
+//
+// The host reads it ("readText" on the image channel, method_channel.h) on a
+// thread of its own, so that an owner that is slow, silent or sends a huge
+// text never holds the event loop: it asks for a text only when the owner
+// offers one, and answers "Clipboard error" for a read during which the
+// owner changed, which is retried like any other. The text comes as the
+// owner's UTF-8 bytes, not decoded here: a large text is decoded, if at all,
+// off the event loop by whoever takes it in.
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/task.h"
 
 namespace quillet {
 
 inline constexpr std::chrono::milliseconds kClipboardTextFirstWait{60};
 
-Task<std::optional<QString>> readClipboardText(std::function<bool()> isCurrent);
+// The clipboard holds a text longer than the limit the read was given. The
+// host tells this from the owner's size claim before it reads the text,
+// whenever the owner makes one.
+class ClipboardTextTooLarge : public AppError {
+ public:
+  explicit ClipboardTextTooLarge(qint64 limit);
+  QString kind() const override { return QStringLiteral("ClipboardTextTooLarge"); }
+};
+
+// The UTF-8 bytes of the clipboard's text (they may hold invalid sequences,
+// as the owner gave them), or nothing when it holds no text. limit: the most
+// bytes wanted; a longer text fails with ClipboardTextTooLarge. Other
+// failures are readWindowsClipboard's.
+Task<std::optional<QByteArray>> readClipboardText(std::function<bool()> isCurrent, qint64 limit);
 
 }  // namespace quillet

@@ -17,4 +17,13 @@ std::optional<WriteImageArguments> ReadWriteImageArguments(const codec::Value& a
   return WriteImageArguments{png, dib};
 }
 
+std::optional<std::uint64_t> ReadTextLimit(const codec::Value& arguments) {
+  const codec::Value* value = arguments.getIf<codec::Map>() ? arguments.find("limit") : nullptr;
+  std::int64_t limit = -1;
+  if (const auto* narrow = value ? value->getIf<std::int32_t>() : nullptr) limit = *narrow;
+  if (const auto* wide = value ? value->getIf<std::int64_t>() : nullptr) limit = *wide;
+  if (limit < 0) return std::nullopt;
+  return std::uint64_t(limit);
+}
+
 }  // namespace quillet::host

@@ -1,9 +1,11 @@
-// The argument checks of the image channel's "writeImage", the same on both
-// hosts: a map with the byte arrays "png" (a PNG file up to an empty IEND
-// chunk) and "dib" (a device-independent bitmap, placed on the clipboard as
-// it is).
+// The argument checks of the image channel's "writeImage" and "readText",
+// the same on both hosts. "writeImage": a map with the byte arrays "png" (a
+// PNG file up to an empty IEND chunk) and "dib" (a device-independent
+// bitmap, placed on the clipboard as it is). "readText": a map with the
+// integer "limit", the most UTF-8 bytes of text the app takes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/codec/value.h"
@@ -23,5 +25,10 @@ struct WriteImageArguments {
 // when "png" is not a PNG file (PngEndOffset 0) or "dib" is empty. The hosts
 // answer nothing with "invalid_image" / "Expected PNG and DIB image bytes".
 std::optional<WriteImageArguments> ReadWriteImageArguments(const codec::Value& arguments);
+
+// The "limit" of "readText" (32 or 64 bits), or nothing when the arguments
+// are no map, or it is missing, negative or of another kind. The hosts answer
+// nothing with "bad_arguments" / "Expected a text limit".
+std::optional<std::uint64_t> ReadTextLimit(const codec::Value& arguments);
 
 }  // namespace quillet::host

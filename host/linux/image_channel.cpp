@@ -5,25 +5,30 @@
 #include <QMimeData>
 
 #include <new>
+#include <string>
 
 #include "host/common/dib_to_bmp.h"
 #include "host/common/image_arguments.h"
 #include "host/common/png_end_offset.h"
 #include "host/linux/bmp_target.h"
-#include "host/linux/x11_selection_reader.h"
+#include "host/linux/selection_worker.h"
 
 namespace quillet::host {
 
 namespace {
 
+using Reader = X11SelectionReader;
+
 // How long the owner may stay silent: long enough for a busy program to
-// convert a large image, short enough that the app's retries stay useful and
-// the host's window does not freeze noticeably.
+// convert a large image, short enough that the app's retries stay useful.
 constexpr std::chrono::milliseconds kOwnerTimeout(1500);
 // How long one "readImage" may take in all: enough for the largest image at
 // the pace of a heavily loaded desktop, and an end to an owner that sends
 // just often enough never to fall silent.
-constexpr std::chrono::milliseconds kReadDeadline(5000);
+constexpr std::chrono::milliseconds kImageReadDeadline(5000);
+// The same for "readText": the largest text the store takes (a gigabyte)
+// comes through INCR in about 40 s.
+constexpr std::chrono::milliseconds kTextReadDeadline(60000);
 
 const char kPngTarget[] = "image/png";
 const char kBmpTarget[] = "image/bmp";
@@ -31,18 +36,142 @@ const char kBmpTarget[] = "image/bmp";
 // over (X11 has no standard name for it).
 const char kDibTarget[] = "image/x-dib";
 
-void replyClipboardError(codec::MethodResult& result) {
-  result.error("Clipboard error", "Unable to open clipboard");
+// The text targets, most wanted first; STRING is Latin-1 (ICCCM), the others
+// are read as UTF-8.
+struct TextTarget {
+  const char* name;
+  bool latin1;
+};
+constexpr TextTarget kTextTargets[] = {{"UTF8_STRING", false},
+                                       {"text/plain;charset=utf-8", false},
+                                       {"STRING", true},
+                                       {"text/plain", false}};
+
+codec::MethodReply unableToOpen() {
+  return codec::MethodReply::error("Clipboard error", "Unable to open clipboard");
+}
+
+codec::MethodReply changedWhileRead() {
+  return codec::MethodReply::error("Clipboard error", "The clipboard changed while it was read");
+}
+
+codec::MethodReply textTooLarge(std::uint64_t limit) {
+  return codec::MethodReply::error(
+      "text_too_large", "The clipboard text is larger than " + std::to_string(limit) + " bytes");
+}
+
+void answer(codec::MethodResult& result, codec::MethodReply reply) {
+  switch (reply.kind) {
+    case codec::MethodReply::Kind::Success:
+      return result.success(std::move(reply.result));
+    case codec::MethodReply::Kind::Error:
+      return result.error(reply.errorCode, reply.errorMessage, reply.errorDetails);
+    case codec::MethodReply::Kind::NotImplemented:
+      return result.notImplemented();
+  }
+}
+
+codec::Bytes latin1ToUtf8(const codec::Bytes& latin1) {
+  codec::Bytes utf8;
+  utf8.reserve(latin1.size() + 16);
+  for (const std::uint8_t c : latin1) {
+    if (c < 0x80) {
+      utf8.push_back(c);
+    } else {
+      utf8.push_back(std::uint8_t(0xc0 | (c >> 6)));
+      utf8.push_back(std::uint8_t(0x80 | (c & 0x3f)));
+    }
+  }
+  return utf8;
+}
+
+// One read of the owner's image: its PNG, else its BMP.
+codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
+  QStringList targets;
+  switch (reader.targets(targets, deadline)) {
+    case Reader::Result::TimedOut:
+      return unableToOpen();
+    case Reader::Result::NoData:
+    case Reader::Result::TooLarge:
+      return codec::MethodReply::success();
+    case Reader::Result::Ok:
+      break;
+  }
+  codec::Bytes data;
+  if (targets.contains(QLatin1String(kPngTarget))) {
+    const auto read = reader.read(kPngTarget, kClipboardImageLimit, data, deadline);
+    if (read == Reader::Result::TimedOut) return unableToOpen();
+    const std::size_t end = PngEndOffset(data.data(), data.size());
+    if (read == Reader::Result::Ok && end != 0) {
+      data.resize(end);
+      return codec::MethodReply::success(codec::Value(std::move(data)));
+    }
+  }
+  if (targets.contains(QLatin1String(kBmpTarget))) {
+    const auto read = reader.read(kBmpTarget, kClipboardImageLimit, data, deadline);
+    if (read == Reader::Result::TimedOut) return unableToOpen();
+    if (read == Reader::Result::Ok) {
+      codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());
+      if (!bmp.empty()) return codec::MethodReply::success(codec::Value(std::move(bmp)));
+    }
+  }
+  return codec::MethodReply::success();
+}
+
+// One read of the owner's text, of at most limit UTF-8 bytes.
+codec::MethodReply textOf(Reader& reader, std::uint64_t limit,
+                          Reader::Clock::time_point deadline) {
+  QStringList targets;
+  switch (reader.targets(targets, deadline)) {
+    case Reader::Result::TimedOut:
+      return unableToOpen();
+    case Reader::Result::NoData:
+    case Reader::Result::TooLarge:
+      return codec::MethodReply::success();
+    case Reader::Result::Ok:
+      break;
+  }
+  for (const TextTarget& target : kTextTargets) {
+    if (!targets.contains(QLatin1String(target.name))) continue;
+    codec::Bytes data;
+    switch (reader.read(target.name, std::size_t(limit), data, deadline)) {
+      case Reader::Result::TimedOut:
+        return unableToOpen();
+      case Reader::Result::TooLarge:
+        return textTooLarge(limit);
+      case Reader::Result::NoData:
+        continue;  // offered, but refused: the next name may serve
+      case Reader::Result::Ok:
+        break;
+    }
+    if (target.latin1) {
+      data = latin1ToUtf8(data);
+      if (data.size() > limit) return textTooLarge(limit);
+    }
+    return codec::MethodReply::success(codec::Value(std::move(data)));
+  }
+  return codec::MethodReply::success();
+}
+
+// Runs one read of the clipboard as a whole; a read during which the owner
+// changed is dropped, whatever it gave.
+template <typename Read>
+codec::MethodReply whileOwnerStays(Reader& reader, Read read) {
+  reader.watchOwner();
+  if (!reader.hasOwner()) return codec::MethodReply::success();
+  codec::MethodReply reply = read();
+  if (reader.ownerChanged()) return changedWhileRead();
+  return reply;
 }
 
 }  // namespace
 
 ImageChannel::ImageChannel(codec::BinaryMessenger* messenger)
     : channel_(messenger, kImageChannel),
-      reader_(std::make_unique<X11SelectionReader>(kOwnerTimeout)) {
+      worker_(std::make_unique<SelectionWorker>(kOwnerTimeout)) {
   channel_.setMethodCallHandler(
       [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-        handle(call, *result);
+        handle(call, std::move(result));
       });
 }
 
@@ -50,57 +179,58 @@ ImageChannel::~ImageChannel() {
   channel_.setMethodCallHandler({});
 }
 
-void ImageChannel::handle(const codec::MethodCall& call, codec::MethodResult& result) {
+void ImageChannel::handle(const codec::MethodCall& call,
+                          std::unique_ptr<codec::MethodResult> result) {
   try {
     if (call.method == "readImage")
-      readImage(result);
+      readImage(std::move(result));
+    else if (call.method == "readText")
+      readText(call.arguments, std::move(result));
     else if (call.method == "writeImage")
-      writeImage(call.arguments, result);
+      writeImage(call.arguments, *result);
     else
-      result.notImplemented();
+      result->notImplemented();
   } catch (const std::bad_alloc&) {
     // Nothing of a failed call may bring the host down; an unanswered result
     // answers "not implemented" when it goes.
-    if (call.method == "writeImage" && !result.isAnswered())
-      result.error("clipboard_write_failed", "Could not allocate clipboard data");
+    if (call.method == "writeImage" && result && !result->isAnswered())
+      result->error("clipboard_write_failed", "Could not allocate clipboard data");
   }
 }
 
-void ImageChannel::readImage(codec::MethodResult& result) {
+void ImageChannel::readImage(std::unique_ptr<codec::MethodResult> result) {
   // Our own images (and texts) are not news to the app.
-  if (QGuiApplication::clipboard()->ownsClipboard() || !reader_->hasOwner())
-    return result.success();
+  if (QGuiApplication::clipboard()->ownsClipboard()) return result->success();
+  std::shared_ptr<codec::MethodResult> shared = std::move(result);
+  worker_->post(
+      [](Reader& reader) {
+        const auto deadline = Reader::Clock::now() + kImageReadDeadline;
+        return whileOwnerStays(reader, [&] { return imageOf(reader, deadline); });
+      },
+      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
+}
 
-  const auto deadline = X11SelectionReader::Clock::now() + kReadDeadline;
-  QStringList targets;
-  switch (reader_->targets(targets, deadline)) {
-    case X11SelectionReader::Result::TimedOut:
-      return replyClipboardError(result);
-    case X11SelectionReader::Result::NoData:
-      return result.success();
-    case X11SelectionReader::Result::Ok:
-      break;
+void ImageChannel::readText(const codec::Value& arguments,
+                            std::unique_ptr<codec::MethodResult> result) {
+  const std::optional<std::uint64_t> limit = ReadTextLimit(arguments);
+  if (!limit) return result->error("bad_arguments", "Expected a text limit");
+  // The app sees its own copies come back; they are read here, not asked of
+  // the X server.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->ownsClipboard()) {
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText()) return result->success();
+    const QByteArray text = data->text().toUtf8();
+    if (std::uint64_t(text.size()) > *limit) return answer(*result, textTooLarge(*limit));
+    return result->success(codec::Value(codec::Bytes(text.cbegin(), text.cend())));
   }
-
-  codec::Bytes data;
-  if (targets.contains(QLatin1String(kPngTarget))) {
-    const auto read = reader_->read(kPngTarget, kClipboardImageLimit, data, deadline);
-    if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
-    const std::size_t end = PngEndOffset(data.data(), data.size());
-    if (read == X11SelectionReader::Result::Ok && end != 0) {
-      data.resize(end);
-      return result.success(codec::Value(std::move(data)));
-    }
-  }
-  if (targets.contains(QLatin1String(kBmpTarget))) {
-    const auto read = reader_->read(kBmpTarget, kClipboardImageLimit, data, deadline);
-    if (read == X11SelectionReader::Result::TimedOut) return replyClipboardError(result);
-    if (read == X11SelectionReader::Result::Ok) {
-      codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());
-      if (!bmp.empty()) return result.success(codec::Value(std::move(bmp)));
-    }
-  }
-  result.success();
+  std::shared_ptr<codec::MethodResult> shared = std::move(result);
+  worker_->post(
+      [limit = *limit](Reader& reader) {
+        const auto deadline = Reader::Clock::now() + kTextReadDeadline;
+        return whileOwnerStays(reader, [&] { return textOf(reader, limit, deadline); });
+      },
+      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
 }
 
 void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {

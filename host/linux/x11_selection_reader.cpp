@@ -1,9 +1,12 @@
 #include "host/linux/x11_selection_reader.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,9 +28,13 @@ std::size_t itemBytes(int format) {
   return format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
 }
 
+// Room left after the data for the header of the message that carries it.
+constexpr std::size_t kMessageHeadRoom = 16;
+
 }  // namespace
 
-X11SelectionReader::X11SelectionReader(std::chrono::milliseconds silence) : silence_(silence) {
+X11SelectionReader::X11SelectionReader(std::chrono::milliseconds silence)
+    : silence_(silence), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
 }
 
 X11SelectionReader::~X11SelectionReader() {
@@ -35,6 +42,19 @@ X11SelectionReader::~X11SelectionReader() {
     XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
   }
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void X11SelectionReader::interrupt() {
+  interrupted_ = true;
+  const std::uint64_t one = 1;
+  if (wakeFd_ >= 0) [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
+}
+
+void X11SelectionReader::clearInterrupt() {
+  interrupted_ = false;
+  std::uint64_t count = 0;
+  if (wakeFd_ >= 0) [[maybe_unused]] const auto taken = ::read(wakeFd_, &count, sizeof count);
 }
 
 bool X11SelectionReader::open() {
@@ -44,6 +64,8 @@ bool X11SelectionReader::open() {
   clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
   property_ = XInternAtom(display_, "QUILLET_SELECTION", False);
   incr_ = XInternAtom(display_, "INCR", False);
+  int errorBase = 0;
+  if (!XFixesQueryExtension(display_, &fixesEventBase_, &errorBase)) fixesEventBase_ = -1;
   createWindow();
   return true;
 }
@@ -51,16 +73,50 @@ bool X11SelectionReader::open() {
 void X11SelectionReader::createWindow() {
   window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(display_, window_, PropertyChangeMask);
+  if (fixesEventBase_ >= 0)
+    XFixesSelectSelectionInput(display_, window_, clipboard_,
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
 }
 
 void X11SelectionReader::abandon() {
   XDestroyWindow(display_, window_);
   createWindow();
-  XSync(display_, True);  // the old window's events are nobody's now
+  dropPendingEvents();  // the old window's events are nobody's now
+}
+
+bool X11SelectionReader::isOwnerChange(const void* event) const {
+  const auto& e = *static_cast<const XEvent*>(event);
+  return fixesEventBase_ >= 0 && e.type == fixesEventBase_ + XFixesSelectionNotify &&
+         reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection == clipboard_;
+}
+
+void X11SelectionReader::dropPendingEvents() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (isOwnerChange(&event)) ownerChanged_ = true;
+  }
 }
 
 bool X11SelectionReader::hasOwner() {
   return open() && XGetSelectionOwner(display_, clipboard_) != None;
+}
+
+void X11SelectionReader::watchOwner() {
+  if (!open()) return;
+  dropPendingEvents();
+  ownerChanged_ = false;
+  watchedOwner_ = XGetSelectionOwner(display_, clipboard_);
+}
+
+bool X11SelectionReader::ownerChanged() {
+  if (!open()) return false;
+  dropPendingEvents();
+  // Without XFixes, a new owner window is all there is to see.
+  return ownerChanged_ || XGetSelectionOwner(display_, clipboard_) != watchedOwner_;
 }
 
 template <typename Predicate>
@@ -70,18 +126,22 @@ bool X11SelectionReader::waitForEvent(Predicate matches, void* out, Clock::time_
   for (;;) {
     while (XPending(display_) > 0) {
       XNextEvent(display_, &event);
+      if (isOwnerChange(&event)) ownerChanged_ = true;
       if (matches(event)) return true;
     }
+    // What a new owner would send is no longer wanted.
+    if (interrupted_ || ownerChanged_) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return false;
-    pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
-    if (poll(&descriptor, 1, int(left.count())) < 0 && errno != EINTR) return false;
+    pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (poll(descriptors, wakeFd_ >= 0 ? 2 : 1, int(left.count())) < 0 && errno != EINTR)
+      return false;
   }
 }
 
 bool X11SelectionReader::convert(unsigned long target, Clock::time_point deadline) {
   // Events of an earlier transfer must not be taken for this one.
-  XSync(display_, True);
+  dropPendingEvents();
   XDeleteProperty(display_, window_, property_);
   XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
   XFlush(display_);
@@ -104,7 +164,7 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
   if (!open()) return Result::TimedOut;
   const Result result = transfer(XInternAtom(display_, target, False), limit, data, deadline);
   if (result != Result::Ok) {
-    data.clear();
+    data = {};
     // A refusal ends the exchange; anything else may leave the owner sending.
     if (!refused_) abandon();
   }
@@ -140,21 +200,24 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
 
   bool empty = false;
   std::vector<std::uint8_t> first;
-  if (!takeProperty(first, empty)) return Result::NoData;
+  if (!takeProperty(first, empty)) return Result::TooLarge;
   if (type != incr_) {
-    data = std::move(first);
+    data.reserve(first.size() + kMessageHeadRoom);
+    data.insert(data.end(), first.begin(), first.end());
     return Result::Ok;
   }
   // INCR: the announcement (now deleted, which starts the transfer) may hold
-  // a lower bound of the size. Without one the buffer is reserved up to the
+  // a lower bound of the size: one over the limit ends the read before a
+  // byte of the data comes. Without one the buffer is reserved up to the
   // limit: pages that are never written cost nothing, while a buffer that
   // grows with the pieces copies the data again and again into fresh memory.
   std::size_t expected = limit;
   if (first.size() == sizeof(unsigned long)) {
     const unsigned long bound = *reinterpret_cast<const unsigned long*>(first.data());
-    if (bound != 0 && bound <= limit) expected = bound;
+    if (bound > limit) return Result::TooLarge;
+    if (bound != 0) expected = bound;
   }
-  data.reserve(expected);
+  data.reserve(expected + kMessageHeadRoom);
   // Every piece arrives as a new value of the property; an empty one ends it.
   for (;;) {
     XEvent event;
@@ -165,7 +228,7 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
         },
         &event, deadline);
     if (!arrived) return Result::TimedOut;
-    if (!takeProperty(data, empty)) return Result::NoData;
+    if (!takeProperty(data, empty)) return Result::TooLarge;
     if (empty) return Result::Ok;
   }
 }

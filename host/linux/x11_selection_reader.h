@@ -3,18 +3,29 @@
 // Qt's QClipboard waits for an owner on its own terms and cannot tell "the
 // owner did not answer" from "there is no data", but the app retries exactly
 // on the first. This reader has its own X connection and window, so it can
-// wait synchronously on the main thread (Qt's event loop holds none of its
-// events), handles the INCR protocol for large data and gives up when the
-// owner stays silent too long or the read runs past its deadline: an owner
-// that trickles its data piece by piece must not hold the caller for ever.
+// wait on any thread (Qt's event loop holds none of its events), handles the
+// INCR protocol for large data and gives up when the owner stays silent too
+// long or the read runs past its deadline: an owner that trickles its data
+// piece by piece must not hold the caller for ever.
 //
 // A read that is given up is abandoned for good: its window goes, so that
 // whatever the owner still sends cannot mix with the next read (the owner
 // learns of it from the window's end, as from any requestor that quits).
+//
+// One read of the clipboard often takes several requests (TARGETS, then a
+// target), and the owner may change in between: another owner would answer
+// the next request, for a target it may never have offered. So a read of the
+// clipboard begins with watchOwner(); from then on a new owner of CLIPBOARD
+// ends every wait of the reader at once (TimedOut), and ownerChanged() tells
+// the caller to drop what it read.
+//
+// A reader is used by one thread at a time; interrupt() alone may be called
+// from any thread.
 #pragma once
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +41,11 @@ class X11SelectionReader {
 
   enum class Result {
     Ok,        // the data, possibly empty
-    NoData,    // the owner refused the target, or the data exceeds the limit
-    TimedOut,  // the owner was silent too long, the deadline passed, or there
-               // is no X server
+    NoData,    // the owner refused the target
+    TooLarge,  // the data exceeds the limit: told by the owner's INCR size
+               // claim before any of it was read, or found while reading
+    TimedOut,  // the owner was silent too long, the deadline passed, the
+               // read was interrupted, or there is no X server
   };
 
   // silence: how long the owner may stay silent, for its answer and for
@@ -45,19 +58,38 @@ class X11SelectionReader {
   // Whether CLIPBOARD has an owner at all.
   bool hasOwner();
 
+  // Begins a read of the clipboard: forgets the owner changes seen so far
+  // and notes the current owner. Call it before the first request of each
+  // read.
+  void watchOwner();
+  // Whether CLIPBOARD has had another owner since watchOwner(), as far as
+  // the X server has told by now.
+  bool ownerChanged();
+
   // The targets the owner offers (its TARGETS).
   Result targets(QStringList& names, Clock::time_point deadline);
 
-  // The data of target. Data longer than limit bytes is not read (NoData).
-  // The whole transfer ends by the deadline, whatever the owner does.
+  // The data of target. Data longer than limit bytes is not read
+  // (TooLarge). The whole transfer ends by the deadline, whatever the owner
+  // does. On success data has room for a few more bytes than it holds, so
+  // that a message header can be put before it without a copy.
   Result read(const char* target, std::size_t limit, std::vector<std::uint8_t>& data,
               Clock::time_point deadline);
+
+  // Ends the wait of a read in progress at once (it gives TimedOut), and
+  // every later wait, until clearInterrupt(). Safe from any thread.
+  void interrupt();
+  void clearInterrupt();
 
  private:
   bool open();
   void createWindow();
   // Gives up the transfer in progress (see the file comment).
   void abandon();
+  // Takes the events that have come, noting owner changes and dropping the
+  // rest (they belong to an earlier transfer).
+  void dropPendingEvents();
+  bool isOwnerChange(const void* event) const;
   template <typename Predicate>
   bool waitForEvent(Predicate matches, void* event, Clock::time_point deadline);
   // Asks the owner for target; false when it did not answer in time.
@@ -71,7 +103,12 @@ class X11SelectionReader {
   unsigned long clipboard_ = 0;
   unsigned long property_ = 0;
   unsigned long incr_ = 0;
+  int fixesEventBase_ = -1;  // -1 without XFixes
+  unsigned long watchedOwner_ = 0;
+  bool ownerChanged_ = false;
   bool refused_ = false;  // the owner answered that it cannot give the target
+  int wakeFd_ = -1;       // readable while interrupted
+  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace quillet::host

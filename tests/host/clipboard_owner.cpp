@@ -70,17 +70,24 @@ bool ClipboardOwner::offer(std::vector<Target> targets) {
 void ClipboardOwner::answer(const XSelectionRequestEvent& request) {
   // Obsolete requestors name no property: the target's name serves.
   const Atom property = request.property == None ? request.target : request.property;
+  const auto offered = offered_;
+  if (beforeAnswer_) {
+    char* name = XGetAtomName(display_, request.target);
+    beforeAnswer_(name ? name : "");
+    if (name) XFree(name);
+  }
   if (request.target == targetsAtom_) {
     std::vector<long> names{long(targetsAtom_)};
-    for (const auto& [atom, data] : offered_) names.push_back(long(atom));
+    for (const auto& [atom, data] : offered) names.push_back(long(atom));
     XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(names.data()), int(names.size()));
     return notify(display_, request, property);
   }
-  const auto found = std::find_if(offered_.begin(), offered_.end(),
+  const auto found = std::find_if(offered.begin(), offered.end(),
                                   [&](const auto& entry) { return entry.first == request.target; });
-  if (found == offered_.end()) return notify(display_, request, None);
-  const std::vector<unsigned char>& data = *found->second;
+  if (found == offered.end() && !unoffered_) return notify(display_, request, None);
+  const auto shared = found != offered.end() ? found->second : unoffered_;
+  const std::vector<unsigned char>& data = *shared;
   if (data.size() <= pieceBytes_) {
     XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
                     data.data(), int(data.size()));
@@ -95,7 +102,7 @@ void ClipboardOwner::answer(const XSelectionRequestEvent& request) {
   transfers_.push_back({.requestor = request.requestor,
                         .property = property,
                         .type = request.target,
-                        .data = found->second});
+                        .data = shared});
   notify(display_, request, property);
 }
 

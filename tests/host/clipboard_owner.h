@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,18 @@ class ClipboardOwner {
   // server made it the owner. Transfers in progress go on with their data.
   bool offer(std::vector<Target> targets);
 
+  // Every target that was not offered gets this data instead of a refusal,
+  // as careless owners do (xclip offering image/png answers any target with
+  // its PNG); null refuses them again.
+  void answerUnofferedWith(std::shared_ptr<const std::vector<unsigned char>> data) {
+    unoffered_ = std::move(data);
+  }
+  // Called with the target of each request before it is answered; it may
+  // offer anew. The request is answered with what was offered when it came.
+  void beforeAnswer(std::function<void(const std::string& target)> hook) {
+    beforeAnswer_ = std::move(hook);
+  }
+
   // Answers the requests that have come and sends the pieces that are due,
   // without blocking.
   void serve();
@@ -85,6 +98,8 @@ class ClipboardOwner {
   int turn_ = 0;
   std::vector<std::pair<Atom, std::shared_ptr<const std::vector<unsigned char>>>> offered_;
   std::vector<Transfer> transfers_;
+  std::shared_ptr<const std::vector<unsigned char>> unoffered_;
+  std::function<void(const std::string&)> beforeAnswer_;
 };
 
 }  // namespace quillet::test

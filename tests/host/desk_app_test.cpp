@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -374,6 +376,32 @@ TEST_F(DeskAppTest, AnEditIsStoredHoweverTheProgramIsEnded) {
     }));
     if (HasFailure()) return;
   }
+}
+
+// A text copied, and an image copied while the program reads the text, by
+// an owner that answers every target with its PNG (as xclip does): the
+// owner that offered the text has answered the program's request for the
+// clipboard's targets, but the text would come from the image's owner. The
+// program drops that read, and no text clip ever holds the PNG's bytes.
+TEST_F(DeskAppTest, AnImageCopiedDuringTheTextReadIsNeverStoredAsText) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  clipboard_.end();
+  QProcess owner;
+  // The program asks for the targets once for an image, then for the text.
+  owner.start(QStringLiteral(SLOW_OWNER), {"switch", "2"});
+  const auto stop = qScopeGuard([&] {
+    owner.kill();
+    owner.waitForFinished(5000);
+  });
+  ASSERT_TRUE(pollUntil([&] {
+    return owner.waitForReadyRead(50) || owner.state() == QProcess::NotRunning;
+  }));
+  ASSERT_EQ(owner.readLine(), "owned\n");
+  // The image is taken in.
+  ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
+  for (const StoredClip& clip : storedClips())
+    EXPECT_TRUE(clip.payloadType == 1 || clip.content.startsWith("probe "))
+        << clip.content.left(40).toStdString();
 }
 
 }  // namespace

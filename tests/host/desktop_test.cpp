@@ -286,6 +286,41 @@ TEST_F(DesktopTest, OwnerThatDoesNotDeliverGivesClipboardErrorAndTheNextReadWork
   }
 }
 
+// "readText" asks only an owner that offers a text, and for its best text
+// target; an owner that would answer any target (xclip with image/png
+// answers every target with its PNG) is never asked for one.
+TEST_F(DesktopTest, ReadTextAsksOnlyForOfferedTextTargets) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QJsonObject limit{{"limit", 1000}};
+  const QByteArray text = QStringLiteral("gr\u00fc\u00dfe \U0001F600").toUtf8();
+  offer("UTF8_STRING", text);
+  QJsonObject reply = host.call(kImage, "readText", limit);
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  EXPECT_EQ(bytesOf(reply.value("result")), text);
+
+  // STRING is Latin-1.
+  offer("STRING", QByteArray("gr\xfc\xdf"));
+  reply = host.call(kImage, "readText", limit);
+  EXPECT_EQ(bytesOf(reply.value("result")), QStringLiteral("gr\u00fc\u00df").toUtf8());
+
+  offer("image/png", pngOf(testImage(3, 3)));
+  ASSERT_FALSE(runTool("xclip", {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}).isEmpty());
+  reply = host.call(kImage, "readText", limit);
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  EXPECT_TRUE(reply.value("result").isNull());
+
+  offer("UTF8_STRING", QByteArray(1001, 'x'));
+  reply = host.call(kImage, "readText", limit);
+  EXPECT_EQ(reply.value("kind").toString(), "error");
+  EXPECT_EQ(reply.value("code").toString(), "text_too_large");
+  offer("UTF8_STRING", QByteArray(1000, 'x'));
+  reply = host.call(kImage, "readText", limit);
+  EXPECT_EQ(bytesOf(reply.value("result")), QByteArray(1000, 'x'));
+
+  EXPECT_EQ(host.call(kImage, "readText").value("code").toString(), "bad_arguments");
+}
+
 TEST_F(DesktopTest, RepeatedClipboardNotificationReachesTheWatcherOnce) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());

@@ -60,8 +60,11 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
     co_return;
   }
 
-  const std::optional<QString> text = co_await readClipboardText(isCurrentRun);
+  const std::optional<QByteArray> utf8 =
+      co_await readClipboardText(isCurrentRun, ClipDao::kMaxTextContentBytes);
   if (!isCurrentRun()) co_return;
+  std::optional<QString> text;
+  if (utf8) text = QString::fromUtf8(*utf8);
   const std::shared_ptr<const SelfCopiedText> selfCopied = std::exchange(lastSelfCopied, nullptr);
   appLogger().debug(QStringLiteral("new clipboard data: ") + text.value_or(QString()));
   if (!text || text->isEmpty()) co_return;

@@ -16,6 +16,7 @@
 #include "app/util/logger.h"
 #include "core/awaitables.h"
 #include "core/wait.h"
+#include "tests/app/platform/fake_host.h"
 
 namespace quillet {
 namespace {
@@ -152,33 +153,56 @@ TEST_F(ReadWindowsClipboardTest, PassesOtherFailuresOnAtOnce) {
 
 // --- clipboard text -------------------------------------------------------------
 
+// The text comes from the host's "readText", which is given the limit.
 class ClipboardTextTest : public ReadWindowsClipboardTest {
  protected:
-  std::optional<QString> readText() {
-    return waitFor(readClipboardText([this] { return current_; }));
+  void SetUp() override {
+    host_.handle("com.vessant.orrel.quillet.windows.image",
+                 [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+                   calls_.push_back(call);
+                   answer_(*result);
+                 });
   }
+  std::optional<QByteArray> readText(qint64 limit = 1000) {
+    return waitFor(readClipboardText([this] { return current_; }, limit));
+  }
+
+  test::FakeHost host_;
+  std::function<void(codec::MethodResult&)> answer_;
+  std::vector<codec::MethodCall> calls_;
 };
 
-TEST_F(ClipboardTextTest, WaitsFirstThenReadsTheToolkitsText) {
-  QGuiApplication::clipboard()->setText(QStringLiteral("h\u00e9llo \U0001F600"));
-  EXPECT_EQ(readText(), QStringLiteral("h\u00e9llo \U0001F600"));
+TEST_F(ClipboardTextTest, WaitsFirstThenAsksTheHostWithTheLimit) {
+  const QByteArray utf8 = QStringLiteral("h\u00e9llo \U0001F600").toUtf8();
+  answer_ = [&](codec::MethodResult& result) {
+    result.success(codec::Value(codec::Bytes(utf8.cbegin(), utf8.cend())));
+  };
+  EXPECT_EQ(readText(4321), utf8);
   EXPECT_EQ(waits_, std::vector<milliseconds>{milliseconds(60)});
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].method, "readText");
+  const codec::Value* limit = calls_[0].arguments.find("limit");
+  ASSERT_NE(limit, nullptr);
+  ASSERT_NE(limit->getIf<std::int64_t>(), nullptr);
+  EXPECT_EQ(*limit->getIf<std::int64_t>(), 4321);
 }
 
-TEST_F(ClipboardTextTest, NotCurrentStillWaitsFirst) {
-  QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+TEST_F(ClipboardTextTest, NotCurrentStillWaitsFirstAndAsksNothing) {
+  answer_ = [](codec::MethodResult& result) { result.success(codec::Value(codec::Bytes{'x'})); };
   current_ = false;
   EXPECT_EQ(readText(), std::nullopt);
   EXPECT_EQ(waits_, std::vector<milliseconds>{milliseconds(60)});
+  EXPECT_TRUE(calls_.empty());
 }
 
-TEST_F(ClipboardTextTest, NoTextOnTheClipboardIsNothing) {
-  QImage image(2, 2, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QGuiApplication::clipboard()->setImage(image);
+TEST_F(ClipboardTextTest, NullIsNothingAndTooLargeIsItsOwnFailure) {
+  answer_ = [](codec::MethodResult& result) { result.success(); };
   EXPECT_EQ(readText(), std::nullopt);
-  QGuiApplication::clipboard()->clear();
-  EXPECT_EQ(readText(), std::nullopt);
+  answer_ = [](codec::MethodResult& result) {
+    result.error("text_too_large", "The clipboard text is larger than 1000 bytes");
+  };
+  EXPECT_THROW(readText(), ClipboardTextTooLarge);
+  EXPECT_EQ(calls_.size(), 2u);  // not retried
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ void ClipListTest::SetUp() {
       [this](std::chrono::milliseconds duration) { return countedWait(this, duration); });
   host = std::make_unique<FakeHost>();
   host->handle("com.vessant.orrel.quillet.windows.image",
-               [this](const codec::MethodCall&, std::unique_ptr<codec::MethodResult> result) {
+               [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+                 if (call.method == "readText") return answerTextRead(call, *result);
                  ++imageReads;
                  if (imageAnswers.empty()) return noImage()(std::move(result));
                  ImageAnswer answer = std::move(imageAnswers.front());
@@ -95,6 +96,16 @@ void ClipListTest::SetUp() {
   state = std::make_unique<ClipListPageState>(services);
   state->initState();
   ASSERT_TRUE(waitForListed(0));
+}
+
+void ClipListTest::answerTextRead(const codec::MethodCall& call, codec::MethodResult& result) {
+  if (textAnswer) return textAnswer(call, result);
+  // The text of the process's clipboard, as the host reads another
+  // program's.
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isNull()) return result.success();
+  const QByteArray utf8 = text.toUtf8();
+  result.success(codec::Value(codec::Bytes(utf8.cbegin(), utf8.cend())));
 }
 
 void ClipListTest::TearDown() {

@@ -37,6 +37,11 @@ class ClipListTest : public testing::Test {
   static ImageAnswer image(const QByteArray& bytes);
   std::deque<ImageAnswer> imageAnswers;
 
+  // How the fake image channel answers "readText"; when empty, with the text
+  // of the process's clipboard.
+  std::function<void(const codec::MethodCall&, codec::MethodResult&)> textAnswer;
+  void answerTextRead(const codec::MethodCall& call, codec::MethodResult& result);
+
   // Puts text on the process's clipboard (as another program would) and
   // reports the change through the watcher plug-in's channel.
   void copyInAnotherProgram(const QString& text);
