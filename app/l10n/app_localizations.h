@@ -46,6 +46,7 @@ class AppLocalizations {
   QString cancel() const;
   QString clearAllBody() const;
   QString clearAllTitle() const;
+  QString clipSaveFailed() const;
   QString confirm() const;
   QString connectingToGoogle() const;
   QString copy() const;

@@ -21,6 +21,7 @@
   X(cancel)                           \
   X(clearAllBody)                     \
   X(clearAllTitle)                    \
+  X(clipSaveFailed)                   \
   X(confirm)                          \
   X(connectingToGoogle)               \
   X(copy)                             \

@@ -37,6 +37,11 @@ Sletningen af alle elementer synkroniseres ikke til skyen.</translation>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>Ryd alt?</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>Det kopierede element kunne ikke gemmes.</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

@@ -37,6 +37,11 @@ Das Löschen aller Einträge wird nicht mit der Cloud synchronisiert.</translati
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>Alles löschen?</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>Der kopierte Eintrag konnte nicht gespeichert werden.</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

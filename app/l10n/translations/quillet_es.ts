@@ -37,6 +37,11 @@ El borrado de todos los elementos no se sincronizará con la nube.</translation>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>¿Borrar todo?</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>No se pudo guardar el elemento copiado.</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

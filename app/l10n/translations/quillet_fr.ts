@@ -37,6 +37,11 @@ La suppression de tous les éléments ne sera pas synchronisée avec le cloud.</
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>Tout effacer ?</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>Impossible d'enregistrer l'élément copié.</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

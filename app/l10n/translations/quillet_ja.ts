@@ -37,6 +37,11 @@ Deleting all items will not sync to the cloud.</source>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>すべて消去しますか？</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>コピーした項目を保存できませんでした。</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

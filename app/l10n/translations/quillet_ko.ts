@@ -37,6 +37,11 @@ Deleting all items will not sync to the cloud.</source>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>모두 지우시겠습니까?</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>복사한 항목을 저장할 수 없습니다.</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

@@ -37,6 +37,11 @@ Deleting all items will not sync to the cloud.</source>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>要全部清空吗？</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>无法保存复制的条目。</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

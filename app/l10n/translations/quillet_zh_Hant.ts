@@ -37,6 +37,11 @@ Deleting all items will not sync to the cloud.</source>
         <extracomment>clear-all confirmation: title</extracomment>
         <translation>要全部清除嗎？</translation>
     </message>
+    <message id="clipSaveFailed">
+        <source>The copied item could not be saved.</source>
+        <extracomment>clip list: a copied text or image could not be stored (disk full, data folder not writable, text too large)</extracomment>
+        <translation>無法儲存複製的項目。</translation>
+    </message>
     <message id="confirm">
         <source>Confirm</source>
         <extracomment>clear-all confirmation: confirm button</extracomment>

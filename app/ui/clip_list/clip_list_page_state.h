@@ -247,8 +247,13 @@ class ClipListPageState : public QObject, public ClipboardListener {
   // The search listener: takes the field's text over as the search text.
   void onSearchControllerChanged();
   Task<void> takeInClipboardChange(qint64 generation);
-  static Task<bool> storeClipboardImage(ImageClipSyncService images, ClipReop clipRepo,
-                                        std::optional<qint64> folderId, QByteArray bytes);
+  // How a clipboard image went: stored, dropped (it is no image the app
+  // takes) or failed (the cache or the store refused it).
+  enum class ImageIntake { stored, dropped, failed };
+  static Task<ImageIntake> storeClipboardImage(ImageClipSyncService images, ClipReop clipRepo,
+                                               std::optional<qint64> folderId, QByteArray bytes);
+  // Tells the user, in the pop-up, that a copied clip could not be stored.
+  void reportSaveFailure();
 
   std::shared_ptr<AppServices> services_;
   QPointer<QWidget> page_;

@@ -6,14 +6,20 @@
 // overtaken ends there, so of a burst of changes only the newest is stored.
 // Past its last check a run is not stopped any more.
 #include <QDateTime>
+#include <QEvent>
+#include <QPointer>
+
+#include <chrono>
 
 #include "app/image/image_clipboard.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/clipboard_text.h"
 #include "app/platform/method_channel.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/util/logger.h"
 #include "app/util/md5.h"
 #include "app/util/preferences.h"
+#include "app/ui/support/snack_bar_host.h"
 
 namespace quillet {
 
@@ -25,7 +31,49 @@ qint64 nowMilliseconds() {
   return QDateTime::currentMSecsSinceEpoch();
 }
 
+constexpr std::chrono::seconds kSaveFailureShown(4);
+
+// Shows a notice of a clip that could not be stored at the bottom of the
+// page's window: at once when the pop-up is shown, else when it is shown
+// next, so that the user sees it when they look for the clip. One notice
+// waits at a time.
+class SaveFailureNotice : public QObject {
+ public:
+  static void show(QWidget* page, const QString& text) {
+    if (!page) return;
+    QWidget* window = page->window();
+    if (window->isVisible()) {
+      SnackBarHost::of(page)->showSnackBar(text, kSaveFailureShown);
+      return;
+    }
+    if (window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+    window->installEventFilter(new SaveFailureNotice(page, text, window));
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      if (page_) SnackBarHost::of(page_)->showSnackBar(text_, kSaveFailureShown);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  SaveFailureNotice(QWidget* page, QString text, QWidget* window)
+      : QObject(window), page_(page), text_(std::move(text)) {
+    setObjectName(kName);
+  }
+  static inline const QString kName = QStringLiteral("saveFailureNotice");
+  QPointer<QWidget> page_;
+  QString text_;
+};
+
 }  // namespace
+
+void ClipListPageState::reportSaveFailure() {
+  SaveFailureNotice::show(page_, texts().clipSaveFailed());
+}
 
 void ClipListPageState::onClipboardChanged() {
   detach(takeInClipboardChange(++changeGeneration));
@@ -46,11 +94,12 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
 
   if (image && !image->isEmpty()) {
     // Past the last check: the image is stored even if the screen goes.
-    const bool stored =
+    const ImageIntake intake =
         co_await storeClipboardImage(services_->imageSync(), *clipRepo, selectedFolderId,
                                     std::move(*image));
+    if (intake == ImageIntake::failed && self) self->reportSaveFailure();
     // A screen that has gone meanwhile plays no feedback.
-    if (!stored || !self || !self->isMounted()) co_return;
+    if (intake != ImageIntake::stored || !self || !self->isMounted()) co_return;
     try {
       co_await self->playClipboardFeedback();
     } catch (...) {
@@ -60,8 +109,15 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
     co_return;
   }
 
-  const std::optional<QByteArray> utf8 =
-      co_await readClipboardText(isCurrentRun, ClipDao::kMaxTextContentBytes);
+  std::optional<QByteArray> utf8;
+  try {
+    utf8 = co_await readClipboardText(isCurrentRun, ClipDao::kMaxTextContentBytes);
+  } catch (const ClipboardTextTooLarge& error) {
+    // More than the store can hold: refused before it was read.
+    appLogger().error(QStringLiteral("Failed to store clipboard text: ") + error.message());
+    if (self && self->isCurrent(generation)) self->reportSaveFailure();
+    co_return;
+  }
   if (!isCurrentRun()) co_return;
   std::optional<QString> text;
   if (utf8) text = QString::fromUtf8(*utf8);
@@ -81,22 +137,46 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
                    .contentHash = generateMd5(*text),
                    .payloadType = Clip::kPayloadText});
   appLogger().debug(QStringLiteral("insert into local db, clip=") + clip.toString());
-  detach(clipRepo->insert(clip));
-  co_await playClipboardFeedback();
+  // Past the last check: the text is stored even if the screen goes, and the
+  // feedback is played only for a clip that was.
+  ClipReop repo = *clipRepo;
+  try {
+    co_await repo.insert(clip);
+  } catch (...) {
+    appLogger().error(QStringLiteral("Failed to store clipboard text: ") +
+                      errorWithTrace(std::current_exception()));
+    if (self) self->reportSaveFailure();
+    co_return;
+  }
+  if (!self || !self->isMounted()) co_return;
+  co_await self->playClipboardFeedback();
 }
 
-// Prepares, caches and stores one clipboard image, and tells whether it was
-// stored. Takes everything by value: it runs to its end when the screen has
-// gone meanwhile. Logs its failure and yields false.
-Task<bool> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
+// Prepares, caches and stores one clipboard image, and tells how that went.
+// Takes everything by value: it runs to its end when the screen has gone
+// meanwhile. Logs its failure.
+Task<ClipListPageState::ImageIntake> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
                                                   ClipReop clipRepo,
                                                   std::optional<qint64> folderId,
                                                   QByteArray bytes) {
+  const auto failed = [](ImageIntake intake) {
+    appLogger().error(QStringLiteral("Failed to process clipboard image: ") +
+                      errorWithTrace(std::current_exception()));
+    return intake;
+  };
+  std::optional<PreparedClipboardImage> preparedImage;
   try {
     // On the event loop, as the rest of the app expects nothing to run while
     // a clipboard image is prepared; prepare() spreads its work over threads.
-    PreparedClipboardImage prepared = images.prepare(bytes);
-    bytes = QByteArray();
+    preparedImage.emplace(images.prepare(bytes));
+  } catch (...) {
+    // Too large, not an image, or too large once compressed: dropped.
+    co_return failed(ImageIntake::dropped);
+  }
+  bytes = QByteArray();
+  const PreparedClipboardImage& prepared = *preparedImage;
+  // From here on a failure is one of the store.
+  try {
     const std::optional<Clip> legacy =
         co_await clipRepo.getByContent(kImageContentPrefix + prepared.legacyHash());
     // A new image clip and a refreshed older one take the same fields from
@@ -119,7 +199,7 @@ Task<bool> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
                         legacy->imageId().value_or(QStringLiteral("null")));
       co_await images.cachePrepared(prepared);
       co_await clipRepo.update(legacy->copyWith(imageFields));
-      co_return true;
+      co_return ImageIntake::stored;
     }
     co_await images.cachePrepared(prepared);
     const Clip clip = Clip({.content = QString(kImageContentPrefix + prepared.imageId()),
@@ -128,12 +208,10 @@ Task<bool> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
                           .copyWith(imageFields);
     appLogger().debug(QStringLiteral("insert image clip into local db, clip=") + clip.toString());
     co_await clipRepo.insert(clip);
-    co_return true;
+    co_return ImageIntake::stored;
   } catch (...) {
-    appLogger().error(QStringLiteral("Failed to process clipboard image: ") +
-                      errorWithTrace(std::current_exception()));
+    co_return failed(ImageIntake::failed);
   }
-  co_return false;
 }
 
 Task<void> ClipListPageState::playClipboardFeedback() {

@@ -9,10 +9,13 @@
 
 #include "app/database/database.h"
 #include "app/image/image_processor.h"
+#include "app/l10n/app_localizations.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/util/md5.h"
 #include "app/util/preferences.h"
+#include "app/ui/support/snack_bar_host.h"
+#include "app/ui/support/ui_scope.h"
 #include "core/completer.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
@@ -106,6 +109,47 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"LongLineWithoutSpaces", QString(200'000, QLatin1Char('x'))},
                     TextCase{"TenMegabytes", QString(10 * 1024 * 1024, QLatin1Char('q'))}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// Makes the store refuse every new clip, as a full disk or a read-only data
+// folder does, until the returned trigger is dropped.
+void refuseInserts(Database& database, bool refuse) {
+  waitFor(database.writeTxn([refuse](WriteTransaction& transaction) -> Task<void> {
+    co_await transaction.run([refuse](SqlConnection& connection) {
+      connection.exec(refuse ? "CREATE TEMP TRIGGER refuseClips BEFORE INSERT ON main.Clip "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"
+                             : "DROP TRIGGER temp.refuseClips");
+    });
+  }));
+}
+
+// A clip the store refuses plays no feedback; the user is told in the
+// pop-up: at once while it is shown, else when it is shown next. The
+// program goes on taking clips in.
+TEST_F(ClipboardIntakeTest, AClipTheStoreRefusesIsToldInThePopupWithoutFeedback) {
+  QWidget page;
+  state->setPage(&page);
+  const QString notice = UiScope::localizationsOf(&page).clipSaveFailed();
+  SnackBarHost* bar = SnackBarHost::of(&page);
+  refuseInserts(*database, true);
+
+  copyInAnotherProgram(QStringLiteral("refused while hidden"));
+  ASSERT_TRUE(waitForLines(LogLevel::kError, QStringLiteral("Failed to store clipboard text: ")));
+  EXPECT_TRUE(bar->currentText().isEmpty());
+  page.show();
+  EXPECT_TRUE(waitUntil([&] { return bar->currentText() == notice; }));
+
+  imageAnswers.push_back(image(encoded(smallImage(), "PNG")));
+  reportClipboardChange();
+  ASSERT_TRUE(waitForLines(LogLevel::kError, kImageFailure));
+  EXPECT_TRUE(waitUntil([&] { return bar->pendingCount() == 1; }));
+  EXPECT_TRUE(listed().isEmpty());
+  EXPECT_TRUE(feedback.empty());
+
+  refuseInserts(*database, false);
+  copyInAnotherProgram(QStringLiteral("stored"));
+  ASSERT_TRUE(waitForListed(1));
+  EXPECT_TRUE(waitUntil([&] { return feedback.size() == 2; }));
+}
 
 TEST_F(ClipboardIntakeTest, BurstOfChangesStoresOnlyTheNewest) {
   copyInAnotherProgram(QStringLiteral("first"));
