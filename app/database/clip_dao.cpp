@@ -373,8 +373,10 @@ Task<void> ClipDao::clear() {
 }
 
 Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
-  developerLog(QStringLiteral("dao replace clip: ") + oldClip.toString() + QStringLiteral(" by ") +
-               newClip.toString());
+  developerLog([&]() -> QString {
+    return QStringLiteral("dao replace clip: ") + oldClip.toString() + QStringLiteral(" by ") +
+           newClip.toString();
+  });
   const bool sameContent = oldClip.contentUtf8() == newClip.contentUtf8();
   co_await database_->writeTxn([oldClip, newClip, sameContent, &database = *database_](
                                    WriteTransaction& transaction) -> Task<void> {

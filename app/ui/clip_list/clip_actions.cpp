@@ -212,7 +212,7 @@ void ClipListPageState::editClip(Clip clip) {
 Task<void> ClipListPageState::openUrl(QString link) {
   const QUrl url(link, QUrl::TolerantMode);
   if (!url.isValid()) {
-    appLogger().warning(QStringLiteral("invalid url: ") + link);
+    appLogger().warning([&]() -> QString { return QStringLiteral("invalid url: ") + textForLog(link); });
     co_return;
   }
   try {

@@ -122,7 +122,9 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
   std::optional<QString> text;
   if (utf8) text = QString::fromUtf8(*utf8);
   const std::shared_ptr<const SelfCopiedText> selfCopied = std::exchange(lastSelfCopied, nullptr);
-  appLogger().debug(QStringLiteral("new clipboard data: ") + text.value_or(QString()));
+  appLogger().debug([&]() -> QString {
+    return QStringLiteral("new clipboard data: ") + textForLog(text.value_or(QString()));
+  });
   if (!text || text->isEmpty()) co_return;
   if (selfCopied && selfCopied->text == *text) {
     appLogger().debug(QStringLiteral("skip the app's own copy"));
@@ -136,7 +138,8 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
                    .folderId = selectedFolderId,
                    .contentHash = generateMd5(*text),
                    .payloadType = Clip::kPayloadText});
-  appLogger().debug(QStringLiteral("insert into local db, clip=") + clip.toString());
+  appLogger().debug(
+      [&]() -> QString { return QStringLiteral("insert into local db, clip=") + clip.toString(); });
   // Past the last check: the text is stored even if the screen goes, and the
   // feedback is played only for a clip that was.
   ClipReop repo = *clipRepo;
@@ -206,7 +209,9 @@ Task<ClipListPageState::ImageIntake> ClipListPageState::storeClipboardImage(Imag
                             .favourite = false,
                             .priority = 10})
                           .copyWith(imageFields);
-    appLogger().debug(QStringLiteral("insert image clip into local db, clip=") + clip.toString());
+    appLogger().debug([&]() -> QString {
+      return QStringLiteral("insert image clip into local db, clip=") + clip.toString();
+    });
     co_await clipRepo.insert(clip);
     co_return ImageIntake::stored;
   } catch (...) {

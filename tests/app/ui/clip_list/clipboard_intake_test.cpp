@@ -151,6 +151,15 @@ TEST_F(ClipboardIntakeTest, AClipTheStoreRefusesIsToldInThePopupWithoutFeedback)
   EXPECT_TRUE(waitUntil([&] { return feedback.size() == 2; }));
 }
 
+// A large copy makes short log lines: the text is cut, not copied whole.
+TEST_F(ClipboardIntakeTest, ALargeTextMakesShortLogLines) {
+  copyInAnotherProgram(QString(5'000'000, QLatin1Char('w')));
+  ASSERT_TRUE(waitForListed(1));
+  waitForLines(LogLevel::kDebug, kNewData, 1);
+  for (const LogCapture::Entry& entry : log->entries())
+    EXPECT_LT(entry.line.size(), 2000) << entry.line.left(80).toStdString();
+}
+
 TEST_F(ClipboardIntakeTest, BurstOfChangesStoresOnlyTheNewest) {
   copyInAnotherProgram(QStringLiteral("first"));
   copyInAnotherProgram(QStringLiteral("second"));
