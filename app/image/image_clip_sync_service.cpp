@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/awaitables.h"
 #include "core/errors.h"
 #include "core/when_all.h"
 
@@ -100,6 +101,12 @@ Task<QByteArray> pngOfOriginal(ImageClipSyncService service, Clip clip) {
 
 PreparedClipboardImage ImageClipSyncService::prepare(const QByteArray& bytes) const {
   return processor_.prepare(bytes);
+}
+
+Task<PreparedClipboardImage> ImageClipSyncService::prepareInBackground(QByteArray bytes) const {
+  // The processor holds no state: the worker gets its own.
+  co_return co_await runInBackground(
+      [processor = processor_, bytes = std::move(bytes)] { return processor.prepare(bytes); });
 }
 
 Task<void> ImageClipSyncService::cachePrepared(PreparedClipboardImage prepared) const {

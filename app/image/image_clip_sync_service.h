@@ -35,6 +35,10 @@ class ImageClipSyncService {
 
   // ImageProcessor::prepare, in the caller's turn.
   PreparedClipboardImage prepare(const QByteArray& bytes) const;
+  // The same on a worker thread, while the event loop goes on: a large or
+  // hostile image (a small file that claims tens of thousands of pixels a
+  // side) takes seconds to decode.
+  Task<PreparedClipboardImage> prepareInBackground(QByteArray bytes) const;
 
   // Saves the full-size image, then the thumbnail, into the local cache.
   Task<void> cachePrepared(PreparedClipboardImage prepared) const;

@@ -53,10 +53,24 @@ void DesktopHost::readLines() {
 }
 
 QJsonObject DesktopHost::request(QJsonObject command) {
+  return answerTo(send(std::move(command)));
+}
+
+int DesktopHost::send(QJsonObject command) {
   const int id = nextId_++;
   command.insert("id", id);
+  if (socket_) socket_->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+  return id;
+}
+
+int DesktopHost::answerPosition(int id) const {
+  for (int i = 0; i < answers_.size(); ++i)
+    if (answers_[i].value("id").toInt() == id) return i;
+  return -1;
+}
+
+QJsonObject DesktopHost::answerTo(int id) {
   if (!socket_) return {};
-  socket_->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
   QJsonObject answer;
   waitUntil(
       [&] {

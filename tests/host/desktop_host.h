@@ -36,6 +36,12 @@ class DesktopHost {
 
   // Sends a command (an "id" is added) and waits for its answer.
   QJsonObject request(QJsonObject command);
+  // The same in two steps: sends it and gives its id, and waits for the
+  // answer to that id.
+  int send(QJsonObject command);
+  QJsonObject answerTo(int id);
+  // Where the answer to that id came among all answers so far (-1: not yet).
+  int answerPosition(int id) const;
   QJsonObject call(const QString& channel, const QString& method,
                    const QJsonValue& args = QJsonValue());
 

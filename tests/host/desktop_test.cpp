@@ -321,6 +321,36 @@ TEST_F(DesktopTest, ReadTextAsksOnlyForOfferedTextTargets) {
   EXPECT_EQ(host.call(kImage, "readText").value("code").toString(), "bad_arguments");
 }
 
+// A read of an owner that never answers holds the host's event loop no
+// more: a call made after it is answered before it.
+TEST_F(DesktopTest, ClipboardReadsOfASilentOwnerLeaveTheEventLoopFree) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  QProcess owner;
+  owner.start(QStringLiteral(SLOW_OWNER), {"silent"});
+  const auto stop = qScopeGuard([&] {
+    owner.kill();
+    owner.waitForFinished(5000);
+  });
+  ASSERT_TRUE(
+      waitUntil([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(owner.readLine(), "owned\n");
+  for (const char* method : {"readImage", "readText"}) {
+    SCOPED_TRACE(method);
+    const int read = host.send(QJsonObject{{"op", "call"},
+                                           {"channel", kImage},
+                                           {"method", method},
+                                           {"args", QJsonObject{{"limit", 1000}}}});
+    // Well inside the 1.5 s the read waits for the owner.
+    QThread::msleep(300);
+    const int arguments = host.send(QJsonObject{{"op", "arguments"}});
+    host.answerTo(arguments);
+    // The read is still waiting for the owner.
+    EXPECT_EQ(host.answerPosition(read), -1);
+    EXPECT_EQ(host.answerTo(read).value("code").toString(), "Clipboard error");
+  }
+}
+
 TEST_F(DesktopTest, RepeatedClipboardNotificationReachesTheWatcherOnce) {
   DesktopHost host;
   ASSERT_TRUE(host.isStarted());

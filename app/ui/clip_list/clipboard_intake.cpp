@@ -5,6 +5,8 @@
 // the image read and after the text read; a run that a newer change has
 // overtaken ends there, so of a burst of changes only the newest is stored.
 // Past its last check a run is not stopped any more.
+#include <QAnyStringView>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QEvent>
 #include <QPointer>
@@ -17,7 +19,7 @@
 #include "app/platform/method_channel.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/util/logger.h"
-#include "app/util/md5.h"
+#include "core/awaitables.h"
 #include "app/util/preferences.h"
 #include "app/ui/support/snack_bar_host.h"
 
@@ -29,6 +31,27 @@ const QString kImageContentPrefix = QStringLiteral("image:");
 
 qint64 nowMilliseconds() {
   return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The new text clip of the clipboard's UTF-8 bytes, or nothing when they are
+// the app's own copy. Bytes that are not valid UTF-8 are kept as the clip
+// keeps them (each bad sequence as U+FFFD), and the hash is of those.
+std::optional<Clip> textClipOf(QByteArray bytes, const SelfCopiedText* selfCopied,
+                               std::optional<qint64> folderId, qint64 timestamp) {
+  if (!bytes.isValidUtf8()) bytes = QString::fromUtf8(bytes).toUtf8();
+  if (selfCopied &&
+      QAnyStringView::equal(QUtf8StringView(bytes.constData(), bytes.size()), selfCopied->text))
+    return std::nullopt;
+  const QString hash =
+      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+  return Clip({.content = Clip::Text::fromUtf8(std::move(bytes)),
+               .favourite = false,
+               .priority = 10,
+               .state = 0,
+               .timestamp = timestamp,
+               .folderId = folderId,
+               .contentHash = hash,
+               .payloadType = Clip::kPayloadText});
 }
 
 constexpr std::chrono::seconds kSaveFailureShown(4);
@@ -119,30 +142,30 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
     co_return;
   }
   if (!isCurrentRun()) co_return;
-  std::optional<QString> text;
-  if (utf8) text = QString::fromUtf8(*utf8);
   const std::shared_ptr<const SelfCopiedText> selfCopied = std::exchange(lastSelfCopied, nullptr);
   appLogger().debug([&]() -> QString {
-    return QStringLiteral("new clipboard data: ") + textForLog(text.value_or(QString()));
+    return QStringLiteral("new clipboard data: ") +
+           (utf8 ? textForLog(QByteArrayView(*utf8)) : QString());
   });
-  if (!text || text->isEmpty()) co_return;
-  if (selfCopied && selfCopied->text == *text) {
+  if (!utf8 || utf8->isEmpty()) co_return;
+  // Past the last check: the text is stored even if the screen goes.
+  ClipReop repo = *clipRepo;
+  // Compared with the app's own copy, digested and made a clip on a worker:
+  // a large text takes a while, and its bytes go straight into the clip.
+  std::optional<Clip> newClip = co_await runInBackground(
+      [bytes = std::move(*utf8), selfCopied, folderId = selectedFolderId,
+       timestamp = nowMilliseconds()]() mutable -> std::optional<Clip> {
+        return textClipOf(std::move(bytes), selfCopied.get(), folderId, timestamp);
+      });
+  utf8.reset();
+  if (!newClip) {
     appLogger().debug(QStringLiteral("skip the app's own copy"));
     co_return;
   }
-  const Clip clip({.content = *text,
-                   .favourite = false,
-                   .priority = 10,
-                   .state = 0,
-                   .timestamp = nowMilliseconds(),
-                   .folderId = selectedFolderId,
-                   .contentHash = generateMd5(*text),
-                   .payloadType = Clip::kPayloadText});
+  const Clip& clip = *newClip;
   appLogger().debug(
       [&]() -> QString { return QStringLiteral("insert into local db, clip=") + clip.toString(); });
-  // Past the last check: the text is stored even if the screen goes, and the
-  // feedback is played only for a clip that was.
-  ClipReop repo = *clipRepo;
+  // The feedback is played only for a clip that was stored.
   try {
     co_await repo.insert(clip);
   } catch (...) {
@@ -158,10 +181,9 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
 // Prepares, caches and stores one clipboard image, and tells how that went.
 // Takes everything by value: it runs to its end when the screen has gone
 // meanwhile. Logs its failure.
-Task<ClipListPageState::ImageIntake> ClipListPageState::storeClipboardImage(ImageClipSyncService images,
-                                                  ClipReop clipRepo,
-                                                  std::optional<qint64> folderId,
-                                                  QByteArray bytes) {
+Task<ClipListPageState::ImageIntake> ClipListPageState::storeClipboardImage(
+    ImageClipSyncService images, ClipReop clipRepo, std::optional<qint64> folderId,
+    QByteArray bytes) {
   const auto failed = [](ImageIntake intake) {
     appLogger().error(QStringLiteral("Failed to process clipboard image: ") +
                       errorWithTrace(std::current_exception()));
@@ -169,14 +191,12 @@ Task<ClipListPageState::ImageIntake> ClipListPageState::storeClipboardImage(Imag
   };
   std::optional<PreparedClipboardImage> preparedImage;
   try {
-    // On the event loop, as the rest of the app expects nothing to run while
-    // a clipboard image is prepared; prepare() spreads its work over threads.
-    preparedImage.emplace(images.prepare(bytes));
+    // On a worker: the window stays responsive while it is decoded.
+    preparedImage.emplace(co_await images.prepareInBackground(std::move(bytes)));
   } catch (...) {
     // Too large, not an image, or too large once compressed: dropped.
     co_return failed(ImageIntake::dropped);
   }
-  bytes = QByteArray();
   const PreparedClipboardImage& prepared = *preparedImage;
   // From here on a failure is one of the store.
   try {
