@@ -94,7 +94,8 @@ class Desktop {
     if (display_) XCloseDisplay(display_);
   }
 
-  // Finds the tray icon and opens the pop-up once; false when it cannot.
+  // Finds the tray icon, and the pop-up by opening it once; false when it
+  // cannot.
   bool find() {
     for (int i = 0; i < 300 && (icon_ = test::findWindow("quillet_desk", true)) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -102,7 +103,9 @@ class Desktop {
     click();
     for (int i = 0; i < 200 && (popup_ = test::findWindow("QuilletTrayPopup", true)) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return popup_ != 0 && waitMapped(false, {}) >= 0;
+    if (popup_ == 0) return false;
+    click();
+    return waitMapped(false, {}) >= 0;
   }
 
   // Opens the pop-up and gives the time until it is mapped (ms), then

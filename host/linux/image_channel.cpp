@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "host/common/dib_to_bmp.h"
@@ -85,9 +86,9 @@ codec::Bytes latin1ToUtf8(const codec::Bytes& latin1) {
   return utf8;
 }
 
-// One read of the owner's image: its PNG, else its BMP.
-codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
-  QStringList targets;
+// Asks the owner for its targets; the reply to give when that ends the read.
+std::optional<codec::MethodReply> ownersTargets(Reader& reader, QStringList& targets,
+                                                Reader::Clock::time_point deadline) {
   switch (reader.targets(targets, deadline)) {
     case Reader::Result::TimedOut:
       return unableToOpen();
@@ -97,6 +98,13 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
     case Reader::Result::Ok:
       break;
   }
+  return std::nullopt;
+}
+
+// One read of the owner's image: its PNG, else its BMP.
+codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
+  QStringList targets;
+  if (auto early = ownersTargets(reader, targets, deadline)) return std::move(*early);
   codec::Bytes data;
   if (targets.contains(QLatin1String(kPngTarget))) {
     const auto read = reader.read(kPngTarget, kClipboardImageLimit, data, deadline);
@@ -122,15 +130,7 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
 codec::MethodReply textOf(Reader& reader, std::uint64_t limit,
                           Reader::Clock::time_point deadline) {
   QStringList targets;
-  switch (reader.targets(targets, deadline)) {
-    case Reader::Result::TimedOut:
-      return unableToOpen();
-    case Reader::Result::NoData:
-    case Reader::Result::TooLarge:
-      return codec::MethodReply::success();
-    case Reader::Result::Ok:
-      break;
-  }
+  if (auto early = ownersTargets(reader, targets, deadline)) return std::move(*early);
   for (const TextTarget& target : kTextTargets) {
     if (!targets.contains(QLatin1String(target.name))) continue;
     codec::Bytes data;
