@@ -11,7 +11,7 @@
 //   feedback.setMethodCallHandler([](const auto& call, auto result) { ... });
 #pragma once
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/codec/local_messenger.h"
 
 namespace quillet {

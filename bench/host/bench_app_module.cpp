@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/codec/method_channel.h"
 
 using namespace quillet::codec;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/codec/binary_messenger.h"
 
 namespace quillet::engine::windows {

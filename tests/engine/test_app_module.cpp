@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/codec/method_channel.h"
 
 using namespace quillet::codec;

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/codec/method_channel.h"
 
 using namespace quillet::codec;
