@@ -1,6 +1,6 @@
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
 
-#include "app/image/thumbnail_picture.h"
+#include "app/ui/image/thumbnail_picture.h"
 #include "app/ui/clip_list/clip_row_style.h"
 
 namespace quillet {

@@ -15,7 +15,7 @@
 #include "app/platform/method_channel.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
-#include "app/image/image_preview_dialog.h"
+#include "app/ui/image/image_preview_dialog.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "app/image/image_load.h"
-#include "app/image/thumbnail_picture.h"
+#include "app/ui/image/thumbnail_picture.h"
 #include "app/model/clip.h"
 
 namespace quillet {
