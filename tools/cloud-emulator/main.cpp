@@ -4,7 +4,9 @@
 #include <malloc.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -38,16 +40,25 @@ int main(int argc, char** argv) {
 
   try {
     emulator::Emulator server(*options);
-    std::thread([&server, stopSignals] {
+    // run() returns as soon as stop() has stopped the server, while stop()
+    // still shuts the open connections down: the server is destroyed only
+    // once stop() has returned.
+    std::atomic<bool> stopping{false};
+    std::promise<void> stopped;
+    std::future<void> stopDone = stopped.get_future();
+    std::thread([&server, &stopping, &stopped, stopSignals] {
       int signal = 0;
       sigwait(&stopSignals, &signal);
+      stopping = true;
       server.stop();
+      stopped.set_value();
     }).detach();
     // The first line is what the test support (and a developer) waits for.
     std::cout << "listening on " << server.baseUrl() << "\n";
     if (!server.caFile().empty()) std::cout << "ca file: " << server.caFile().string() << "\n";
     std::cout << std::flush;
     server.run();
+    if (stopping) stopDone.wait();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cloud-emulator: %s\n", e.what());
     return 1;
