@@ -13,6 +13,14 @@ if(QUILLET_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QUILLET_THREAD_SANITIZER)
+  if(QUILLET_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(QUILLET_FUZZ)
   # Coverage feedback from the libraries the targets call, not only from the
   # target files themselves; the targets add the libFuzzer driver.

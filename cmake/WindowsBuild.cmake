@@ -7,10 +7,11 @@ enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
+# The layers in the order of the root CMakeLists.txt.
 add_subdirectory(engine/codec)
-add_subdirectory(host/common)
+add_subdirectory(engine/embedding)
 add_subdirectory(engine/windows)
 add_subdirectory(plugins)
-add_subdirectory(host/windows)
+add_subdirectory(host)
 add_subdirectory(tests/host/windows/programs)
 add_subdirectory(bench/windows/programs)

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 #include "engine/view.h"
 
 namespace quillet::engine {

@@ -23,8 +23,9 @@
 //
 // run() loads the app module by name at run time (it is not linked), looks up
 // its entry point by name and calls it with the engine context (see
-// app_interface.h). The app installs its root widget in the view and talks to
-// the host and the plug-ins only through the messenger's channels.
+// engine/embedding/app_interface.h). The app installs its root widget in the
+// view and talks to the host and the plug-ins only through the messenger's
+// channels.
 #pragma once
 
 #include <cstdint>

@@ -1,27 +1,18 @@
 // The two functions the host program exports for the app (C linkage, found
-// by name in the running program). Both block for a network exchange: call
-// them on a thread of their own, never on the event loop.
+// by name in the running program; engine/embedding/host_exports.h declares
+// them). Both block for a network exchange: call them on a thread of their
+// own, never on the event loop.
 #pragma once
 
-#include <cstdint>
-
 #include "core/errors.h"
+#include "engine/embedding/host_exports.h"
 
 namespace quillet {
 
-// Sends the form body to the OAuth token endpoint and writes the reply body
-// into `reply` (at most `capacity` bytes; `*replyLength` says how many).
-// Returns the HTTP status, -122 when the body reached the capacity, -12002 on
-// a time-out, another negative Windows error number for any other failure.
-using ExchangeGoogleTokenFunction = std::int32_t (*)(const std::uint8_t* body,
-                                                     std::uint32_t bodyLength, std::uint8_t* reply,
-                                                     std::uint32_t capacity,
-                                                     std::uint32_t* replyLength);
-// May set HTTPS_PROXY for the rest of the process.
-using ConfigureFirebaseProxyFunction = void (*)();
-
-inline constexpr char kExchangeGoogleTokenExport[] = "QuilletExchangeGoogleToken";
-inline constexpr char kConfigureFirebaseProxyExport[] = "QuilletConfigureFirebaseProxy";
+using ExchangeGoogleTokenFunction = decltype(&::QuilletExchangeGoogleToken);
+using ConfigureFirebaseProxyFunction = decltype(&::QuilletConfigureFirebaseProxy);
+using engine::kConfigureFirebaseProxyExport;
+using engine::kExchangeGoogleTokenExport;
 
 // The running program does not export the function looked for.
 class MissingHostExport : public AppError {

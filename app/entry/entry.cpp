@@ -7,7 +7,7 @@
 
 #include "app/platform/engine_binding.h"
 #include "app/ui/startup/entry_points.h"
-#include "engine/app_interface.h"
+#include "engine/embedding/app_interface.h"
 
 extern "C" Q_DECL_EXPORT void QuilletAppMain(quillet::engine::EngineContext* context) {
   // Nothing may escape into the engine.

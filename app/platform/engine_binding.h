@@ -11,8 +11,8 @@
 //   feedback.setMethodCallHandler([](const auto& call, auto result) { ... });
 #pragma once
 
-#include "engine/app_interface.h"
 #include "engine/codec/local_messenger.h"
+#include "engine/embedding/app_interface.h"
 
 namespace quillet {
 

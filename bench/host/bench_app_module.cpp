@@ -15,8 +15,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/app_interface.h"
 #include "engine/codec/method_channel.h"
+#include "engine/embedding/app_interface.h"
 
 using namespace quillet::codec;
 using quillet::engine::EngineContext;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_interface.h"
 #include "engine/codec/binary_messenger.h"
+#include "engine/embedding/app_interface.h"
 
 namespace quillet::engine::windows {
 

@@ -1,36 +1,12 @@
-// The two functions each host program exports for the app, with C linkage
-// and these undecorated names: the app finds them by name in the running
-// program (dlsym, GetProcAddress). Each host defines them once, in its
-// exports.cpp, against these declarations.
-//
-// Both block for a network exchange and are called on the app's background
-// workers; no exception leaves them.
+// What both hosts share of their exports for the app. The exports themselves
+// (QuilletExchangeGoogleToken, QuilletConfigureFirebaseProxy) are declared in
+// engine/embedding/host_exports.h, which the app includes too; each host
+// defines them once, in its exports.cpp.
 #pragma once
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#define QUILLET_HOST_EXPORT extern "C" __declspec(dllexport)
-#else
-#define QUILLET_HOST_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-// Sends the URL-encoded form `body` to the OAuth token endpoint of the
-// deployment settings and writes the reply's body into `reply` (at most
-// `capacity` bytes; `*replyLength` counts them). Returns the HTTP status, or a
-// negated Windows error number (winhttp_errors.h): -122 when the body reached
-// the capacity, -12002 on a time-out, -87 for bad arguments, another negative
-// number for every other failure.
-QUILLET_HOST_EXPORT std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
-                                                            std::uint32_t bodyLength,
-                                                            std::uint8_t* reply,
-                                                            std::uint32_t capacity,
-                                                            std::uint32_t* replyLength);
-
-// Unless the environment already names a proxy for HTTPS (HTTPS_PROXY or
-// ALL_PROXY present, even empty), sets HTTPS_PROXY to the proxy the system chooses for the identity
-// service of the deployment settings; leaves everything as it is otherwise.
-QUILLET_HOST_EXPORT void QuilletConfigureFirebaseProxy();
+#include "engine/embedding/host_exports.h"
 
 namespace quillet::host {
 

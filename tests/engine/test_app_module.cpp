@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "engine/app_interface.h"
 #include "engine/codec/method_channel.h"
+#include "engine/embedding/app_interface.h"
 
 using namespace quillet::codec;
 using quillet::engine::EngineContext;

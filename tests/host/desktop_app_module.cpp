@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "engine/app_interface.h"
 #include "engine/codec/method_channel.h"
+#include "engine/embedding/app_interface.h"
 
 using namespace quillet::codec;
 using quillet::engine::EngineContext;

@@ -1,7 +1,7 @@
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
 
-#include "app/image/thumbnail_picture.h"
 #include "app/ui/clip_list/clip_row_style.h"
+#include "app/ui/image/thumbnail_picture.h"
 
 namespace quillet {
 

@@ -1,7 +1,7 @@
 #include "app/ui/clip_list/clip_thumbnails.h"
 
-#include "app/image/thumbnail_picture.h"
 #include "app/ui/clip_list/clip_row_layout.h"
+#include "app/ui/image/thumbnail_picture.h"
 #include "app/ui/support/theme.h"
 
 namespace quillet {

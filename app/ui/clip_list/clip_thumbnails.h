@@ -1,5 +1,5 @@
 // ClipThumbnails: the thumbnails of the image rows in view, each a
-// ThumbnailPicture (app/image/thumbnail_picture.h) of its clip.
+// ThumbnailPicture (app/ui/image/thumbnail_picture.h) of its clip.
 //
 // A row's picture is made when the row is painted for the first time and
 // kept while the row stays in view; when the row has left the view, the

@@ -1,7 +1,7 @@
 // The preview of an image clip, opened from a row (clip_detail.cpp).
 #include "app/image/image_load.h"
-#include "app/image/image_preview_dialog.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
+#include "app/ui/image/image_preview_dialog.h"
 
 namespace quillet {
 

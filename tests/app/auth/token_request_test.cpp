@@ -17,6 +17,7 @@
 #include "app/auth/windows_token_request.h"
 #include "core/own_thread.h"
 #include "core/wait.h"
+#include "engine/embedding/host_exports.h"
 #include "tests/app/auth/fake_browser.h"
 #include "tests/support/temp_env.h"
 

@@ -13,8 +13,8 @@
 #include <QWidget>
 
 #include "app/image/image_load.h"
-#include "app/image/thumbnail_picture.h"
 #include "app/model/clip.h"
+#include "app/ui/image/thumbnail_picture.h"
 
 namespace quillet {
 

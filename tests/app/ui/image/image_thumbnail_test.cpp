@@ -8,11 +8,11 @@
 
 #include "app/image/image_load.h"
 #include "app/image/image_local_cache.h"
-#include "app/image/image_thumbnail.h"
-#include "app/image/thumbnail_picture.h"
+#include "app/ui/image/image_thumbnail.h"
+#include "app/ui/image/thumbnail_picture.h"
 #include "app/ui/support/theme.h"
 #include "core/wait.h"
-#include "tests/app/image/scripted_image_load.h"
+#include "tests/app/ui/image/scripted_image_load.h"
 #include "tests/support/temp_env.h"
 
 namespace quillet {

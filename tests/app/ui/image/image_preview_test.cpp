@@ -9,9 +9,9 @@
 
 #include <stdexcept>
 
-#include "app/image/image_preview_dialog.h"
-#include "app/image/image_viewer.h"
 #include "app/image/webp_codec.h"
+#include "app/ui/image/image_preview_dialog.h"
+#include "app/ui/image/image_viewer.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/overlay_host.h"
 #include "app/ui/support/spinner.h"

@@ -1,4 +1,4 @@
-#include "app/image/thumbnail_picture.h"
+#include "app/ui/image/thumbnail_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>

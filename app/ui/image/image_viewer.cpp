@@ -1,4 +1,4 @@
-#include "app/image/image_viewer.h"
+#include "app/ui/image/image_viewer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/image/image_preview_dialog.h"
+#include "app/ui/image/image_preview_dialog.h"
 
 #include <QGridLayout>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/image/image_viewer.h"
 #include "app/image/picture_decoding.h"
+#include "app/ui/image/image_viewer.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/spinner.h"
 #include "core/awaitables.h"

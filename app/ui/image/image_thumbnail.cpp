@@ -1,4 +1,4 @@
-#include "app/image/image_thumbnail.h"
+#include "app/ui/image/image_thumbnail.h"
 
 #include <QPainter>
 
