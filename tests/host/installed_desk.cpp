@@ -100,8 +100,10 @@ QByteArray InstalledDesk::standardError() const {
 }
 
 void InstalledDesk::sendSignal(int signalNumber) {
-  // The shell started by start() has become the program (exec).
-  if (process_.state() == QProcess::Running) ::kill(pid_t(process_.processId()), signalNumber);
+  // The shell started by start() has become the program (exec). QProcess
+  // says Running only once an event loop or a wait has seen the start, which
+  // a test that only polls files may never have given it.
+  if (process_.waitForStarted(10000)) ::kill(pid_t(process_.processId()), signalNumber);
 }
 
 int InstalledDesk::waitForExit() {
