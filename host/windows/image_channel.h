@@ -7,6 +7,18 @@
 //                pop-up window itself put there. "Clipboard error" / "Unable
 //                to open clipboard" when an image is on the clipboard but the
 //                clipboard cannot be opened; the app retries on it.
+//   "readText"   {"limit": integer} -> the CF_UNICODETEXT text up to its
+//                first NUL as UTF-8 bytes (a byte array; an unpaired
+//                surrogate becomes U+FFFD), or null when the clipboard holds
+//                no text. The pop-up window's own texts come back too. Error
+//                "text_too_large" / "The clipboard text is larger than
+//                <limit> bytes" when it is, told from its UTF-8 length before
+//                it is converted; "bad_arguments" / "Expected a text limit"
+//                when the limit is missing or negative; "Clipboard error" /
+//                "Unable to open clipboard" when a text is on the clipboard
+//                but it cannot be opened, and "Clipboard error" / "The
+//                clipboard changed while it was read" when its sequence number
+//                moved during the read. The app retries on that code.
 //   "writeImage" {"png": bytes, "dib": bytes} -> null once the bitmap is on
 //                the clipboard as CF_DIBV5 (the PNG is added as "PNG" when the
 //                system takes it). Errors "invalid_image" / "Expected PNG and
@@ -38,6 +50,7 @@ void OpenImageChannel(codec::BinaryMessenger* messenger, HWND window);
 void HandleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
                      codec::MethodResult& result);
 void ReadClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result);
+void ReadClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result);
 void WriteClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
                          codec::MethodResult& result);
 

@@ -279,18 +279,25 @@ TEST_F(WineTest, OneClipboardChangeReachesTheAppOnce) {
   EXPECT_EQ(stopped->kind, MethodReply::Kind::Success);
 }
 
+// Both reads, each with its kind of data on the clipboard.
 TEST_F(WineTest, ClipboardHeldOpenByAnotherProgramGivesClipboardError) {
   WineHost host;
   ASSERT_TRUE(host.isStarted());
   WineHelper setter;
-  offer(setter, "dib", smallDib());
-  WineHelper holder;
-  ASSERT_EQ(holder.command("hold 8000"), "ok");
-  const auto reply = host.call(kImage, "readImage");
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->kind, MethodReply::Kind::Error);
-  EXPECT_EQ(reply->errorCode, "Clipboard error");
-  EXPECT_EQ(reply->errorMessage, std::optional<std::string>("Unable to open clipboard"));
+  for (const char* method : {"readImage", "readText"}) {
+    SCOPED_TRACE(method);
+    if (method == std::string("readImage"))
+      offer(setter, "dib", smallDib());
+    else
+      offer(setter, "text", QByteArray("h\0i\0\0\0", 6));
+    WineHelper holder;  // ends with the hold
+    ASSERT_EQ(holder.command("hold 8000"), "ok");
+    const auto reply = host.call(kImage, method, Value(Map{{Value("limit"), Value(1000)}}));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->kind, MethodReply::Kind::Error);
+    EXPECT_EQ(reply->errorCode, "Clipboard error");
+    EXPECT_EQ(reply->errorMessage, std::optional<std::string>("Unable to open clipboard"));
+  }
 }
 
 TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {

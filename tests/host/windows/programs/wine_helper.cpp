@@ -4,6 +4,7 @@
 //   set <dib|dibv5|png|text> <file>  empties the clipboard and puts the file's bytes
 //                                    there in that format (it stays the owner)
 //   read <dib|dibv5|png|text> <file> writes that format's bytes to the file
+//   empty                            empties the clipboard (it stays the owner)
 //   formats                          the formats on the clipboard, by number
 //   hold <ms>                        opens the clipboard, answers, keeps it for ms
 //   owner                            "ok 1" when this helper owns the clipboard
@@ -199,6 +200,11 @@ int wmain() {
       setClipboard(formatOf(first), tail);
     } else if (verb == L"read") {
       readClipboard(formatOf(first), tail);
+    } else if (verb == L"empty") {
+      if (!OpenClipboard(window)) return answer("error open");
+      const bool emptied = EmptyClipboard() != FALSE;
+      CloseClipboard();
+      answer(emptied ? "ok" : "error empty");
     } else if (verb == L"formats") {
       std::string list = "ok";
       if (OpenClipboard(window)) {
