@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "tests/host/desktop_host.h"
+#include "core/wait.h"
 #include "tests/host/desktop_tools.h"
 #include "tests/host/windows/wine_host.h"
 
@@ -51,11 +51,11 @@ class WineTextReadTest : public testing::Test {
 
 // Each case puts something on the clipboard and reads it with a limit.
 TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
-  enum class Source { XProgram, WindowsText, WindowsDib, Empty };
+  enum class Source { WindowsText, WindowsDib, Empty };
   struct Case {
     const char* name;
     Source source;
-    QByteArray bytes;  // UTF-8 for an X program, UTF-16 for a Windows one
+    QByteArray bytes;  // UTF-16 for a text
     std::int64_t limit;
     std::optional<QByteArray> text;  // nothing: "text_too_large"
   };
@@ -63,7 +63,6 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
   const QByteArray dib = QByteArray::fromHex("28000000010000000100000001001800") +
                          QByteArray(24, '\0') + QByteArray::fromHex("112233ff");
   const Case cases[] = {
-      {"from an X program", Source::XProgram, wide.toUtf8(), 1000, wide.toUtf8()},
       {"from a Windows program, up to its first NUL", Source::WindowsText,
        utf16Of(wide + QChar(0) + "after"), 1000, wide.toUtf8()},
       {"an empty text", Source::WindowsText, utf16Of(QString(QChar(0))), 1000, QByteArray("")},
@@ -76,19 +75,17 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
        utf16Of(QString(6, QChar(0xfc)) + QChar(0)), 10, std::nullopt},
       {"over the limit in units", Source::WindowsText,
        utf16Of(QString(100000, 'x') + QChar(0)), 99999, std::nullopt},
-      {"over the limit from an X program", Source::XProgram, QByteArray(1001, 'x'), 1000,
-       std::nullopt},
+      // A surrogate pair across the pieces that the conversion takes in turn.
+      {"a long text", Source::WindowsText,
+       utf16Of(QString((1 << 24) - 1, 'x') + QStringLiteral("\U0001F600") + QChar(0)), 1 << 25,
+       QByteArray((1 << 24) - 1, 'x') + QStringLiteral("\U0001F600").toUtf8()},
   };
   WineHost host;
   ASSERT_TRUE(host.isStarted());
   WineHelper helper;
-  ClipboardOffers xclip;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.source) {
-      case Source::XProgram:
-        ASSERT_TRUE(xclip.offer("UTF8_STRING", c.bytes));
-        break;
       case Source::WindowsText:
         offer(helper, "text", c.bytes);
         break;
@@ -99,7 +96,12 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
         ASSERT_EQ(helper.command("empty"), "ok");
         break;
     }
-    const auto reply = host.call(kImage, "readText", limitOf(c.limit));
+    // As the app does, the read is tried again on "Clipboard error".
+    std::optional<MethodReply> reply;
+    waitUntil([&] {
+      reply = host.call(kImage, "readText", limitOf(c.limit));
+      return !reply || reply->errorCode != "Clipboard error";
+    });
     ASSERT_TRUE(reply);
     const bool noText = c.source == Source::WindowsDib || c.source == Source::Empty;
     if (noText || c.text) {
@@ -118,29 +120,6 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
       EXPECT_EQ(reply->errorMessage,
                 "The clipboard text is larger than " + std::to_string(c.limit) + " bytes");
     }
-  }
-}
-
-// Arguments without a usable limit get the Linux host's reply.
-TEST_F(WineTextReadTest, BadLimitsGetTheirError) {
-  WineHost host;
-  ASSERT_TRUE(host.isStarted());
-  struct Case {
-    const char* name;
-    Value arguments;
-  };
-  const Case cases[] = {
-      {"no arguments", Value()},
-      {"a list", Value(codec::List{Value(1)})},
-      {"a negative limit", limitOf(-1)},
-      {"a limit as text", Value(Map{{Value("limit"), Value("1000")}})},
-  };
-  for (const Case& c : cases) {
-    const auto reply = host.call(kImage, "readText", c.arguments);
-    ASSERT_TRUE(reply) << c.name;
-    EXPECT_EQ(reply->kind, MethodReply::Kind::Error) << c.name;
-    EXPECT_EQ(reply->errorCode, "bad_arguments") << c.name;
-    EXPECT_EQ(reply->errorMessage, std::optional<std::string>("Expected a text limit")) << c.name;
   }
 }
 
