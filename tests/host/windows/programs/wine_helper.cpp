@@ -68,6 +68,17 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
 
 void answer(const std::string& line) { quillet::test::say(line); }
 
+// The clipboard is shared: another program (Wine's own bridge to the X
+// clipboard, which exports a large text for a while) may hold it open for a
+// moment. Windows programs retry; so does the helper, for up to 5 s.
+bool openClipboard() {
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    if (OpenClipboard(window)) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
 void takeFocus() {
   static HWND own = CreateWindowExW(0, L"QuilletWineHelper", L"helper", WS_POPUP | WS_BORDER, 0,
                                     600, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
@@ -113,7 +124,7 @@ void setClipboard(UINT format, const std::wstring& path) {
   if (!target) return answer("error memory");
   std::memcpy(target, bytes.data(), bytes.size());
   GlobalUnlock(block);
-  if (!OpenClipboard(window)) {
+  if (!openClipboard()) {
     GlobalFree(block);
     return answer("error open");
   }
@@ -125,7 +136,7 @@ void setClipboard(UINT format, const std::wstring& path) {
 }
 
 void readClipboard(UINT format, const std::wstring& path) {
-  if (!OpenClipboard(window)) return answer("error open");
+  if (!openClipboard()) return answer("error open");
   HANDLE data = format ? GetClipboardData(format) : nullptr;
   std::vector<char> bytes;
   if (data) {
@@ -201,20 +212,20 @@ int wmain() {
     } else if (verb == L"read") {
       readClipboard(formatOf(first), tail);
     } else if (verb == L"empty") {
-      if (!OpenClipboard(window)) return answer("error open");
+      if (!openClipboard()) return answer("error open");
       const bool emptied = EmptyClipboard() != FALSE;
       CloseClipboard();
       answer(emptied ? "ok" : "error empty");
     } else if (verb == L"formats") {
       std::string list = "ok";
-      if (OpenClipboard(window)) {
+      if (openClipboard()) {
         for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
           list.append(" ").append(std::to_string(f));
         CloseClipboard();
       }
       answer(list);
     } else if (verb == L"hold") {
-      if (!OpenClipboard(window)) return answer("error open");
+      if (!openClipboard()) return answer("error open");
       answer("ok");
       Sleep(DWORD(_wtoi(first.c_str())));
       CloseClipboard();
