@@ -27,6 +27,7 @@ const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
 // Windows' numbers: Shell_NotifyIcon's messages, WM_THEMECHANGED.
 constexpr std::int64_t NIM_ADD = 0;
 constexpr std::int64_t NIM_MODIFY = 1;
+constexpr std::int64_t NIM_SETVERSION = 4;
 constexpr std::int32_t WM_THEMECHANGED = 0x031A;
 
 class WineTrayTest : public testing::Test {
@@ -248,9 +249,12 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
   WineHost host;
   ASSERT_TRUE(host.isStarted());
   ASSERT_FALSE(trayIconRect().isEmpty()) << "the tray icon never docked";
-  // No theme value: the dark taskbar's rest icon.
-  ASSERT_TRUE(host.waitForEvents("tray", 1));
-  EXPECT_EQ(trayCalls(host, 0).first(), std::make_pair(std::int64_t(NIM_ADD), kDark[0]));
+  // No theme value: the dark taskbar's rest icon, added and then given its
+  // version (both before the animation's calls are counted).
+  ASSERT_TRUE(host.waitForEvents("tray", 2));
+  EXPECT_EQ(trayCalls(host, 0).mid(0, 2),
+            (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_ADD, kDark[0]},
+                                                          {NIM_SETVERSION, kDark[0]}}));
 
   // One run however often it is asked for: frames 1, 2, 3 at once and every
   // 115 ms, then the rest icon.
@@ -289,9 +293,11 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
   // the rest icon of the current theme is added again and docks.
   from = host.eventCount("tray");
   ASSERT_EQ(helper.command("restart-taskbar"), "ok");
-  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 1));
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 2));
   const QList<Map> added = host.events("tray").mid(from);
-  EXPECT_EQ(trayCalls(host, from).first(), std::make_pair(std::int64_t(NIM_ADD), kLight[0]));
+  EXPECT_EQ(trayCalls(host, from).mid(0, 2),
+            (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_ADD, kLight[0]},
+                                                          {NIM_SETVERSION, kLight[0]}}));
   EXPECT_EQ(field(added.first(), "ok"), Value(true));
   EXPECT_FALSE(trayIconRect().isEmpty());
 
