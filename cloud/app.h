@@ -26,7 +26,7 @@ struct AppOptions {
   QString messagingSenderId;
   QString projectId;
   QString authDomain;
-  QString databaseURL;     // "https://<db>.firebaseio.com", no path
+  QString databaseURL;  // "https://<db>.firebaseio.com", no path
   QString storageBucket;
   QString measurementId;
 

@@ -80,8 +80,7 @@ AuthClient::AuthClient(std::shared_ptr<HttpClient> http, AppOptions options,
     : http_(std::move(http)),
       options_(std::move(options)),
       store_(std::move(store)),
-      shared_(std::make_shared<Shared>()) {
-}
+      shared_(std::make_shared<Shared>()) {}
 
 AuthClient::~AuthClient() = default;
 

@@ -12,8 +12,8 @@
 namespace quillet::cloud {
 
 struct TokenReply {
-  QString idToken;       // never empty
-  QString refreshToken;  // empty when a refresh answer keeps the old one
+  QString idToken;                // never empty
+  QString refreshToken;           // empty when a refresh answer keeps the old one
   qint64 lifetimeSeconds = 3600;  // of the ID token: > 0 and at most a day
 };
 

@@ -17,8 +17,7 @@ QString normalizedPath(const QString& path) {
 Query::Query(std::shared_ptr<DatabaseClient> client, QString path, QString orderByChild)
     : client_(std::move(client)),
       path_(normalizedPath(path)),
-      orderByChild_(std::move(orderByChild)) {
-}
+      orderByChild_(std::move(orderByChild)) {}
 
 QString Query::toString() const {
   // The address of the node, without the database URL's query (?ns=...).
@@ -51,8 +50,7 @@ quillet::Stream<DataSnapshot> Query::onChildRemoved() const {
 }
 
 DatabaseReference::DatabaseReference(std::shared_ptr<DatabaseClient> client, QString path)
-    : Query(std::move(client), std::move(path)) {
-}
+    : Query(std::move(client), std::move(path)) {}
 
 QString DatabaseReference::key() const {
   return path_.section(QLatin1Char('/'), -1);

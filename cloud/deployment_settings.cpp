@@ -36,10 +36,13 @@ QJsonObject readObject(const QJsonObject& object, const char* key, const QString
 QString DeploymentSettings::settingsFilePath() {
   const QString named = qEnvironmentVariable("QUILLET_SETTINGS");
   if (!named.isEmpty()) return named;
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillet-settings.json"));
+  return QDir(QCoreApplication::applicationDirPath())
+      .filePath(QStringLiteral("quillet-settings.json"));
 }
 
-DeploymentSettings DeploymentSettings::load() { return loadFrom(settingsFilePath()); }
+DeploymentSettings DeploymentSettings::load() {
+  return loadFrom(settingsFilePath());
+}
 
 DeploymentSettings DeploymentSettings::loadFrom(const QString& path) {
   DeploymentSettings settings;

@@ -22,8 +22,7 @@ QString encodeComponent(const QString& text) {
 
 StorageClient::StorageClient(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth,
                              AppOptions options)
-    : http_(std::move(http)), auth_(std::move(auth)), options_(std::move(options)) {
-}
+    : http_(std::move(http)), auth_(std::move(auth)), options_(std::move(options)) {}
 
 void StorageClient::check(const QString& path) const {
   if (!options_.isConfigured())
@@ -144,8 +143,7 @@ quillet::Task<ListResult> StorageClient::list(QString path, int maxResults, QStr
   const QUrl url = withQuery(bucketUrl(), query);
   const HttpReply reply = co_await call("GET", url, {}, {});
   if (!reply.isSuccess()) throw storageError(reply);
-  const StorageListPage page =
-      readStorageList(readJsonReply(reply, QStringLiteral("The storage")));
+  const StorageListPage page = readStorageList(readJsonReply(reply, QStringLiteral("The storage")));
   ListResult result;
   for (const QString& item : page.items) result.items.append(StorageReference(self, item));
   for (const QString& folder : page.prefixes)

@@ -6,8 +6,7 @@ namespace quillet::cloud {
 
 StorageReference::StorageReference(std::shared_ptr<StorageClient> client, QString fullPath)
     : client_(std::move(client)),
-      fullPath_(fullPath.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'))) {
-}
+      fullPath_(fullPath.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'))) {}
 
 QString StorageReference::name() const {
   return fullPath_.section(QLatin1Char('/'), -1);

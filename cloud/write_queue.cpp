@@ -38,8 +38,7 @@ struct WriteStore::Private {
   }
 };
 
-WriteStore::WriteStore(std::unique_ptr<Private> d) : d(std::move(d)) {
-}
+WriteStore::WriteStore(std::unique_ptr<Private> d) : d(std::move(d)) {}
 WriteStore::~WriteStore() = default;
 
 std::unique_ptr<WriteStore> WriteStore::open(const QString& file) {

@@ -28,8 +28,12 @@ Task<AsyncMutex::Lock> AsyncMutex::lock() {
   co_return Lock(state);
 }
 
-bool AsyncMutex::isLocked() const { return state_->locked; }
-std::size_t AsyncMutex::waiting() const { return state_->waiters.size(); }
+bool AsyncMutex::isLocked() const {
+  return state_->locked;
+}
+std::size_t AsyncMutex::waiting() const {
+  return state_->waiters.size();
+}
 
 AsyncMutex::Lock& AsyncMutex::Lock::operator=(Lock&& other) noexcept {
   if (this != &other) {

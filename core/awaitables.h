@@ -78,9 +78,9 @@ struct SignalArguments {
   using Tuple = std::tuple<std::decay_t<Args>...>;
 };
 template <typename... Args>
-  requires(sizeof...(Args) > 0 &&
-           std::is_empty_v<std::decay_t<std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>>>)
-struct SignalArguments<Args...> {
+requires(sizeof...(Args) > 0 &&
+         std::is_empty_v<std::decay_t<std::tuple_element_t<
+             sizeof...(Args) - 1, std::tuple<Args...>>>>) struct SignalArguments<Args...> {
   template <std::size_t... I>
   static auto allButLast(std::index_sequence<I...>)
       -> std::tuple<std::decay_t<std::tuple_element_t<I, std::tuple<Args...>>>...>;
@@ -121,7 +121,7 @@ struct SignalWaiter<std::tuple<Values...>> {
 // tuple (an empty tuple for a signal without arguments). Fails with
 // SenderDestroyed when the sender is destroyed first.
 template <typename Sender, typename Owner, typename... Args>
-  requires std::is_base_of_v<Owner, Sender>
+requires std::is_base_of_v<Owner, Sender>
 auto nextSignal(Sender* sender, void (Owner::*signal)(Args...)) {
   using Tuple = typename detail::SignalArguments<Args...>::Tuple;
   return detail::SignalWaiter<Tuple>::wait(sender, signal);

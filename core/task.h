@@ -84,10 +84,8 @@ class Promise : public PromiseBase {
  public:
   Task<T> get_return_object() noexcept;
   template <typename U = T>
-    requires std::is_convertible_v<U&&, T>
-  void return_value(U&& value) {
-    value_.emplace(std::forward<U>(value));
-  }
+  requires std::is_convertible_v<U&&, T>
+  void return_value(U&& value) { value_.emplace(std::forward<U>(value)); }
   T takeValue() { return std::move(*value_); }
 
  private:

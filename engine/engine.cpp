@@ -71,8 +71,7 @@ Engine::Engine(EngineProject project)
     : project_(std::move(project)),
       messenger_(&postToMainLoop),
       loaded_(std::make_unique<Loaded>()),
-      context_(std::make_unique<Context>(this)) {
-}
+      context_(std::make_unique<Context>(this)) {}
 
 Engine::~Engine() {
   // Plug-ins first, newest first: they use the messenger and the view.
@@ -137,7 +136,8 @@ void Engine::setNextFrameCallback(std::function<void()> callback) {
 void Engine::scheduleFrame() {
   if (frameScheduled_) return;
   frameScheduled_ = true;
-  QMetaObject::invokeMethod(loaded_.get(), [this] { drawFrame(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      loaded_.get(), [this] { drawFrame(); }, Qt::QueuedConnection);
 }
 
 void Engine::drawFrame() {

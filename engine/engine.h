@@ -88,8 +88,7 @@ class Engine {
   // Offers a native event of the host's top-level window to the plug-ins'
   // delegates (see plugin_registrar.h), in their order of registration.
   // Returns the result of the delegate that handled it, or nullopt.
-  std::optional<std::intptr_t> handleTopLevelNativeEvent(std::string_view eventType,
-                                                         void* message);
+  std::optional<std::intptr_t> handleTopLevelNativeEvent(std::string_view eventType, void* message);
 
   // The user's preferred UI locales as BCP 47 tags, most preferred first.
   std::vector<std::string> preferredLocales() const;

@@ -8,8 +8,7 @@ PluginRegistrar::PluginRegistrar(std::string name, codec::BinaryMessenger* messe
     : name_(std::move(name)),
       messenger_(messenger),
       topLevelWindow_(std::move(topLevelWindow)),
-      delegates_(delegates) {
-}
+      delegates_(delegates) {}
 
 PluginRegistrar::~PluginRegistrar() {
   while (!plugins_.empty()) plugins_.pop_back();

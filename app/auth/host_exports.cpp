@@ -6,8 +6,7 @@ namespace quillet {
 
 MissingHostExport::MissingHostExport(const char* name)
     : AppError(QStringLiteral("Failed to lookup symbol '%1' in the running program")
-                   .arg(QLatin1String(name))) {
-}
+                   .arg(QLatin1String(name))) {}
 
 void* findHostExport(const char* name) {
   // The program and what it loaded globally; the app module itself keeps its

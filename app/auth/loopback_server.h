@@ -77,9 +77,9 @@ class LoopbackRequest : public QObject {
   QByteArray method_;
   QByteArray target_;
   bool malformed_ = false;
-  bool handed_ = false;  // the request went to the handler
+  bool handed_ = false;    // the request went to the handler
   bool answered_ = false;  // the whole reply is sent: the connection only lingers
-  bool broken_ = false;  // aborted, or an error left the reply undelivered
+  bool broken_ = false;    // aborted, or an error left the reply undelivered
   std::unique_ptr<Completer<void>> replied_;
 };
 

@@ -46,8 +46,7 @@ bool carriesStatus(const QString& code) {
 
 WindowsGoogleSignInException::WindowsGoogleSignInException(QString message, QString code,
                                                            std::optional<int> statusCode)
-    : AppError(message), code_(std::move(code)), statusCode_(statusCode) {
-}
+    : AppError(message), code_(std::move(code)), statusCode_(statusCode) {}
 
 WindowsGoogleSignInException WindowsGoogleSignInException::withCode(const QString& code,
                                                                     std::optional<int> statusCode) {

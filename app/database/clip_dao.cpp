@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "app/database/app_database.h"
-#include "app/database/content_key.h"
 #include "app/database/clip_list_editor.h"
+#include "app/database/content_key.h"
 #include "app/database/live_clip_list.h"
 #include "app/database/newest_first_clip_list.h"
 #include "app/database/sync_entry.h"
@@ -66,7 +66,8 @@ constexpr const char* kUpdateByContent =
     "priority = ?14, safeBox = ?15, state = ?16, tags = ?17, timestamp = ?18, title = ?19 "
     "WHERE contentKey IS ?20 AND content IS ?1";
 constexpr const char* kDeleteByContent =
-    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1 RETURNING state, priority, timestamp";
+    "DELETE FROM Clip WHERE contentKey IS ?2 AND content IS ?1 RETURNING state, priority, "
+    "timestamp";
 constexpr const char* kSelectRowByContent =
     "SELECT state, priority, timestamp FROM Clip WHERE contentKey IS ?2 AND content IS ?1";
 constexpr const char* kDeleteAll = "DELETE FROM Clip";
@@ -83,8 +84,7 @@ constexpr const char* kSelectListed =
 constexpr const char* kSelectGroupNewest =
     LISTED_GROUP "timestamp > 0 ORDER BY timestamp DESC LIMIT ?2";
 constexpr const char* kSelectGroupAt = LISTED_GROUP "timestamp = ?2";
-constexpr const char* kSelectGroupUndated =
-    LISTED_GROUP "(timestamp IS NULL OR timestamp <= 0)";
+constexpr const char* kSelectGroupUndated = LISTED_GROUP "(timestamp IS NULL OR timestamp <= 0)";
 #undef LISTED_GROUP
 #undef CLIP_COLUMNS
 
@@ -99,8 +99,11 @@ class ClipValues {
  public:
   explicit ClipValues(const Clip& clip)
       : clip_(clip),
-        texts_{utf8(clip.tags()), utf8(clip.title()), utf8(clip.imageId()),
-               utf8(clip.imageStorageKey()), utf8(clip.imageThumbnailStorageKey()),
+        texts_{utf8(clip.tags()),
+               utf8(clip.title()),
+               utf8(clip.imageId()),
+               utf8(clip.imageStorageKey()),
+               utf8(clip.imageThumbnailStorageKey()),
                clip.contentHashUtf8()} {}
 
   void bind(SqlStatement& statement) const {
@@ -364,12 +367,13 @@ Task<void> ClipDao::dropToRecycle(Clip clip) {
 }
 
 Task<void> ClipDao::clear() {
-  co_await database_->writeTxn([&database = *database_](WriteTransaction& transaction) -> Task<void> {
-    co_await writeClips(database, transaction, [](SqlConnection& c, ClipListDelta& delta) {
-      c.prepare(kDeleteAll).run();
-      delta.removedAll = c.changes() > 0;
-    });
-  });
+  co_await database_->writeTxn(
+      [&database = *database_](WriteTransaction& transaction) -> Task<void> {
+        co_await writeClips(database, transaction, [](SqlConnection& c, ClipListDelta& delta) {
+          c.prepare(kDeleteAll).run();
+          delta.removedAll = c.changes() > 0;
+        });
+      });
 }
 
 Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
@@ -394,24 +398,24 @@ Task<void> ClipDao::replace(Clip oldClip, Clip newClip) {
 
 Task<std::optional<Clip>> ClipDao::mergeCloudKeys(Clip uploaded) {
   std::optional<Clip> merged;
-  co_await database_->writeTxn([uploaded, &merged, &database = *database_](
-                                   WriteTransaction& transaction) -> Task<void> {
-    co_await writeClips(database, transaction,
-                        [uploaded, &merged](SqlConnection& connection, ClipListDelta& delta) {
-                          const std::optional<Clip> current = storedWithContent(
-                              connection, uploaded.contentUtf8().value_or(QByteArrayView("")));
-                          // Deleted while its images went up, or another image
-                          // now: the keys are not this record's.
-                          if (!current || current->imageId() != uploaded.imageId()) return;
-                          merged = current->copyWith({
-                              .imageStorageKey = uploaded.imageStorageKey(),
-                              .imageThumbnailStorageKey = uploaded.imageThumbnailStorageKey(),
-                              .imageByteSize = uploaded.imageByteSize(),
-                              .imageThumbnailByteSize = uploaded.imageThumbnailByteSize(),
-                          });
-                          putThroughContentIndex(connection, *merged, delta);
-                        });
-  });
+  co_await database_->writeTxn(
+      [uploaded, &merged, &database = *database_](WriteTransaction& transaction) -> Task<void> {
+        co_await writeClips(database, transaction,
+                            [uploaded, &merged](SqlConnection& connection, ClipListDelta& delta) {
+                              const std::optional<Clip> current = storedWithContent(
+                                  connection, uploaded.contentUtf8().value_or(QByteArrayView("")));
+                              // Deleted while its images went up, or another image
+                              // now: the keys are not this record's.
+                              if (!current || current->imageId() != uploaded.imageId()) return;
+                              merged = current->copyWith({
+                                  .imageStorageKey = uploaded.imageStorageKey(),
+                                  .imageThumbnailStorageKey = uploaded.imageThumbnailStorageKey(),
+                                  .imageByteSize = uploaded.imageByteSize(),
+                                  .imageThumbnailByteSize = uploaded.imageThumbnailByteSize(),
+                              });
+                              putThroughContentIndex(connection, *merged, delta);
+                            });
+      });
   co_return merged;
 }
 
@@ -440,8 +444,9 @@ Task<ClipList> ClipDao::readNewestListed(qsizetype count) {
 }
 
 Stream<ClipList> ClipDao::clipsStreamNewestFirst(qsizetype count) {
-  return newestFirstClipList(database_, clipsStream(),
-                             [dao = *this, count]() mutable { return dao.readNewestListed(count); });
+  return newestFirstClipList(database_, clipsStream(), [dao = *this, count]() mutable {
+    return dao.readNewestListed(count);
+  });
 }
 
 Stream<ClipList> ClipDao::clipsStream() {

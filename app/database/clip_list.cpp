@@ -9,8 +9,8 @@ namespace quillet {
 namespace {
 
 const std::shared_ptr<const ClipList::Tree>& emptyTree() {
-  static const auto* tree = new std::shared_ptr<const ClipList::Tree>(
-      std::make_shared<const ClipList::Tree>());
+  static const auto* tree =
+      new std::shared_ptr<const ClipList::Tree>(std::make_shared<const ClipList::Tree>());
   return *tree;
 }
 

@@ -50,7 +50,6 @@ class ClipList {
  public:
   struct Tree;  // the chunks (clip_list_editor.h)
 
-
   // Walks the clips in list order.
   class const_iterator {
    public:

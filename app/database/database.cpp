@@ -119,9 +119,9 @@ void checkLength(const QString& path) {
   const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
   const qint64 expected = qint64(pages) * (pageSize == 1 ? 65536 : pageSize);
   if (file.size() < expected)
-    failOpening(path, damaged(QStringLiteral("it is cut short: %1 bytes of %2")
-                                  .arg(file.size())
-                                  .arg(expected)));
+    failOpening(
+        path,
+        damaged(QStringLiteral("it is cut short: %1 bytes of %2").arg(file.size()).arg(expected)));
 }
 
 // Refuses a file that is not ours, was made by a newer version or is
@@ -169,9 +169,9 @@ void migrate(SqlConnection& connection, const Schema& schema) {
     }
     // New files, and ours from before files were marked, get the mark.
     if (schema.applicationId != 0 && applicationId(connection) != schema.applicationId) {
-      connection.exec(QByteArray("PRAGMA application_id = " +
-                                 QByteArray::number(schema.applicationId))
-                          .constData());
+      connection.exec(
+          QByteArray("PRAGMA application_id = " + QByteArray::number(schema.applicationId))
+              .constData());
     }
     connection.exec("COMMIT");
   } catch (...) {
@@ -248,8 +248,9 @@ Task<bool> Database::holdsOwnFile(QString folder, QString name, Schema schema) {
   auto inspector = std::make_unique<SqlThread>();
   try {
     co_await inspector->open(path, SqlConnection::Access::Inspect);
-    co_return co_await inspector->run(
-        [schema = std::move(schema)](SqlConnection& connection) { return isOwn(connection, schema); });
+    co_return co_await inspector->run([schema = std::move(schema)](SqlConnection& connection) {
+      return isOwn(connection, schema);
+    });
   } catch (const DatabaseError&) {
     // Unreadable, locked, or not a database at all: not one of ours.
   }
@@ -266,8 +267,7 @@ Database::FileClaim::~FileClaim() {
   openFiles().erase(key_);
 }
 
-Database::Database(QString path) : path_(std::move(path)), claim_(path_) {
-}
+Database::Database(QString path) : path_(std::move(path)), claim_(path_) {}
 
 // The threads finish what they were given and close their connections as
 // the members go, readers first.

@@ -67,8 +67,7 @@ LiveClipList::~LiveClipList() {
   const auto found = lists.find(database_.get());
   if (found != lists.end() && found->second.expired()) lists.erase(found);
   // Freeing 100,000 clips takes a while: not on the event loop.
-  if (current_.size() > 1000)
-    QThreadPool::globalInstance()->start([list = std::move(current_)] {});
+  if (current_.size() > 1000) QThreadPool::globalInstance()->start([list = std::move(current_)] {});
 }
 
 void LiveClipList::start() {

@@ -45,9 +45,9 @@ struct ClipListRemoval {
 };
 
 // What one write did to the listed rows, applied in this order: every row
-// goes (removedAll), the rows in `removed` go, the clips in `added` come. rowsChanged: the write changed rows of the clip table, listed
-// or not (a delta without it, of a write that found nothing to change, is
-// dropped: its commit may not even reach the table's watchers).
+// goes (removedAll), the rows in `removed` go, the clips in `added` come. rowsChanged: the write
+// changed rows of the clip table, listed or not (a delta without it, of a write that found nothing
+// to change, is dropped: its commit may not even reach the table's watchers).
 struct ClipListDelta {
   bool rowsChanged = false;
   bool removedAll = false;
@@ -80,10 +80,10 @@ class LiveClipList : public std::enable_shared_from_this<LiveClipList> {
     bool active = true;
     bool primed = false;  // has had a snapshot to which the next steps apply
   };
-  using Watch = decltype(std::declval<Database&>().onTablesChanged(TableSet{}, std::function<void()>{}));
+  using Watch =
+      decltype(std::declval<Database&>().onTablesChanged(TableSet{}, std::function<void()>{}));
 
-  Subscription listen(Stream<ClipList>::DataHandler onData,
-                      Stream<ClipList>::ErrorHandler onError);
+  Subscription listen(Stream<ClipList>::DataHandler onData, Stream<ClipList>::ErrorHandler onError);
   void start();
   void clipsCommitted();
   void readAgain();
@@ -99,9 +99,9 @@ class LiveClipList : public std::enable_shared_from_this<LiveClipList> {
   std::vector<std::shared_ptr<Listener>> listeners_;
   std::vector<ClipListDelta> staged_;
   ClipList current_;
-  bool valid_ = false;     // current_ is the committed list
-  bool reading_ = false;   // the full query runs
-  bool readAgain_ = false; // the clips changed while it ran
+  bool valid_ = false;      // current_ is the committed list
+  bool reading_ = false;    // the full query runs
+  bool readAgain_ = false;  // the clips changed while it ran
 };
 
 }  // namespace quillet

@@ -16,8 +16,7 @@ SqlStatement::SqlStatement(SqlConnection* connection, detail::PreparedStatement*
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : connection_(other.connection_),
       prepared_(std::exchange(other.prepared_, nullptr)),
-      statement_(std::exchange(other.statement_, nullptr)) {
-}
+      statement_(std::exchange(other.statement_, nullptr)) {}
 
 SqlStatement::~SqlStatement() {
   if (!prepared_) return;

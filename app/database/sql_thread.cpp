@@ -16,8 +16,7 @@ constexpr auto kLookOut = std::chrono::microseconds(200);
 
 }  // namespace
 
-SqlThread::SqlThread() : thread_([this] { loop(); }) {
-}
+SqlThread::SqlThread() : thread_([this] { loop(); }) {}
 
 SqlThread::~SqlThread() {
   {

@@ -51,8 +51,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   if (file.write(bytes) != bytes.size() || !file.flush())
     failOn(QStringLiteral("Cannot write file"), path, file.errorString());
   if (::fsync(file.handle()) != 0)
-    failOn(QStringLiteral("Cannot write file"), path,
-           QString::fromLocal8Bit(std::strerror(errno)));
+    failOn(QStringLiteral("Cannot write file"), path, QString::fromLocal8Bit(std::strerror(errno)));
   if (!file.commit()) failOn(QStringLiteral("Cannot write file"), path, file.errorString());
 }
 

@@ -26,8 +26,8 @@ QImage coverPicture(const QImage& picture, qreal side, qreal radius, qreal devic
   const QRect source((size.width() - crop) / 2, (size.height() - crop) / 2, crop, crop);
   // Qt's smooth scaling averages over the pixels it drops, which a painter's
   // scaled draw does not: a photograph shrunk tenfold stays free of jaggies.
-  const QImage scaled = picture.copy(source).scaled(pixels, pixels, Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation);
+  const QImage scaled =
+      picture.copy(source).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
   QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   square.fill(Qt::transparent);

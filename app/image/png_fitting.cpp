@@ -37,8 +37,7 @@ void readFromMemory(png_structp png, png_bytep out, std::size_t length) {
 
 // libpng would print its warnings and errors on stderr; a damaged clipboard
 // image is answered by the caller instead.
-void ignoreWarning(png_structp, png_const_charp) {
-}
+void ignoreWarning(png_structp, png_const_charp) {}
 [[noreturn]] void leaveOnError(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }

@@ -9,9 +9,8 @@ namespace quillet {
 namespace {
 
 bool allLetters(QStringView text) {
-  return std::all_of(text.begin(), text.end(), [](QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
 }
 
 bool allDigits(QStringView text) {

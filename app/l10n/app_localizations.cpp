@@ -16,7 +16,8 @@ AppLocalizations::AppLocalizations(const char* table) : table_(std::make_unique<
   // The tables are compiled into this library; a missing one is a broken
   // build, not something a user could mend.
   const QString path = QStringLiteral(":/l10n/quillet_%1.qm").arg(QLatin1String(table));
-  if (!table_->load(path)) qFatal("The message table %s is missing from the build", qPrintable(path));
+  if (!table_->load(path))
+    qFatal("The message table %s is missing from the build", qPrintable(path));
 }
 
 AppLocalizations::~AppLocalizations() = default;
@@ -27,8 +28,10 @@ QString AppLocalizations::text(std::string_view id) const {
   return table_->translate("", QByteArray(id.data(), qsizetype(id.size())).constData());
 }
 
-#define QUILLET_DEFINE_PLAIN_KEY(name) \
-  QString AppLocalizations::name() const { return text(messageIdOf(#name)); }
+#define QUILLET_DEFINE_PLAIN_KEY(name)     \
+  QString AppLocalizations::name() const { \
+    return text(messageIdOf(#name));       \
+  }
 QUILLET_PLAIN_MESSAGE_KEYS(QUILLET_DEFINE_PLAIN_KEY)
 #undef QUILLET_DEFINE_PLAIN_KEY
 

@@ -100,7 +100,8 @@ bool readFile(const QString& path, TranslationFile& file, FaultLog& faults) {
     if (xml.name() == u"message") file.messages.append(readMessage(xml));
   }
   if (xml.hasError()) {
-    faults.add(path, xml.lineNumber(), QStringLiteral("is not well-formed: %1").arg(xml.errorString()));
+    faults.add(path, xml.lineNumber(),
+               QStringLiteral("is not well-formed: %1").arg(xml.errorString()));
     return false;
   }
   return true;
@@ -127,8 +128,7 @@ void checkPlaceholders(const TranslationFile& file, const Message& message, cons
 
 void checkFile(const TranslationFile& file, const QHash<QString, QString>& english,
                FaultLog& faults) {
-  const QString expectedLanguage =
-      QFileInfo(file.path).completeBaseName().section(u'_', 1, -1);
+  const QString expectedLanguage = QFileInfo(file.path).completeBaseName().section(u'_', 1, -1);
   if (file.language != expectedLanguage) {
     faults.add(file.path, 1,
                QStringLiteral("its language is \"%1\", but its name says \"%2\"")
@@ -163,8 +163,9 @@ void checkFile(const TranslationFile& file, const QHash<QString, QString>& engli
     }
     checkPlaceholders(file, message, *key, faults);
     if (english.contains(message.id) && message.source != english.value(message.id)) {
-      faults.add(file.path, message.line,
-                 QStringLiteral("the source text of \"%1\" is not the English text").arg(message.id));
+      faults.add(
+          file.path, message.line,
+          QStringLiteral("the source text of \"%1\" is not the English text").arg(message.id));
     }
   }
   for (const MessageKey& key : kMessageKeys) {

@@ -129,6 +129,8 @@ struct MessageKey {
   bool takesArgument;
 };
 
+// The two lists expand to the entries, one after the other.
+// clang-format off
 inline constexpr MessageKey kMessageKeys[] = {
 #define QUILLET_PLAIN_KEY_ENTRY(name) {messageIdOf(#name), false},
 #define QUILLET_ARGUMENT_KEY_ENTRY(name) {messageIdOf(#name), true},
@@ -137,5 +139,6 @@ inline constexpr MessageKey kMessageKeys[] = {
 #undef QUILLET_PLAIN_KEY_ENTRY
 #undef QUILLET_ARGUMENT_KEY_ENTRY
 };
+// clang-format on
 
 }  // namespace quillet

@@ -29,8 +29,7 @@ Task<std::optional<QByteArray>> readTextOnce(qint64 limit) {
 }  // namespace
 
 ClipboardTextTooLarge::ClipboardTextTooLarge(qint64 limit)
-    : AppError(QStringLiteral("The clipboard text is larger than %1 bytes").arg(limit)) {
-}
+    : AppError(QStringLiteral("The clipboard text is larger than %1 bytes").arg(limit)) {}
 
 Task<std::optional<QByteArray>> readClipboardText(std::function<bool()> isCurrent, qint64 limit) {
   co_await waitBeforeClipboardRead(kClipboardTextFirstWait);

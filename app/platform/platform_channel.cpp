@@ -37,13 +37,11 @@ ChannelError::ChannelError(QString code, std::optional<QString> message, codec::
     : AppError(describeChannelError(code, message, details)),
       code_(std::move(code)),
       errorMessage_(std::move(message)),
-      details_(std::move(details)) {
-}
+      details_(std::move(details)) {}
 
 MissingHandlerError::MissingHandlerError(const std::string& method, const std::string& channel)
     : AppError(QStringLiteral("No implementation found for method %1 on channel %2")
-                   .arg(toQString(method), toQString(channel))) {
-}
+                   .arg(toQString(method), toQString(channel))) {}
 
 codec::BinaryMessenger* PlatformChannel::reachableMessenger() const {
   return messenger_ ? messenger_ : appMessenger();

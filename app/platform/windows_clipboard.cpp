@@ -21,8 +21,7 @@ Task<void> waitBeforeClipboardRead(std::chrono::milliseconds duration) {
 }
 
 ScopedClipboardWait::ScopedClipboardWait(ClipboardWait wait)
-    : previous_(std::exchange(currentWait(), std::move(wait))) {
-}
+    : previous_(std::exchange(currentWait(), std::move(wait))) {}
 
 ScopedClipboardWait::~ScopedClipboardWait() {
   currentWait() = std::move(previous_);

@@ -59,11 +59,11 @@ struct AppServices {
   // processor: what the screens prepare, cache and load images with.
   ImageClipSyncService imageSync() const;
 
-  cloud::App* cloudApp = nullptr;        // the cloud app (auth, database, storage)
-  std::shared_ptr<Database> database;    // the opened local database
-  Preferences* preferences = nullptr;    // the preferences store
-  FirebaseImageStorage imageStorage;     // images in the cloud
-  ImageLocalCache imageCache;            // images on this device
+  cloud::App* cloudApp = nullptr;      // the cloud app (auth, database, storage)
+  std::shared_ptr<Database> database;  // the opened local database
+  Preferences* preferences = nullptr;  // the preferences store
+  FirebaseImageStorage imageStorage;   // images in the cloud
+  ImageLocalCache imageCache;          // images on this device
   // The cloud-sync switch: state(), restore() and setEnabled() (over
   // `preferences`, which outlives it). The sync helper and the settings
   // screen share it.

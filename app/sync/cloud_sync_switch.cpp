@@ -11,8 +11,7 @@
 namespace quillet {
 
 CloudSyncSwitch::CloudSyncSwitch(std::function<cloud::Auth&()> auth, Preferences& preferences)
-    : auth_(std::move(auth)), preferences_(preferences) {
-}
+    : auth_(std::move(auth)), preferences_(preferences) {}
 
 CloudSyncSwitch::CloudSyncSwitch(cloud::App* app, Preferences& preferences)
     : CloudSyncSwitch(
@@ -22,8 +21,7 @@ CloudSyncSwitch::CloudSyncSwitch(cloud::App* app, Preferences& preferences)
                                       QStringLiteral("The cloud app has not been initialised"));
             return app->auth();
           },
-          preferences) {
-}
+          preferences) {}
 
 std::optional<QString> CloudSyncSwitch::signedInUid() {
   const std::optional<cloud::User> user = auth_().currentUser();

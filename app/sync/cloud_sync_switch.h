@@ -33,7 +33,7 @@
 namespace quillet::cloud {
 class App;
 class Auth;
-}
+}  // namespace quillet::cloud
 
 namespace quillet {
 

@@ -40,8 +40,7 @@ SyncHelper::SyncHelper(cloud::App* cloudApp, std::shared_ptr<CloudSyncSwitch> cl
     : cloudApp_(cloudApp),
       cloudSync_(std::move(cloudSync)),
       images_(std::move(images)),
-      database_(std::move(database)) {
-}
+      database_(std::move(database)) {}
 
 SyncHelper::~SyncHelper() = default;
 
@@ -244,8 +243,9 @@ Task<std::optional<Clip>> SyncHelper::prepareImageForCloud(Clip clip) {
     if (!database_) throw StateError(QStringLiteral("The local database is not open"));
     std::optional<Clip> current = co_await ClipDao(database_).mergeCloudKeys(uploaded);
     if (!current)
-      appLogger().debug(QStringLiteral("Image clip not synced: it was removed while its images "
-                                       "were uploaded"));
+      appLogger().debug(
+          QStringLiteral("Image clip not synced: it was removed while its images "
+                         "were uploaded"));
     co_return current;
   } catch (...) {
     appLogger().error(QStringLiteral("Image upload failed; metadata will not be synced: ") +

@@ -12,8 +12,7 @@ Preferences& Preferences::instance() {
   return preferences;
 }
 
-Preferences::Preferences(QString filePath) : fixedPath_(std::move(filePath)) {
-}
+Preferences::Preferences(QString filePath) : fixedPath_(std::move(filePath)) {}
 
 Preferences::~Preferences() = default;
 

@@ -6,10 +6,10 @@
 // the same run; and the same through the settings screen (its sign-in
 // button's action: besides, the host's proxy set-up on a thread of its own,
 // the pending cloud sign-in and the screen's rebuilds) until the screen shows
-// the user, beside the same bare calls. A sign-in's token request is its first to the token endpoint,
-// so the bare one opens a new connection as well (its client drops the kept
-// ones first); both sign in to the cloud on the kit's kept connection. The
-// rounds alternate, so that the machine's load falls on both alike.
+// the user, beside the same bare calls. A sign-in's token request is its first to the token
+// endpoint, so the bare one opens a new connection as well (its client drops the kept ones first);
+// both sign in to the cloud on the kit's kept connection. The rounds alternate, so that the
+// machine's load falls on both alike.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

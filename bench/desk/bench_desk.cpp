@@ -91,8 +91,8 @@ QRect openPopup() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (icon == 0) return {};
   const QPoint centre = test::windowGeometry(icon).center();
-  test::runTool("xdotool",
-                {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+  test::runTool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                            "click", "1"});
   unsigned long popup = 0;
   for (int i = 0; i < 200 && (popup = test::findWindow("QuilletTrayPopup", true)) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -104,11 +104,10 @@ QRect openPopup() {
 std::vector<double> intakeTimes(TracedProgram& desk, test::ClipboardOwner& owner, int listed) {
   std::vector<double> times;
   for (int round = 0; round <= kIntakeRounds; ++round) {
-    const QByteArray text =
-        QStringLiteral("A text copied for the intake bench, number %1, at %2")
-            .arg(round)
-            .arg(monotonicNs())
-            .toUtf8();
+    const QByteArray text = QStringLiteral("A text copied for the intake bench, number %1, at %2")
+                                .arg(round)
+                                .arg(monotonicNs())
+                                .toUtf8();
     desk.newPaints();
     const qint64 offered = offerText(owner, text);
     const std::optional<Paint> shown =
@@ -121,7 +120,8 @@ std::vector<double> intakeTimes(TracedProgram& desk, test::ClipboardOwner& owner
     // The first round warms up.
     if (round > 0) times.push_back(double(shown->ns - offered) / 1e6);
     // Lets the paints that follow a new row pass before the next copy.
-    waitForPaint(desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
+    waitForPaint(
+        desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
   }
   return times;
 }
@@ -164,7 +164,8 @@ bool screenshotIntake(TracedProgram& desk, test::ClipboardOwner& owner, int& lis
       return false;
     }
     ++listed;
-    waitForPaint(desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
+    waitForPaint(
+        desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(300));
     const qint64 started = monotonicNs();
     defaults = bench::prepareWithDefaults(png);
     // The first round warms up.
@@ -216,13 +217,12 @@ int main(int argc, char** argv) {
     // wait for, only the time for the pop-up to settle.
     const QRect popup = openPopup();
     const bool shown =
-        !popup.isEmpty() &&
-        (listed == 0
-             ? !waitForPaint(desk, nullptr, [](const Paint&) { return true; },
-                             std::chrono::milliseconds(1000))
-             : waitForPaint(desk, nullptr, [&](const Paint& paint) {
-                 return paint.rows == listed;
-               }).has_value());
+        !popup.isEmpty() && (listed == 0 ? !waitForPaint(
+                                               desk, nullptr, [](const Paint&) { return true; },
+                                               std::chrono::milliseconds(1000))
+                                         : waitForPaint(desk, nullptr, [&](const Paint& paint) {
+                                             return paint.rows == listed;
+                                           }).has_value());
     if (!shown) {
       std::fprintf(stderr, "the pop-up did not show the list of %d clips\n", listed);
       return 1;
@@ -241,20 +241,27 @@ int main(int argc, char** argv) {
     const int x = popup.right() - 5;
     const int top = popup.top() + 100;
     const int bottom = popup.bottom() - 2;
-    test::runTool("xdotool", {"mousemove", QString::number(x), QString::number(top), "mousedown", "1"});
+    test::runTool("xdotool",
+                  {"mousemove", QString::number(x), QString::number(top), "mousedown", "1"});
     int lastDrawn = 0;
     for (int y = top; y <= bottom; y += 2) {
       test::runTool("xdotool", {"mousemove", QString::number(x), QString::number(y)});
-      waitForPaint(desk, &owner, [&](const Paint& paint) {
-        lastDrawn = std::max(lastDrawn, paint.last);
-        return false;
-      }, std::chrono::milliseconds(5));
+      waitForPaint(
+          desk, &owner,
+          [&](const Paint& paint) {
+            lastDrawn = std::max(lastDrawn, paint.last);
+            return false;
+          },
+          std::chrono::milliseconds(5));
     }
     test::runTool("xdotool", {"mouseup", "1"});
-    waitForPaint(desk, &owner, [&](const Paint& paint) {
-      lastDrawn = std::max(lastDrawn, paint.last);
-      return false;
-    }, std::chrono::milliseconds(500));
+    waitForPaint(
+        desk, &owner,
+        [&](const Paint& paint) {
+          lastDrawn = std::max(lastDrawn, paint.last);
+          return false;
+        },
+        std::chrono::milliseconds(500));
     if (lastDrawn != listed - 1) {
       std::fprintf(stderr, "the list was not scrolled through (last row drawn %d of %d)\n",
                    lastDrawn, listed);

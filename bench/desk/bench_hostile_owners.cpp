@@ -11,8 +11,8 @@
 //     INCR transfer;
 //   - the growth of the program's peak resident memory while it takes in the
 //     100 MB text, beside the text's bytes (<= 3).
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRect>
 
 #include <chrono>
@@ -174,7 +174,8 @@ double peakResidentBytes(pid_t pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
   return 0;
 }
 
@@ -242,13 +243,13 @@ int main(int argc, char** argv) {
     report("an owner that never answers", openTimes(desktop, [] {}));
   }
   {
-    auto owner = std::make_unique<test::ClipboardOwner>(
-        test::ClipboardOwner::Pacing{.pieceBytes = 4096, .pieceDelay = std::chrono::milliseconds(20)});
+    auto owner = std::make_unique<test::ClipboardOwner>(test::ClipboardOwner::Pacing{
+        .pieceBytes = 4096, .pieceDelay = std::chrono::milliseconds(20)});
     owner->offer(textTargets(shared(Bytes(20u << 20, 'd'))));
     int served = 0;
     report("an owner that dies in the middle of a transfer", openTimes(desktop, [&] {
              if (!owner) return;
-             serving(*owner)();
+             serving (*owner)();
              if (++served == 200) owner.reset();  // its connection closes mid-transfer
            }));
   }

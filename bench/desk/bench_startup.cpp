@@ -41,7 +41,9 @@ using bench::TracedProgram;
 constexpr int kStarts = 7;
 
 // Windows come and go while the tree is walked: their errors are expected.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // A viewable window whose class name is `name`, or 0.
 Window findViewable(Display* display, Window parent, const QByteArray& name) {
@@ -120,10 +122,10 @@ std::optional<double> timeStart(Desktop& desktop, TracedProgram& program, const 
   }
   const std::optional<Paint> top =
       program.waitForPaint([](const Paint& paint) { return paint.rows > 0 && paint.first == 0; });
-  const bool whole = top && (top->rows == listed ||
-                             program.waitForPaint([&](const Paint& paint) {
-                               return paint.rows == listed;
-                             }).has_value());
+  const bool whole =
+      top &&
+      (top->rows == listed ||
+       program.waitForPaint([&](const Paint& paint) { return paint.rows == listed; }).has_value());
   program.stop();
   desktop.waitGone(name);
   if (!whole) {
@@ -151,15 +153,16 @@ int main(int argc, char** argv) {
   int listed = 0;
   for (const bench::StoredText& text : texts) listed += text.listed ? 1 : 0;
   TracedProgram reference(QStringLiteral(STARTUP_REFERENCE));
-  const QByteArray referenceName = QFileInfo(QStringLiteral(STARTUP_REFERENCE)).fileName().toLocal8Bit();
+  const QByteArray referenceName =
+      QFileInfo(QStringLiteral(STARTUP_REFERENCE)).fileName().toLocal8Bit();
 
   std::vector<double> deskTimes, referenceTimes;
   for (int round = 0; round <= kStarts; ++round) {
     const std::optional<double> ofReference = timeStart(desktop, reference, referenceName, 50);
     const std::optional<double> ofDesk = timeStart(desktop, desk, "quillet_desk", listed);
     if (!ofReference || !ofDesk) return 1;
-    std::fprintf(stderr, "start %d: reference %.1f ms, quillet_desk %.1f ms\n", round,
-                 *ofReference, *ofDesk);
+    std::fprintf(stderr, "start %d: reference %.1f ms, quillet_desk %.1f ms\n", round, *ofReference,
+                 *ofDesk);
     // The first round warms up.
     if (round == 0) continue;
     referenceTimes.push_back(*ofReference);

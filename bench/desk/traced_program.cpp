@@ -34,7 +34,9 @@ TracedProgram::TracedProgram(const QString& program)
   QFile(program_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TracedProgram::~TracedProgram() { stop(); }
+TracedProgram::~TracedProgram() {
+  stop();
+}
 
 QString TracedProgram::databaseFolder() const {
   return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database");
@@ -100,8 +102,8 @@ std::vector<Paint> TracedProgram::newPaints() {
     const QByteArray line = partial_.left(end);
     partial_.remove(0, end + 1);
     Paint paint;
-    if (std::sscanf(line.constData(), "list-paint %lld rows=%d drawn=%d-%d", &paint.ns,
-                    &paint.rows, &paint.first, &paint.last) == 4)
+    if (std::sscanf(line.constData(), "list-paint %lld rows=%d drawn=%d-%d", &paint.ns, &paint.rows,
+                    &paint.first, &paint.last) == 4)
       paints.push_back(paint);
   }
   return paints;
@@ -126,7 +128,8 @@ double TracedProgram::residentBytes() const {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
   return 0;
 }
 

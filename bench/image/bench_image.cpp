@@ -46,9 +46,9 @@ using quillet::bench::median;
 using quillet::bench::photo;
 using quillet::bench::pngOf;
 using quillet::bench::prepareWithDefaults;
+using quillet::bench::reportRatio;
 using quillet::bench::screenshot;
 using quillet::bench::WebpSizes;
-using quillet::bench::reportRatio;
 
 double millisecondsOf(const std::function<void()>& work) {
   QElapsedTimer timer;

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     navigator->pop();
     list = navigator->currentPage();
     firstPaint.watch(list);
-    complete = complete && waitUntil([&] { return firstPaint.painted(); }, std::chrono::seconds(10));
+    complete =
+        complete && waitUntil([&] { return firstPaint.painted(); }, std::chrono::seconds(10));
     back.push_back(firstPaint.milliseconds());
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
   }

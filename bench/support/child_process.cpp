@@ -53,7 +53,8 @@ void ChildProcess::write(const QByteArray& command) {
 bool ChildProcess::next(const QByteArray& prefix, QByteArray* line, Clock::time_point* at) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   while (!take(prefix, line, at)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !readAvailable(int(left.count()))) return false;
   }
   return true;

@@ -8,7 +8,9 @@
 namespace quillet::bench {
 
 namespace {
-QString number(double value) { return QString::number(value, 'g', 4); }
+QString number(double value) {
+  return QString::number(value, 'g', 4);
+}
 }  // namespace
 
 bool reportRatio(const QString& figure, double value, double reference, const QString& unit,

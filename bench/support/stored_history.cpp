@@ -28,8 +28,8 @@ std::vector<StoredText> makeTexts() {
       text += words[random() % std::size(words)];
       text += ' ';
     }
-    texts.push_back({QString::fromStdString(text).left(length).toStdString(), i % 50 != 7,
-                     i % 333 == 5});
+    texts.push_back(
+        {QString::fromStdString(text).left(length).toStdString(), i % 50 != 7, i % 333 == 5});
   }
   return texts;
 }

@@ -318,8 +318,8 @@ bool SyncBench::largeCloudClip(const QString& program) {
       added = bench::peakResidentBytes() - before;
       // Arrived means stored whole: the figure of a clip that stopped on the
       // way would be the figure of a smaller one.
-      complete = complete && countClips(*database) == 2 &&
-                 largestContentBytes(*database) == kTextBytes;
+      complete =
+          complete && countClips(*database) == 2 && largestContentBytes(*database) == kTextBytes;
     }
     sync_->stopObserving();
   }

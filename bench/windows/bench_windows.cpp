@@ -84,8 +84,8 @@ bool measureClipboardChange(ChildProcess& owner, ChildProcess& host) {
   }
   return quillet::bench::reportRatio(
       QStringLiteral("Wine: clipboard change to the app's change callback (median)"),
-      quillet::bench::median(hostTimes), quillet::bench::median(listenerTimes), QStringLiteral("ms"),
-      2.0);
+      quillet::bench::median(hostTimes), quillet::bench::median(listenerTimes),
+      QStringLiteral("ms"), 2.0);
 }
 
 // The time of one read as the reader reports it ("read <ms> <bytes>"), or a
@@ -127,9 +127,9 @@ bool measureReadImage(ChildProcess& owner, ChildProcess& host, const QString& fo
     readerTimes.push_back(readerTime);
     hostTimes.push_back(hostTime);
   }
-  return quillet::bench::reportRatio(QStringLiteral("Wine: readImage of a 20 MB PNG (median)"),
-                                     quillet::bench::median(hostTimes),
-                                     quillet::bench::median(readerTimes), QStringLiteral("ms"), 1.5);
+  return quillet::bench::reportRatio(
+      QStringLiteral("Wine: readImage of a 20 MB PNG (median)"), quillet::bench::median(hostTimes),
+      quillet::bench::median(readerTimes), QStringLiteral("ms"), 1.5);
 }
 
 }  // namespace

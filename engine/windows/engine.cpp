@@ -63,8 +63,7 @@ Engine::Engine(EngineProject project, View* view)
     : project_(std::move(project)),
       view_(view),
       messenger_(queue_.poster()),
-      context_(std::make_unique<Context>(this)) {
-}
+      context_(std::make_unique<Context>(this)) {}
 
 Engine::~Engine() {
   // Plug-ins first, newest first: they use the messenger and the windows.
@@ -87,8 +86,8 @@ bool Engine::run() {
   }
   const std::string symbol =
       project_.entryPoint.empty() ? std::string(QUILLET_APP_ENTRY_SYMBOL) : project_.entryPoint;
-  auto entry =
-      reinterpret_cast<QuilletWindowsAppEntry>(reinterpret_cast<void*>(GetProcAddress(module_, symbol.c_str())));
+  auto entry = reinterpret_cast<QuilletWindowsAppEntry>(
+      reinterpret_cast<void*>(GetProcAddress(module_, symbol.c_str())));
   if (!entry) {
     std::fprintf(stderr, "The app module %ls has no entry point %s\n", path.c_str(),
                  symbol.c_str());

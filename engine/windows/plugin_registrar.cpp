@@ -6,8 +6,7 @@ namespace quillet::engine::windows {
 
 PluginRegistrar::PluginRegistrar(std::string name, codec::BinaryMessenger* messenger, HWND view,
                                  WindowProcDelegates* delegates)
-    : name_(std::move(name)), messenger_(messenger), view_(view), delegates_(delegates) {
-}
+    : name_(std::move(name)), messenger_(messenger), view_(view), delegates_(delegates) {}
 
 PluginRegistrar::~PluginRegistrar() {
   while (!plugins_.empty()) plugins_.pop_back();
@@ -30,8 +29,7 @@ int PluginRegistrar::registerTopLevelWindowProcDelegate(WindowProcDelegate deleg
 
 void PluginRegistrar::unregisterTopLevelWindowProcDelegate(int id) {
   delegates_->remove(id);
-  delegateIds_.erase(std::remove(delegateIds_.begin(), delegateIds_.end(), id),
-                     delegateIds_.end());
+  delegateIds_.erase(std::remove(delegateIds_.begin(), delegateIds_.end(), id), delegateIds_.end());
 }
 
 void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin) {

@@ -35,8 +35,8 @@ class Parser {
   static constexpr int kMaxDepth = 64;
 
   void skipSpace() {
-    while (at_ < input_.size() &&
-           (input_[at_] == ' ' || input_[at_] == '\t' || input_[at_] == '\n' || input_[at_] == '\r'))
+    while (at_ < input_.size() && (input_[at_] == ' ' || input_[at_] == '\t' ||
+                                   input_[at_] == '\n' || input_[at_] == '\r'))
       ++at_;
   }
 
@@ -179,12 +179,26 @@ class Parser {
       if (at_ >= input_.size()) return false;
       const char escape = input_[at_++];
       switch (escape) {
-        case '"': case '\\': case '/': out += escape; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+        case '\\':
+        case '/':
+          out += escape;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           std::uint32_t unit = 0;
           if (!hex4(unit)) return false;

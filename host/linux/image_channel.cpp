@@ -127,8 +127,7 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
 }
 
 // One read of the owner's text, of at most limit UTF-8 bytes.
-codec::MethodReply textOf(Reader& reader, std::uint64_t limit,
-                          Reader::Clock::time_point deadline) {
+codec::MethodReply textOf(Reader& reader, std::uint64_t limit, Reader::Clock::time_point deadline) {
   QStringList targets;
   if (auto early = ownersTargets(reader, targets, deadline)) return std::move(*early);
   for (const TextTarget& target : kTextTargets) {

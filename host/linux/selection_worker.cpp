@@ -7,8 +7,7 @@
 namespace quillet::host {
 
 SelectionWorker::SelectionWorker(std::chrono::milliseconds silence)
-    : reader_(silence), thread_([this] { run(); }) {
-}
+    : reader_(silence), thread_([this] { run(); }) {}
 
 SelectionWorker::~SelectionWorker() {
   {

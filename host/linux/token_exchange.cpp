@@ -103,8 +103,8 @@ const Curl* curl() {
         library.function<decltype(curl_slist_append)>("curl_slist_append"),
         library.function<decltype(curl_slist_free_all)>("curl_slist_free_all")};
     const bool complete = functions.globalInit && functions.easyInit && functions.easySetopt &&
-                          functions.easyPerform && functions.easyGetinfo &&
-                          functions.easyCleanup && functions.slistAppend && functions.slistFreeAll;
+                          functions.easyPerform && functions.easyGetinfo && functions.easyCleanup &&
+                          functions.slistAppend && functions.slistFreeAll;
     if (!complete) return nullptr;
     functions.globalInit(CURL_GLOBAL_DEFAULT);
     return &functions;

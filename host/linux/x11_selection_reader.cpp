@@ -34,8 +34,7 @@ constexpr std::size_t kMessageHeadRoom = 16;
 }  // namespace
 
 X11SelectionReader::X11SelectionReader(std::chrono::milliseconds silence)
-    : silence_(silence), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-}
+    : silence_(silence), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 X11SelectionReader::~X11SelectionReader() {
   if (display_) {
@@ -48,13 +47,15 @@ X11SelectionReader::~X11SelectionReader() {
 void X11SelectionReader::interrupt() {
   interrupted_ = true;
   const std::uint64_t one = 1;
-  if (wakeFd_ >= 0) [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
+  if (wakeFd_ >= 0) [[maybe_unused]]
+    const auto written = write(wakeFd_, &one, sizeof one);
 }
 
 void X11SelectionReader::clearInterrupt() {
   interrupted_ = false;
   std::uint64_t count = 0;
-  if (wakeFd_ >= 0) [[maybe_unused]] const auto taken = ::read(wakeFd_, &count, sizeof count);
+  if (wakeFd_ >= 0) [[maybe_unused]]
+    const auto taken = ::read(wakeFd_, &count, sizeof count);
 }
 
 bool X11SelectionReader::open() {

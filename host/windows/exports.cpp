@@ -19,8 +19,8 @@ extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
     return -kErrorInvalidParameter;
   try {
     const auto settings = quillet::host::LoadHostSettings();
-    const auto url = settings ? quillet::engine::windows::toUtf16(settings->tokenEndpoint)
-                              : std::nullopt;
+    const auto url =
+        settings ? quillet::engine::windows::toUtf16(settings->tokenEndpoint) : std::nullopt;
     if (!url) return -kErrorWinHttpInvalidUrl;
     return quillet::host::ExchangeToken(*url, body, bodyLength, reply, capacity, replyLength);
   } catch (...) {

@@ -11,8 +11,7 @@
 
 namespace quillet::host {
 
-HostWindow::HostWindow(const engine::windows::EngineProject& project) : project(project) {
-}
+HostWindow::HostWindow(const engine::windows::EngineProject& project) : project(project) {}
 
 HostWindow::~HostWindow() {
   // After a WM_DESTROY this finds nothing left to do; when the message loop

@@ -29,10 +29,9 @@ HICON HostWindow::TrayIconFor(bool light, std::size_t frame) {
   if (frame > 3) return nullptr;
   HICON& cell = trayIconCache[light ? 1 : 0][frame];
   if (!cell) {
-    cell = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                         MAKEINTRESOURCEW(kTrayIconResources[light ? 1 : 0][frame]),
-                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                         GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    cell = static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kTrayIconResources[light ? 1 : 0][frame]),
+        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   }
   return cell;
 }
@@ -75,10 +74,9 @@ void HostWindow::ShowTrayMenu(POINT point) {
 
   HWND window = WindowHandle();
   SetForegroundWindow(window);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY |
-                               TPM_RIGHTBUTTON,
-                     point.x, point.y, 0, window, nullptr));
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x,
+      point.y, 0, window, nullptr));
   DestroyMenu(menu);
   PostMessageW(window, WM_NULL, 0, 0);
 

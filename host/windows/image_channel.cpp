@@ -82,9 +82,9 @@ std::vector<std::uint8_t> toUtf8(const wchar_t* text, std::size_t length, std::s
   std::size_t written = 0;
   forEachPiece(text, length, [&](const wchar_t* piece, int count) {
     const int room = int(std::min<std::size_t>(utf8.size() - written, 0x7fffffff));
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, piece, count,
-                                          reinterpret_cast<char*>(utf8.data() + written), room,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, piece, count,
+                            reinterpret_cast<char*>(utf8.data() + written), room, nullptr, nullptr);
     written += std::size_t(bytes);
     return bytes;
   });
@@ -237,7 +237,8 @@ void WriteClipboardImage(HWND window, UINT pngFormat, const codec::Value& argume
   if (!images) return result.error("invalid_image", "Expected PNG and DIB image bytes");
 
   GlobalBlock dib(CopyToMovableMemory(*images->dib));
-  if (!dib.get()) return result.error("clipboard_write_failed", "Could not allocate clipboard data");
+  if (!dib.get())
+    return result.error("clipboard_write_failed", "Could not allocate clipboard data");
   // Without memory for it the PNG is simply not offered.
   GlobalBlock png(CopyToMovableMemory(*images->png));
 

@@ -11,7 +11,8 @@ namespace {
 
 std::wstring settingsFilePath() {
   std::wstring named(32768, L'\0');
-  const DWORD length = GetEnvironmentVariableW(L"QUILLET_SETTINGS", named.data(), DWORD(named.size()));
+  const DWORD length =
+      GetEnvironmentVariableW(L"QUILLET_SETTINGS", named.data(), DWORD(named.size()));
   if (length > 0 && length < named.size()) return named.substr(0, length);
   std::wstring program(32768, L'\0');
   const DWORD programLength = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));

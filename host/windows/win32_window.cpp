@@ -158,7 +158,6 @@ bool Win32Window::OnWindowCreated() {
   return true;
 }
 
-void Win32Window::OnWindowDestroyed() {
-}
+void Win32Window::OnWindowDestroyed() {}
 
 }  // namespace quillet::host

@@ -9,7 +9,8 @@ void handleHotKeyCall(HotKeyRegistry& registry, const codec::MethodCall& call,
   if (call.method == "register") {
     const auto request = readHotKeyRequest(call.arguments);
     if (!request)
-      return result.error(kBadArguments, "Expected identifier, key, modifiers and scope \"system\"");
+      return result.error(kBadArguments,
+                          "Expected identifier, key, modifiers and scope \"system\"");
     registry.registerHotKey(*request, result);
   } else if (call.method == "unregister") {
     const auto identifier = stringArgument(call.arguments, "identifier");

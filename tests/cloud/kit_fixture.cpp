@@ -44,8 +44,7 @@ bool EventLog::waitForCount(std::size_t count) {
 }
 
 KitTest::KitTest(quillet::test::CloudEmulator::Options options)
-    : emulator_(std::make_unique<quillet::test::CloudEmulator>(options)) {
-}
+    : emulator_(std::make_unique<quillet::test::CloudEmulator>(options)) {}
 
 KitTest::~KitTest() {
   stopKit();

@@ -62,10 +62,10 @@ TEST(StorageRepliesTest, ListNamesEveryObjectAndFolderOrIsRefused) {
   EXPECT_EQ(readStorageList(parseJson("{}")).items, QStringList());
 
   // An entry that names nothing would stand for the bucket's root.
-  for (const char* json : {R"({"items":[{"name":""}]})", R"({"items":[{}]})",
-                           R"({"items":["img/x"]})", R"({"items":"img/x"})",
-                           R"({"prefixes":["/"]})", R"({"prefixes":[3]})",
-                           R"({"nextPageToken":5})", R"("list")"})
+  for (const char* json :
+       {R"({"items":[{"name":""}]})", R"({"items":[{}]})", R"({"items":["img/x"]})",
+        R"({"items":"img/x"})", R"({"prefixes":["/"]})", R"({"prefixes":[3]})",
+        R"({"nextPageToken":5})", R"("list")"})
     EXPECT_EQ(refusal(readStorageList, json), "invalid-response") << json;
 }
 
@@ -82,8 +82,7 @@ TEST(AuthRepliesTest, TokenAnswers) {
 
   // A lifetime that is no sensible count of seconds is the usual hour.
   for (const char* lifetime : {R"("0")", R"("-60")", R"("99999999999999999999")",
-                               R"("9223372036854775807")", R"("soon")", "null", "7200.5"})
-  {
+                               R"("9223372036854775807")", R"("soon")", "null", "7200.5"}) {
     const QByteArray json = QByteArray(R"({"id_token":"i","expires_in":)") + lifetime + "}";
     EXPECT_EQ(readRefreshReply(parseJson(json)).lifetimeSeconds, 3600) << lifetime;
   }
@@ -101,7 +100,8 @@ TEST(AuthRepliesTest, TokenAnswers) {
       {R"({"needConfirmation":true,"idToken":"i","refreshToken":"r"})",
        "account-exists-with-different-credential"},
   };
-  for (const auto& c : signInRefusals) EXPECT_EQ(refusal(readSignInReply, c.json), c.code) << c.json;
+  for (const auto& c : signInRefusals)
+    EXPECT_EQ(refusal(readSignInReply, c.json), c.code) << c.json;
   EXPECT_EQ(refusal(readRefreshReply, R"({"refresh_token":"r"})"), "invalid-response");
   EXPECT_EQ(refusal(readRefreshReply, R"("id_token")"), "invalid-response");
 }

@@ -27,7 +27,9 @@ TEST(StreamController, DeliversToEveryListenerUntilCancelled) {
 TEST(StreamController, DestroyedSubscriptionStopsDelivery) {
   StreamController<int> controller;
   int calls = 0;
-  { Subscription sub = controller.stream().listen([&](int) { ++calls; }); }
+  {
+    Subscription sub = controller.stream().listen([&](int) { ++calls; });
+  }
   controller.add(1);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(controller.hasListeners());
@@ -42,9 +44,11 @@ TEST(StreamController, ListenersMayCancelAndSubscribeDuringDelivery) {
     log.push_back(QStringLiteral("first %1").arg(v));
     second.cancel();  // a listener later in the list
     if (!late.isActive())
-      late = controller.stream().listen([&](int w) { log.push_back(QStringLiteral("late %1").arg(w)); });
+      late = controller.stream().listen(
+          [&](int w) { log.push_back(QStringLiteral("late %1").arg(w)); });
   });
-  second = controller.stream().listen([&](int v) { log.push_back(QStringLiteral("second %1").arg(v)); });
+  second =
+      controller.stream().listen([&](int v) { log.push_back(QStringLiteral("second %1").arg(v)); });
   controller.add(1);
   controller.add(2);
   EXPECT_EQ(log, (std::vector<QString>{"first 1", "first 2", "late 2"}));

@@ -33,7 +33,8 @@ struct LiveCounter {
 class UnhandledErrors {
  public:
   UnhandledErrors() {
-    setUnhandledErrorHandler([this](std::exception_ptr e) { messages.push_back(describeError(e)); });
+    setUnhandledErrorHandler(
+        [this](std::exception_ptr e) { messages.push_back(describeError(e)); });
   }
   ~UnhandledErrors() { setUnhandledErrorHandler({}); }
   std::vector<QString> messages;
@@ -77,7 +78,9 @@ TEST(Task, SynchronousCompletionIsReadyAtOnce) {
   EXPECT_EQ(task.result(), QStringLiteral("now"));
 }
 
-TEST(Task, NestedAwaitsPassValuesUp) { EXPECT_EQ(waitFor(sumOfNested(50)), 51); }
+TEST(Task, NestedAwaitsPassValuesUp) {
+  EXPECT_EQ(waitFor(sumOfNested(50)), 51);
+}
 
 TEST(Task, LongChainOfAwaitersResumesWithoutGrowingTheStack) {
   // The innermost task ends from the event loop; each awaiter resumes the next
@@ -181,14 +184,15 @@ TEST(Task, BackgroundWorkRunsOffTheLoopAndResumesOnIt) {
   const auto loopThread = std::this_thread::get_id();
   auto body = [&]() -> Task<bool> {
     auto workerThread = co_await runInBackground([] { return std::this_thread::get_id(); });
-    co_return workerThread != loopThread && std::this_thread::get_id() == loopThread;
+    co_return workerThread != loopThread&& std::this_thread::get_id() == loopThread;
   };
   EXPECT_TRUE(waitFor(body()));
 }
 
 TEST(Task, BackgroundFailureKeepsItsType) {
   auto body = []() -> Task<int> {
-    co_return co_await runInBackground([]() -> int { throw FormatError(QStringLiteral("bad bytes")); });
+    co_return co_await runInBackground(
+        []() -> int { throw FormatError(QStringLiteral("bad bytes")); });
   };
   try {
     waitFor(body());

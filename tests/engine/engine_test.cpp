@@ -92,10 +92,8 @@ TEST(EngineTest, ReportsAModuleOrEntryPointItCannotRun) {
     std::string diagnostic;
   };
   const Case cases[] = {
-      {"missing module", "data/no_such_module.so", "",
-       "Unable to load the app module "},
-      {"missing entry point", ENGINE_TEST_APP, "NoSuchEntry",
-       "has no entry point NoSuchEntry"},
+      {"missing module", "data/no_such_module.so", "", "Unable to load the app module "},
+      {"missing entry point", ENGINE_TEST_APP, "NoSuchEntry", "has no entry point NoSuchEntry"},
       {"entry point that throws", ENGINE_TEST_APP, "QuilletAppThrowingEntry",
        "The app module's entry point failed: entry failed"},
   };

@@ -16,9 +16,9 @@
 // as few trips as the checks allow.
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QHash>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -94,8 +94,9 @@ class LoopbackCloud : public QObject {
       const QByteArray target = head.left(head.indexOf('\n')).split(' ').value(1);
       if (head.contains("text/event-stream")) {
         // The stream ends with the connection: the kit reconnects.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
-                      "Connection: close\r\n\r\n");
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+            "Connection: close\r\n\r\n");
         socket->write(std::exchange(stream_, QByteArray()));
         socket->write(QByteArray("\n\nevent: put\ndata: {\"path\":\"/") + kEndKey +
                       "\",\"data\":1}\n\n");
@@ -112,9 +113,10 @@ class LoopbackCloud : public QObject {
         body = R"({"id_token":"id2","refresh_token":"refresh","expires_in":"3600"})";
       // Reads of single nodes find nothing; writes are taken as they come.
       if (head.startsWith("PUT") || head.startsWith("PATCH")) body = request;
-      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nETag: \"fuzz\"\r\n"
-                    "Content-Length: " +
-                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+      socket->write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nETag: \"fuzz\"\r\n"
+          "Content-Length: " +
+          QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
   }
 
@@ -160,8 +162,7 @@ Setup& setup() {
     waitFor(app->auth().signInWithCredential({QStringLiteral("google-id-token"), {}}));
     QDir().mkpath(s->home.path() + QStringLiteral("/db"));
     s->database = waitFor(quillet::Database::open(s->home.path() + QStringLiteral("/db"),
-                                                  QStringLiteral("default"),
-                                                  quillet::appSchema()));
+                                                  QStringLiteral("default"), quillet::appSchema()));
     s->preferences =
         std::make_unique<quillet::Preferences>(s->home.path() + QStringLiteral("/preferences.ini"));
     s->cloudSync = std::make_shared<quillet::CloudSyncSwitch>(app, *s->preferences);

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // event must give the same value.
       if (parsed.kind == quillet::cloud::DatabaseEvent::Kind::Put ||
           parsed.kind == quillet::cloud::DatabaseEvent::Kind::Patch) {
-        const quillet::cloud::DatabaseEvent inPlace = quillet::cloud::parseDatabaseEvent(std::move(event));
+        const quillet::cloud::DatabaseEvent inPlace =
+            quillet::cloud::parseDatabaseEvent(std::move(event));
         if (inPlace.data != parsed.data || inPlace.path != parsed.path) std::abort();
       }
       const QByteArray text = quillet::cloud::toJson(parsed.data);

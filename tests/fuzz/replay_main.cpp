@@ -36,7 +36,8 @@ QByteArray mutate(QByteArray input, QRandomGenerator& random) {
         input.truncate(at);
         break;
       case 2:  // insert random bytes
-        for (int n = random.bounded(16); n > 0; --n) input.insert(at, static_cast<char>(random.bounded(256)));
+        for (int n = random.bounded(16); n > 0; --n)
+          input.insert(at, static_cast<char>(random.bounded(256)));
         break;
       default:  // duplicate a piece
         input.insert(at, input.mid(at, random.bounded(64)));

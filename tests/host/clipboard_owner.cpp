@@ -29,8 +29,7 @@ void notify(Display* display, const XSelectionRequestEvent& request, Atom proper
 
 }  // namespace
 
-ClipboardOwner::ClipboardOwner() : ClipboardOwner(Pacing{}) {
-}
+ClipboardOwner::ClipboardOwner() : ClipboardOwner(Pacing{}) {}
 
 ClipboardOwner::ClipboardOwner(Pacing pacing) : pacing_(pacing) {
   display_ = XOpenDisplay(nullptr);

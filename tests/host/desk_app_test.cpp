@@ -66,9 +66,8 @@ QImage blockImage() {
 // swapped fails.
 testing::AssertionResult samePicture(const QImage& original, const QImage& copy) {
   if (copy.size() != original.size())
-    return testing::AssertionFailure()
-           << "size " << copy.width() << "x" << copy.height() << ", not " << original.width()
-           << "x" << original.height();
+    return testing::AssertionFailure() << "size " << copy.width() << "x" << copy.height()
+                                       << ", not " << original.width() << "x" << original.height();
   int compared = 0;
   for (int y = 2; y < original.height() - 2; ++y)
     for (int x = 2; x < original.width() - 2; ++x) {
@@ -81,9 +80,8 @@ testing::AssertionResult samePicture(const QImage& original, const QImage& copy)
       const QRgb got = copy.pixel(x, y);
       if (std::abs(qRed(got) - qRed(wanted)) > 4 || std::abs(qGreen(got) - qGreen(wanted)) > 4 ||
           std::abs(qBlue(got) - qBlue(wanted)) > 4)
-        return testing::AssertionFailure()
-               << "pixel " << x << "," << y << " is #" << std::hex << (got & 0xffffff)
-               << ", not #" << (wanted & 0xffffff);
+        return testing::AssertionFailure() << "pixel " << x << "," << y << " is #" << std::hex
+                                           << (got & 0xffffff) << ", not #" << (wanted & 0xffffff);
     }
   if (compared < original.width() * original.height() / 2)
     return testing::AssertionFailure() << "too few flat pixels to compare";
@@ -193,8 +191,9 @@ TEST_F(DeskAppTest, ScreenshotOfThePopupAndTheContextMenuAtThePointer) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(clipboard_.offer("image/png", pngOf(gradientImage())));
   ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
-  ASSERT_NO_FATAL_FAILURE(copyText("Ideas for the launch: short video, a blog post and a "
-                                   "newsletter to everyone who signed up last year"));
+  ASSERT_NO_FATAL_FAILURE(
+      copyText("Ideas for the launch: short video, a blog post and a "
+               "newsletter to everyone who signed up last year"));
   ASSERT_NO_FATAL_FAILURE(copyText("https://example.com/quarterly-report"));
   ASSERT_TRUE(clipboard_.offer("image/png", pngOf(blockImage())));
   ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));
@@ -306,8 +305,7 @@ TEST_F(DeskAppTest, TheMainMenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(start(language));
     const QRect popup = openPopup();
     ASSERT_FALSE(popup.isEmpty());
-    const QRect menu =
-        openMenuAt(popupMenuButton(popup), 1);
+    const QRect menu = openMenuAt(popupMenuButton(popup), 1);
     ASSERT_FALSE(menu.isEmpty());
     // Three items of 48 pixels.
     EXPECT_GE(menu.height(), 3 * 48);
@@ -350,8 +348,7 @@ TEST_F(DeskAppTest, AnEditIsStoredHoweverTheProgramIsEnded) {
     // debug lines tell; the click is repeated until the page is open).
     const QRect popup = openPopup();
     ASSERT_FALSE(popup.isEmpty());
-    ASSERT_FALSE(
-        openMenuAt(popup.topLeft() + QPoint(popup.width() / 2, kFirstRowY), 3).isEmpty());
+    ASSERT_FALSE(openMenuAt(popup.topLeft() + QPoint(popup.width() / 2, kFirstRowY), 3).isEmpty());
     runTool("xdotool", {"key", "--clearmodifiers", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(pollUntil([&] {
       clickAt(popup.topLeft() + QPoint(popup.width() / 2, popup.height() / 2), 1);
@@ -393,9 +390,8 @@ TEST_F(DeskAppTest, AnImageCopiedDuringTheTextReadIsNeverStoredAsText) {
     owner.kill();
     owner.waitForFinished(5000);
   });
-  ASSERT_TRUE(pollUntil([&] {
-    return owner.waitForReadyRead(50) || owner.state() == QProcess::NotRunning;
-  }));
+  ASSERT_TRUE(pollUntil(
+      [&] { return owner.waitForReadyRead(50) || owner.state() == QProcess::NotRunning; }));
   ASSERT_EQ(owner.readLine(), "owned\n");
   // The image is taken in.
   ASSERT_TRUE(pollUntil([&] { return top().payloadType == 1; }));

@@ -86,9 +86,9 @@ class SecondDisplay {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", name_);
     tray_.setProcessEnvironment(environment);
-    tray_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                           "200", "--heighttype", "pixel", "--height", "30", "--transparent",
-                           "false"});
+    tray_.start("trayer",
+                {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                 "--heighttype", "pixel", "--height", "30", "--transparent", "false"});
   }
   ~SecondDisplay() {
     for (QProcess* process : {&tray_, &server_}) {
@@ -124,10 +124,12 @@ class DeskSyncTest : public testing::Test {
   }
 
   std::unique_ptr<InstalledDesk> startDevice(const QString& display) {
-    auto desk = std::make_unique<InstalledDesk>(QStringLiteral(QUILLET_APP_MODULE),
-                                                settingsFor(emulator_));
+    auto desk =
+        std::make_unique<InstalledDesk>(QStringLiteral(QUILLET_APP_MODULE), settingsFor(emulator_));
     QStringList environment = browser_->environment();
-    environment << "DISPLAY=" + display << "LANGUAGE=en_US" << "LANG=en_US.UTF-8" << "LC_ALL=";
+    environment << "DISPLAY=" + display << "LANGUAGE=en_US"
+                << "LANG=en_US.UTF-8"
+                << "LC_ALL=";
     desk->start(environment, {}, true);
     return desk;
   }
@@ -139,8 +141,7 @@ class DeskSyncTest : public testing::Test {
     ScopedEnv onDisplay("DISPLAY", display.toUtf8());
     const QRect popup = openPopup();
     ASSERT_FALSE(popup.isEmpty()) << "no pop-up on " << display.toStdString();
-    const QRect menu =
-        openMenuAt(popupMenuButton(popup), 1);
+    const QRect menu = openMenuAt(popupMenuButton(popup), 1);
     ASSERT_FALSE(menu.isEmpty());
     // "Setting" is the first item of the menu.
     clickAt(menu.topLeft() + QPoint(menu.width() / 2, 24), 1);
@@ -148,21 +149,30 @@ class DeskSyncTest : public testing::Test {
     // The Account tab and its sign-in button, until the browser has been
     // opened: a press while a sign-in runs is ignored.
     const int browsersBefore = browser_->startCount();
-    ASSERT_TRUE(pollUntil([&] {
-      clickAt(popup.topLeft() + QPoint(kAccountTabX, kTabsY), 1);
-      clickAt(popup.topLeft() + kSignInButton, 1);
-      return pollUntil([&] { return browser_->startCount() > browsersBefore; }, 3s);
-    }, 60s)) << "the sign-in did not open the browser";
+    ASSERT_TRUE(pollUntil(
+        [&] {
+          clickAt(popup.topLeft() + QPoint(kAccountTabX, kTabsY), 1);
+          clickAt(popup.topLeft() + kSignInButton, 1);
+          return pollUntil([&] { return browser_->startCount() > browsersBefore; }, 3s);
+        },
+        60s))
+        << "the sign-in did not open the browser";
 
     // The Sync tab, until it is shown (its switch is there) with the account
     // in its account row (no "Sign In…" button at its end); then its switch.
     const unsigned long window = visibleWindows("QuilletTrayPopup").value(0);
-    ASSERT_TRUE(pollUntil([&] {
-      clickAt(popup.topLeft() + QPoint(kSyncTabX, kTabsY), 1);
-      return pollUntil([&] {
-        return darkShare(window, kSyncSwitchArea) > 0.1 && darkShare(window, kSyncSignInButton) == 0;
-      }, 2s);
-    }, 60s)) << "the sign-in did not complete";
+    ASSERT_TRUE(pollUntil(
+        [&] {
+          clickAt(popup.topLeft() + QPoint(kSyncTabX, kTabsY), 1);
+          return pollUntil(
+              [&] {
+                return darkShare(window, kSyncSwitchArea) > 0.1 &&
+                       darkShare(window, kSyncSignInButton) == 0;
+              },
+              2s);
+        },
+        60s))
+        << "the sign-in did not complete";
     clickAt(popup.topLeft() + kSyncSwitch, 1);
     // Once on, the program puts what is copied into the cloud.
     const QString probe = "probe on " + display;
@@ -173,8 +183,8 @@ class DeskSyncTest : public testing::Test {
 
   // The share of dark pixels in that part of the window now.
   static double darkShare(unsigned long window, const QRect& area) {
-    const QImage shot = QImage::fromData(
-        runTool("import", {"-window", QString::number(window), "png:-"}), "PNG");
+    const QImage shot =
+        QImage::fromData(runTool("import", {"-window", QString::number(window), "png:-"}), "PNG");
     if (shot.isNull()) return -1;
     int dark = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -219,8 +229,9 @@ TEST_F(DeskSyncTest, SignedInWithTheBrowserOnTwoDevicesAClipCopiedOnOneShowsOnTh
     ASSERT_TRUE(pollUntil([&] { return cloudHolds("copied on device B"); }));
     clipboard_.end();
   }
-  EXPECT_TRUE(pollUntil([&] { return deskA_->storedClips().value(0).content == "copied on device B"; }))
-      << "device A's list did not get the clip";
+  EXPECT_TRUE(pollUntil([&] {
+    return deskA_->storedClips().value(0).content == "copied on device B";
+  })) << "device A's list did not get the clip";
 }
 
 }  // namespace

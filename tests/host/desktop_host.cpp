@@ -165,8 +165,7 @@ bool ClipboardOffers::offer(const QString& target, const QByteArray& data) {
   file.write(data);
   file.close();
   auto owner = std::make_unique<QProcess>();
-  owner->start("xclip",
-               {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.fileName()});
+  owner->start("xclip", {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.fileName()});
   owner->waitForStarted();
   owners_.push_back(std::move(owner));
   return waitUntil([&] {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QImage>
 #include <QLocalServer>
 #include <QProcess>
 #include <QRect>

@@ -95,8 +95,7 @@ TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   const QList<QByteArray> screen = runTool("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
   const auto expected =
-      host::PlacePopupNearTray({iconRect.left(), iconRect.top(),
-                                iconRect.left() + iconRect.width(),
+      host::PlacePopupNearTray({iconRect.left(), iconRect.top(), iconRect.left() + iconRect.width(),
                                 iconRect.top() + iconRect.height()},
                                {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
   ASSERT_TRUE(expected);
@@ -552,9 +551,8 @@ TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheT
   ASSERT_TRUE(host.isStarted());
   unsigned long popup = 0;
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
-  const auto expected =
-      host::PlacePopupNearTray(host::TrayAnchor(std::nullopt, pointerX, pointerY),
-                               {0, 0, 1024, 768}, 96);
+  const auto expected = host::PlacePopupNearTray(host::TrayAnchor(std::nullopt, pointerX, pointerY),
+                                                 {0, 0, 1024, 768}, 96);
   ASSERT_TRUE(expected);
   expectPlacedAt(popup, *expected);
   EXPECT_EQ(findWindow("quillet_desk", true), 0u) << "no tray, no icon";

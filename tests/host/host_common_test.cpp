@@ -479,17 +479,14 @@ TEST(TokenExchangeArguments, NullBuffersOnlyWithoutLength) {
     std::uint32_t capacity;
     bool valid;
   } cases[] = {
-      {buffer, 4, buffer, 4, true},
-      {nullptr, 0, buffer, 4, true},
-      {buffer, 4, nullptr, 0, true},
-      {nullptr, 1, buffer, 4, false},
-      {buffer, 4, nullptr, 1, false},
+      {buffer, 4, buffer, 4, true},   {nullptr, 0, buffer, 4, true},  {buffer, 4, nullptr, 0, true},
+      {nullptr, 1, buffer, 4, false}, {buffer, 4, nullptr, 1, false},
   };
   for (const Case& c : cases) {
     std::uint32_t replyLength = 99;
-    EXPECT_EQ(host::TokenExchangeArgumentsValid(c.body, c.bodyLength, c.reply, c.capacity,
-                                                &replyLength),
-              c.valid)
+    EXPECT_EQ(
+        host::TokenExchangeArgumentsValid(c.body, c.bodyLength, c.reply, c.capacity, &replyLength),
+        c.valid)
         << c.bodyLength << " " << c.capacity;
     EXPECT_EQ(replyLength, 0u);  // the caller never reads a stale count
   }

@@ -82,11 +82,11 @@ QList<StoredClip> InstalledDesk::storedClips() const {
                            "WHERE state = 0 ORDER BY timestamp DESC, id DESC",
                            -1, &statement, nullptr) == SQLITE_OK) {
       while (sqlite3_step(statement) == SQLITE_ROW)
-        clips.append({sqlite3_column_int64(statement, 0),
-                      QString::fromUtf8(
-                          reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
-                      sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
-                      sqlite3_column_int(statement, 4)});
+        clips.append(
+            {sqlite3_column_int64(statement, 0),
+             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))),
+             sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
+             sqlite3_column_int(statement, 4)});
     }
     sqlite3_finalize(statement);
   }

@@ -65,8 +65,7 @@ QJsonValue CloudEmulator::Reply::json() const {
   return document.array().at(0);
 }
 
-CloudEmulator::CloudEmulator() : CloudEmulator(Options()) {
-}
+CloudEmulator::CloudEmulator() : CloudEmulator(Options()) {}
 
 CloudEmulator::CloudEmulator(Options options) : options_(std::move(options)) {
   if (!dataDir_.isValid()) fail("no temporary folder for the data");

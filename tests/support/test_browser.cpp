@@ -73,8 +73,9 @@ TestBrowser::TestBrowser(const QByteArray& trustedKeyHash) {
 }
 
 QStringList TestBrowser::environment() const {
-  return {"XDG_CONFIG_DIRS=" + dir_.filePath("config"), "XDG_DATA_DIRS=" + dir_.filePath("share"),
-          "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "BROWSER=" + dir_.filePath("bin/test-browser")};
+  return {
+      "XDG_CONFIG_DIRS=" + dir_.filePath("config"), "XDG_DATA_DIRS=" + dir_.filePath("share"),
+      "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "BROWSER=" + dir_.filePath("bin/test-browser")};
 }
 
 TestBrowser::~TestBrowser() {

@@ -16,8 +16,7 @@ constexpr size_t kMinimumJournalBytes = 1 << 20;
 }  // namespace
 
 DatabaseJournal::DatabaseJournal(std::filesystem::path folder)
-    : snapshot_(folder / "database.json"), journal_(folder / "database.journal") {
-}
+    : snapshot_(folder / "database.json"), journal_(folder / "database.journal") {}
 
 DatabaseJournal::~DatabaseJournal() {
   if (file_) std::fclose(file_);

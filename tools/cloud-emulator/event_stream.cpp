@@ -15,8 +15,7 @@ EventStream::EventStream(Path path, StreamReader reader, std::chrono::millisecon
     : path_(std::move(path)),
       reader_(std::move(reader)),
       keepAlive_(keepAlive),
-      lastWrite_(std::chrono::steady_clock::now()) {
-}
+      lastWrite_(std::chrono::steady_clock::now()) {}
 
 void EventStream::queue(std::string_view event, std::string_view data) {
   pending_ += eventFrame(event, data);

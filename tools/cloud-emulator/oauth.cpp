@@ -79,8 +79,7 @@ AuthorizationRequest AuthorizationRequest::fromParams(
 }
 
 OAuthServer::OAuthServer(std::map<std::string, OAuthClient> clients, const TokenIssuer& issuer)
-    : clients_(std::move(clients)), issuer_(issuer) {
-}
+    : clients_(std::move(clients)), issuer_(issuer) {}
 
 bool OAuthServer::hasClient(const std::string& clientId) const {
   return clients_.count(clientId) != 0;

@@ -15,8 +15,7 @@ Services::Services(const EmulatorOptions& options, const std::filesystem::path& 
       accounts(under(stateFolder, "accounts.json"), issuer),
       database(stateFolder),
       objects(under(stateFolder, "objects")),
-      oauth(options.oauthClients, issuer) {
-}
+      oauth(options.oauthClients, issuer) {}
 
 void Services::cutStreams() {
   database.forEachStream([](EventStream& stream) { stream.cut(); });

@@ -14,8 +14,7 @@ constexpr char kGenerationClaim[] = "emulator_generation";
 }  // namespace
 
 TokenIssuer::TokenIssuer(std::string key, std::string projectId)
-    : key_(std::move(key)), projectId_(std::move(projectId)) {
-}
+    : key_(std::move(key)), projectId_(std::move(projectId)) {}
 
 std::string TokenIssuer::googleIdToken(const GoogleProfile& profile, const std::string& clientId,
                                        int64_t nowMs) const {

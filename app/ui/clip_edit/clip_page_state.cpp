@@ -56,8 +56,7 @@ ClipPageState::Save ClipPageState::pendingSave() const {
                  .payloadType = Clip::kPayloadText});
     return {Save::Kind::kReplace, std::move(edited)};
   }
-  if (titleChanged)
-    return {Save::Kind::kRetitle, clip_.copyWith({.title = storedTitle(title_)})};
+  if (titleChanged) return {Save::Kind::kRetitle, clip_.copyWith({.title = storedTitle(title_)})};
   return {};
 }
 

@@ -1,11 +1,11 @@
 // Copying clips back, the context menu of a row with its move-to-folder
 // dialog, links and opening a clip.
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QHBoxLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,16 +29,21 @@ namespace quillet {
 
 namespace {
 
-
 QString optionName(std::optional<MenuOption> option) {
   if (!option) return QStringLiteral("null");
   switch (*option) {
-    case MenuOption::copy: return QStringLiteral("MenuOption.copy");
-    case MenuOption::togglePin: return QStringLiteral("MenuOption.togglePin");
-    case MenuOption::openLink: return QStringLiteral("MenuOption.openLink");
-    case MenuOption::edit: return QStringLiteral("MenuOption.edit");
-    case MenuOption::moveToFolder: return QStringLiteral("MenuOption.moveToFolder");
-    case MenuOption::delete_: return QStringLiteral("MenuOption.delete");
+    case MenuOption::copy:
+      return QStringLiteral("MenuOption.copy");
+    case MenuOption::togglePin:
+      return QStringLiteral("MenuOption.togglePin");
+    case MenuOption::openLink:
+      return QStringLiteral("MenuOption.openLink");
+    case MenuOption::edit:
+      return QStringLiteral("MenuOption.edit");
+    case MenuOption::moveToFolder:
+      return QStringLiteral("MenuOption.moveToFolder");
+    case MenuOption::delete_:
+      return QStringLiteral("MenuOption.delete");
   }
   return {};
 }
@@ -98,8 +103,7 @@ QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect
   // The top-left corner at the pointer, moved back inside the window where
   // the menu would cross its end or bottom edge.
   const auto fit = [](int wanted, int size, int low, int high) {
-    return std::max(low + kMenuWindowMargin,
-                    std::min(wanted, high - kMenuWindowMargin - size));
+    return std::max(low + kMenuWindowMargin, std::min(wanted, high - kMenuWindowMargin - size));
   };
   return QPoint(fit(pointer.x(), menu.width(), window.left(), window.left() + window.width()),
                 fit(pointer.y(), menu.height(), window.top(), window.top() + window.height()));
@@ -212,7 +216,8 @@ void ClipListPageState::editClip(Clip clip) {
 Task<void> ClipListPageState::openUrl(QString link) {
   const QUrl url(link, QUrl::TolerantMode);
   if (!url.isValid()) {
-    appLogger().warning([&]() -> QString { return QStringLiteral("invalid url: ") + textForLog(link); });
+    appLogger().warning(
+        [&]() -> QString { return QStringLiteral("invalid url: ") + textForLog(link); });
     co_return;
   }
   try {

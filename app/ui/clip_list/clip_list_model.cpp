@@ -12,8 +12,7 @@ constexpr qsizetype kAccessibleTextBytes = 200;
 
 }  // namespace
 
-ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {
-}
+ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ClipListModel::resetTo(Snapshot snapshot) {
   beginResetModel();

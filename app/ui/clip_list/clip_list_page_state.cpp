@@ -90,7 +90,8 @@ Task<void> ClipListPageState::reloadPreferences() {
     preferences->reload();
   } catch (const std::exception& error) {
     // The last value stays; nothing to tell the user.
-    appLogger().debug(QStringLiteral("reloadPreferences failed: ") + QString::fromUtf8(error.what()));
+    appLogger().debug(QStringLiteral("reloadPreferences failed: ") +
+                      QString::fromUtf8(error.what()));
     co_return;
   }
   if (!self || !mounted_) co_return;
@@ -119,8 +120,8 @@ void ClipListPageState::setFolders(QList<Folder> list) {
       return folder.id() == *selectedFolderId;
     });
     if (!present) {
-      selectedFolderId = folders.isEmpty() ? std::nullopt
-                                           : std::optional<qint64>(folders.first().id());
+      selectedFolderId =
+          folders.isEmpty() ? std::nullopt : std::optional<qint64>(folders.first().id());
     }
   }
   Q_EMIT changed();

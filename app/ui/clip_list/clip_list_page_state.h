@@ -120,8 +120,8 @@ class ClipListPageState : public QObject, public ClipboardListener {
   // Whether liveClips has held the whole list yet: until then a filter that
   // leaves no row among the first rows proves nothing about the rest.
   bool wholeListCame() const { return wholeListCame_; }
-  int copiedIndex = -1;   // the row that shows the done mark
-  int hoveredIndex = -1;  // the hovered row
+  int copiedIndex = -1;                  // the row that shows the done mark
+  int hoveredIndex = -1;                 // the hovered row
   std::optional<ClipReop> clipRepo;      // made by initState()
   std::optional<FolderRepo> folderRepo;  // made by initState()
   QList<Folder> folders;                 // as the folder live list last gave it
@@ -129,11 +129,11 @@ class ClipListPageState : public QObject, public ClipboardListener {
   std::optional<qint64> selectedFolderId;
   SubscriptionHolder* folderSubscription = nullptr;
   std::shared_ptr<const SelfCopiedText> lastSelfCopied;
-  qint64 changeGeneration = 0;  // the clipboard-change counter
-  TextController searchController;  // the search field's text
-  QString searchText;               // the text the filter uses
-  Preferences* preferences = nullptr;  // fetched once, then kept
-  bool openDetailOnTap = false;  // a tap opens the clip instead of copying it
+  qint64 changeGeneration = 0;             // the clipboard-change counter
+  TextController searchController;         // the search field's text
+  QString searchText;                      // the text the filter uses
+  Preferences* preferences = nullptr;      // fetched once, then kept
+  bool openDetailOnTap = false;            // a tap opens the clip instead of copying it
   std::optional<QString> observedSyncUid;  // whose cloud changes the observers follow
   // Makes the edit page of a clip (app/ui/clip_edit); whoever makes the
   // screen sets it. editClip() pushes nothing while it is empty.

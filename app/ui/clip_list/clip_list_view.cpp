@@ -14,11 +14,11 @@
 #include <ctime>
 
 #include "app/l10n/app_localizations.h"
-#include "app/ui/support/ui_scope.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_row_delegate.h"
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
 #include "app/ui/support/lottie_animation.h"
+#include "app/ui/support/ui_scope.h"
 
 namespace quillet {
 namespace {
@@ -39,8 +39,7 @@ void tracePaint(int rows, int first, int last) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   std::fprintf(stderr, "list-paint %lld rows=%d drawn=%d-%d\n",
-               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows, first,
-               last);
+               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, rows, first, last);
   std::fflush(stderr);
 }
 

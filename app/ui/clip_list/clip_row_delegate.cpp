@@ -21,8 +21,7 @@ ClipRowDelegate::ClipRowDelegate(QObject* parent)
       // Until its view puts it in the language of the view's scope.
       dates_(std::make_unique<ClipDateFormat>(UiScope::localeOf(nullptr).toTag())),
       imageLabel_(UiScope::localizationsOf(nullptr).imageLabel()),
-      thumbnails_(std::make_unique<ClipThumbnailPainter>()) {
-}
+      thumbnails_(std::make_unique<ClipThumbnailPainter>()) {}
 
 ClipRowDelegate::~ClipRowDelegate() = default;
 

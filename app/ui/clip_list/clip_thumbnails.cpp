@@ -7,8 +7,7 @@
 namespace quillet {
 
 ClipThumbnails::ClipThumbnails(ImageLoad load, QWidget* view)
-    : load_(std::move(load)), view_(view) {
-}
+    : load_(std::move(load)), view_(view) {}
 
 ClipThumbnails::~ClipThumbnails() = default;
 

@@ -18,10 +18,10 @@
 #include "app/platform/clipboard_text.h"
 #include "app/platform/method_channel.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
-#include "app/util/logger.h"
-#include "core/awaitables.h"
-#include "app/util/preferences.h"
 #include "app/ui/support/snack_bar_host.h"
+#include "app/util/logger.h"
+#include "app/util/preferences.h"
+#include "core/awaitables.h"
 
 namespace quillet {
 
@@ -117,9 +117,8 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
 
   if (image && !image->isEmpty()) {
     // Past the last check: the image is stored even if the screen goes.
-    const ImageIntake intake =
-        co_await storeClipboardImage(services_->imageSync(), *clipRepo, selectedFolderId,
-                                    std::move(*image));
+    const ImageIntake intake = co_await storeClipboardImage(services_->imageSync(), *clipRepo,
+                                                            selectedFolderId, std::move(*image));
     if (intake == ImageIntake::failed && self) self->reportSaveFailure();
     // A screen that has gone meanwhile plays no feedback.
     if (intake != ImageIntake::stored || !self || !self->isMounted()) co_return;
@@ -152,9 +151,9 @@ Task<void> ClipListPageState::takeInClipboardChange(qint64 generation) {
   ClipReop repo = *clipRepo;
   // Compared with the app's own copy, digested and made a clip on a worker:
   // a large text takes a while, and its bytes go straight into the clip.
-  std::optional<Clip> newClip = co_await runInBackground(
-      [bytes = std::move(*utf8), selfCopied, folderId = selectedFolderId,
-       timestamp = nowMilliseconds()]() mutable -> std::optional<Clip> {
+  std::optional<Clip> newClip =
+      co_await runInBackground([bytes = std::move(*utf8), selfCopied, folderId = selectedFolderId,
+                                timestamp = nowMilliseconds()]() mutable -> std::optional<Clip> {
         return textClipOf(std::move(bytes), selfCopied.get(), folderId, timestamp);
       });
   utf8.reset();

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -61,8 +61,7 @@ class PopupMenuStyle : public QProxyStyle {
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (element != CE_MenuItem || !item ||
-        item->menuItemType == QStyleOptionMenuItem::Separator) {
+    if (element != CE_MenuItem || !item || item->menuItemType == QStyleOptionMenuItem::Separator) {
       QProxyStyle::drawControl(element, option, painter, widget);
       return;
     }
@@ -71,8 +70,8 @@ class PopupMenuStyle : public QProxyStyle {
     painter->fillRect(rect, selected ? kSelected : kBackground);
     if (!item->icon.isNull()) {
       const QRect icon(rect.left() + kStartPadding,
-                       rect.top() + (rect.height() - kPopupMenuIconSize) / 2,
-                       kPopupMenuIconSize, kPopupMenuIconSize);
+                       rect.top() + (rect.height() - kPopupMenuIconSize) / 2, kPopupMenuIconSize,
+                       kPopupMenuIconSize);
       item->icon.paint(painter, icon);
     }
     painter->setFont(item->font);

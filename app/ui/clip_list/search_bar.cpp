@@ -77,13 +77,13 @@ QWidget* ClipListPageState::buildSearchBar(QWidget* parent) {
     item->setObjectName(objectName);
     QObject::connect(item, &QAction::triggered, this, [this, action] {
       // Queued: the menu has closed before a dialog opens or the page goes.
-      QMetaObject::invokeMethod(this, [this, action] { onMenuAction(action); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, action] { onMenuAction(action); }, Qt::QueuedConnection);
     });
     return item;
   };
-  QAction* setting = add(MenuAction::setting, QStringLiteral("settings"),
-                         QStringLiteral("settingAction"));
+  QAction* setting =
+      add(MenuAction::setting, QStringLiteral("settings"), QStringLiteral("settingAction"));
   QAction* clear = add(MenuAction::clear, QStringLiteral("trash"), QStringLiteral("clearAction"));
   QAction* quit = add(MenuAction::quit, QStringLiteral("power"), QStringLiteral("quitAction"));
   menuButton->setMenu(menu);
@@ -110,7 +110,8 @@ void ClipListPageState::onSearchControllerChanged() {
 void ClipListPageState::onMenuAction(MenuAction action) {
   switch (action) {
     case MenuAction::setting:
-      if (Navigator* navigator = Navigator::of(page_)) navigator->pushNamed(QStringLiteral("setting"));
+      if (Navigator* navigator = Navigator::of(page_))
+        navigator->pushNamed(QStringLiteral("setting"));
       break;
     case MenuAction::clear:
       clearAll();
@@ -132,10 +133,13 @@ void ClipListPageState::clearAll() {
   dialog->setMessage(texts().clearAllBody());
   dialog->addAction(texts().cancel(), Qt::gray, [dialog] { dialog->reject(); })
       ->setObjectName(QStringLiteral("cancelButton"));
-  dialog->addAction(texts().confirm(), Qt::red, [this, dialog] {
-        if (clipRepo) detach(clipRepo->clear());
-        dialog->accept();
-      })->setObjectName(QStringLiteral("confirmButton"));
+  dialog
+      ->addAction(texts().confirm(), Qt::red,
+                  [this, dialog] {
+                    if (clipRepo) detach(clipRepo->clear());
+                    dialog->accept();
+                  })
+      ->setObjectName(QStringLiteral("confirmButton"));
   dialog->open();
 }
 

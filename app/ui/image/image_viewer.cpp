@@ -42,8 +42,8 @@ void ImageViewer::setOffset(const QPointF& offset) {
     const qreal slack = std::max<qreal>(0, (picture - view) / 2);
     return std::clamp(wanted, -slack, slack);
   };
-  offset_ = QPointF(keep(offset.x(), shown.width(), width()),
-                    keep(offset.y(), shown.height(), height()));
+  offset_ =
+      QPointF(keep(offset.x(), shown.width(), width()), keep(offset.y(), shown.height(), height()));
   update();
 }
 

@@ -19,8 +19,10 @@ QuilletApp::QuilletApp(std::shared_ptr<AppServices> services, RouteTable routes,
     : RootApplication(Theme::quilletApp(), parent),
       services_(std::move(services)),
       navigator_(new Navigator(std::move(routes), this)),
-      hotKey_{QUuid::createUuid().toString(QUuid::WithoutBraces), Qt::Key_C,
-              {QStringLiteral("alt")}, QStringLiteral("system")} {
+      hotKey_{QUuid::createUuid().toString(QUuid::WithoutBraces),
+              Qt::Key_C,
+              {QStringLiteral("alt")},
+              QStringLiteral("system")} {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(navigator_);

@@ -12,8 +12,9 @@ RouteTable quilletRoutes(std::shared_ptr<AppServices> services) {
   routes.add(QStringLiteral("/"), clipList);
   routes.add(QStringLiteral("clip_list"), clipList);
   // Opened often from the list: its next page waits, built, to be shown.
-  routes.addMadeAhead(QStringLiteral("setting"),
-             [services] { return new SettingPage(SettingsServices::forRunningApp(services)); });
+  routes.addMadeAhead(QStringLiteral("setting"), [services] {
+    return new SettingPage(SettingsServices::forRunningApp(services));
+  });
   return routes;
 }
 

@@ -50,8 +50,7 @@ class OpenButton : public QToolButton {
     setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon =
-        new DoDovuView(Icon::outline(QStringLiteral("arrowUpRight")), 18, Qt::black, this);
+    auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowUpRight")), 18, Qt::black, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon, 0, Qt::AlignCenter);
   }

@@ -22,14 +22,15 @@ const QString kGoogleProvider = QStringLiteral("google.com");
 }  // namespace
 
 bool hasGoogleProvider(const QList<cloud::UserInfo>& providers) {
-  return std::any_of(providers.begin(), providers.end(),
-                     [](const cloud::UserInfo& entry) { return entry.providerId == kGoogleProvider; });
+  return std::any_of(providers.begin(), providers.end(), [](const cloud::UserInfo& entry) {
+    return entry.providerId == kGoogleProvider;
+  });
 }
 
 AccountCardProfile accountCardProfile(const cloud::User& user) {
-  const auto google =
-      std::find_if(user.providerData.begin(), user.providerData.end(),
-                   [](const cloud::UserInfo& entry) { return entry.providerId == kGoogleProvider; });
+  const auto google = std::find_if(
+      user.providerData.begin(), user.providerData.end(),
+      [](const cloud::UserInfo& entry) { return entry.providerId == kGoogleProvider; });
   AccountCardProfile profile;
   if (google == user.providerData.end()) {
     profile.email = settingsAccountEmail(user);

@@ -44,8 +44,8 @@ QWidget* SettingPageState::buildAccountSection() {
     QVBoxLayout* column = addInsetColumn(card);
     std::function<void()> signIn;
     if (!signingIn_) signIn = [this] { signInWithGoogle(); };
-    auto* button = new SettingsButton(t.signInWithGoogle(), std::move(signIn),
-                                      settingsProviderIcon());
+    auto* button =
+        new SettingsButton(t.signInWithGoogle(), std::move(signIn), settingsProviderIcon());
     button->setObjectName(QStringLiteral("signInWithGoogleButton"));
     column->addWidget(button, 0, Qt::AlignLeft);
     if (signingIn_) {
@@ -73,9 +73,8 @@ QWidget* SettingPageState::buildAccountSection() {
   auto* manageButton = new SettingsButton(t.manageAccountEllipsis(), std::move(manage));
   manageButton->setObjectName(QStringLiteral("manageAccountButton"));
   column->addWidget(manageButton, 0, Qt::AlignLeft);
-  column->addWidget(new GoogleAccountLinkSection(t, user_->providerData, signingIn_,
-                                                 [this] { linkGoogleAccount(); },
-                                                 QMargins(0, 12, 0, 0)));
+  column->addWidget(new GoogleAccountLinkSection(
+      t, user_->providerData, signingIn_, [this] { linkGoogleAccount(); }, QMargins(0, 12, 0, 0)));
   return card;
 }
 

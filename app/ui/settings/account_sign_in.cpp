@@ -52,8 +52,7 @@ Task<void> signInToCloud(SettingsServices services, cloud::GoogleCredential cred
 // it is shown, finishGoogleSignIn with its progress message; once it has
 // closed, the same sign-in with the services the screen had.
 Task<void> finishAfterWait(const QPointer<SettingPageState>& screen,
-                           const SettingsServices& services,
-                           cloud::GoogleCredential credential) {
+                           const SettingsServices& services, cloud::GoogleCredential credential) {
   if (screen) return screen->finishGoogleSignIn(std::move(credential));
   return signInToCloud(services, std::move(credential));
 }

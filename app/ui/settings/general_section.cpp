@@ -35,12 +35,12 @@ QWidget* SettingPageState::buildGeneralSection() {
   animation->setObjectName(QStringLiteral("animationEffectsRow"));
   card->addRow(animation);
   card->addDivider();
-  auto* itemClick = new SettingsRow(
-      {.title = t.itemClick(),
-       .icon = QStringLiteral("cursor"),
-       .trailing = new ItemClickBox(
-           t, openDetailOnItemTap_,
-           action(&SettingPageState::openDetailOnItemTap_, prefkeyOpenDetailOnItemTap))});
+  auto* itemClick =
+      new SettingsRow({.title = t.itemClick(),
+                       .icon = QStringLiteral("cursor"),
+                       .trailing = new ItemClickBox(t, openDetailOnItemTap_,
+                                                    action(&SettingPageState::openDetailOnItemTap_,
+                                                           prefkeyOpenDetailOnItemTap))});
   itemClick->setObjectName(QStringLiteral("itemClickRow"));
   card->addRow(itemClick);
   return card;

@@ -47,9 +47,12 @@ Task<GoogleAccountLinkOutcome> linkGoogleAccount(
 
 QString googleLinkMessage(const AppLocalizations& t, GoogleAccountLinkOutcome outcome) {
   switch (outcome) {
-    case GoogleAccountLinkOutcome::linked: return t.googleLinked();
-    case GoogleAccountLinkOutcome::switched: return t.googleSwitched();
-    case GoogleAccountLinkOutcome::failed: return t.googleLinkFailed();
+    case GoogleAccountLinkOutcome::linked:
+      return t.googleLinked();
+    case GoogleAccountLinkOutcome::switched:
+      return t.googleSwitched();
+    case GoogleAccountLinkOutcome::failed:
+      return t.googleLinkFailed();
   }
   return t.googleLinkFailed();
 }

@@ -28,8 +28,8 @@ GoogleAccountLinkSection::GoogleAccountLinkSection(const AppLocalizations& t,
   column->setSpacing(0);
   if (!hasGoogle) {
     if (signingIn) onLink = nullptr;
-    auto* button = new SettingsButton(t.linkGoogleAccount(), std::move(onLink),
-                                      settingsProviderIcon());
+    auto* button =
+        new SettingsButton(t.linkGoogleAccount(), std::move(onLink), settingsProviderIcon());
     button->setObjectName(QStringLiteral("linkGoogleButton"));
     column->addWidget(button, 0, Qt::AlignLeft);
     column->addSpacing(8);

@@ -21,14 +21,14 @@ ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
   setCurrentIndex(openDetail ? 1 : 0);
   setEnabled(bool(onChanged));
   setFocusPolicy(Qt::TabFocus);
-  setStyleSheet(QStringLiteral(
-                    "QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
-                    " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
-                    "QComboBox:disabled { color: %3; }"
-                    "QComboBox::drop-down { border: none; width: 0px; }"
-                    "QComboBox::down-arrow { image: none; width: 0px; }")
-                    .arg(settings_style::kButtonBorder.name(), settings_style::kTitle.name(),
-                         settings_style::kMuted.name()));
+  setStyleSheet(
+      QStringLiteral("QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
+                     " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
+                     "QComboBox:disabled { color: %3; }"
+                     "QComboBox::drop-down { border: none; width: 0px; }"
+                     "QComboBox::down-arrow { image: none; width: 0px; }")
+          .arg(settings_style::kButtonBorder.name(), settings_style::kTitle.name(),
+               settings_style::kMuted.name()));
   auto* chevron = new DoDovuView(Icon::outline(QStringLiteral("chevronDown")), 16,
                                  settings_style::kTileIcon, this);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);

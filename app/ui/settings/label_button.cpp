@@ -4,8 +4,8 @@
 
 namespace quillet {
 
-LabelButton::LabelButton(const QString& label, std::function<void()> onPressed,
-                         int labelPixelSize, QFont::Weight labelWeight, QWidget* parent)
+LabelButton::LabelButton(const QString& label, std::function<void()> onPressed, int labelPixelSize,
+                         QFont::Weight labelWeight, QWidget* parent)
     : QAbstractButton(parent), labelPixelSize_(labelPixelSize), labelWeight_(labelWeight) {
   setText(label);
   setCursor(Qt::PointingHandCursor);

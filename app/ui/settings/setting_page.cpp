@@ -50,12 +50,13 @@ void SettingPage::build() {
     };
   frame_ = new SettingsLayout(
       state_->selectedSection(),
-      [state = state_](SettingsSection section) { state->selectSection(section); },
-      std::move(back), this);
+      [state = state_](SettingsSection section) { state->selectSection(section); }, std::move(back),
+      this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame_);
-  if (UiScope* scope = UiScope::of(this)) connect(scope, &UiScope::changed, this, &SettingPage::rebuild);
+  if (UiScope* scope = UiScope::of(this))
+    connect(scope, &UiScope::changed, this, &SettingPage::rebuild);
   // What the start-up steps have at once is in the one first build.
   starting_ = true;
   state_->start();

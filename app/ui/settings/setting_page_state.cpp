@@ -84,10 +84,14 @@ void SettingPageState::showError(const QString& message) {
 
 QWidget* SettingPageState::buildSection(SettingsSection section) {
   switch (section) {
-    case SettingsSection::kGeneral: return buildGeneralSection();
-    case SettingsSection::kAccount: return buildAccountSection();
-    case SettingsSection::kSync: return buildSyncSection();
-    case SettingsSection::kAbout: return buildAboutSection();
+    case SettingsSection::kGeneral:
+      return buildGeneralSection();
+    case SettingsSection::kAccount:
+      return buildAccountSection();
+    case SettingsSection::kSync:
+      return buildSyncSection();
+    case SettingsSection::kAbout:
+      return buildAboutSection();
   }
   return nullptr;
 }
@@ -152,10 +156,9 @@ ScopedTask SettingPageState::loadPackageInfo() {
 void SettingPageState::observeLogin() {
   if (!services_.auth || userSubscription_) return;
   // Owned by this state: the subscription ends with the screen.
-  userSubscription_ = listenWhileAlive(this, services_.auth->userChanges(),
-                                       [this](const std::optional<cloud::User>& user) {
-                                         setUser(user);
-                                       });
+  userSubscription_ =
+      listenWhileAlive(this, services_.auth->userChanges(),
+                       [this](const std::optional<cloud::User>& user) { setUser(user); });
 }
 
 void SettingPageState::setSigningIn(bool signingIn, std::optional<QString> progressMessage) {

@@ -54,8 +54,8 @@ class SyncHelper;
 // How long a Google sign-in waits at each step; the defaults are the
 // product's, tests shorten them.
 struct GoogleSignInLimits {
-  WindowsGoogleSignInLimits browser;            // the redirect and the token request
-  std::chrono::milliseconds proxy{15000};       // the host's proxy set-up
+  WindowsGoogleSignInLimits browser;             // the redirect and the token request
+  std::chrono::milliseconds proxy{15000};        // the host's proxy set-up
   std::chrono::milliseconds cloudSignIn{25000};  // the cloud sign-in with the credential
 };
 

@@ -46,8 +46,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
 
   painter.setFont(labelFont());
   const int textWidth = painter.fontMetrics().horizontalAdvance(text());
-  const int contentWidth =
-      textWidth + (leadingImage_.isNull() ? 0 : kImageBox + kImageGap);
+  const int contentWidth = textWidth + (leadingImage_.isNull() ? 0 : kImageBox + kImageGap);
   int x = std::max(kPaddingX, (width() - contentWidth) / 2);
   if (!leadingImage_.isNull()) {
     const QRect box(x, (height() - kImageBox) / 2, kImageBox, kImageBox);
@@ -58,10 +57,10 @@ void SettingsButton::paintEvent(QPaintEvent*) {
       drawn.scale(kImageBox, kImageBox, Qt::KeepAspectRatio);
     const QPixmap image = leadingImage_.scaled((drawn * devicePixelRatioF()).toSize(),
                                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawPixmap(QRectF(box.x() + (kImageBox - drawn.width()) / 2,
-                              box.y() + (kImageBox - drawn.height()) / 2, drawn.width(),
-                              drawn.height()),
-                       image, QRectF(image.rect()));
+    painter.drawPixmap(
+        QRectF(box.x() + (kImageBox - drawn.width()) / 2,
+               box.y() + (kImageBox - drawn.height()) / 2, drawn.width(), drawn.height()),
+        image, QRectF(image.rect()));
     x += kImageBox + kImageGap;
   }
   painter.setPen(settings_style::kTitle);

@@ -18,8 +18,8 @@ class SettingsButton : public LabelButton {
   Q_OBJECT
 
  public:
-  SettingsButton(const QString& label, std::function<void()> onPressed,
-                 QPixmap leadingImage = {}, QWidget* parent = nullptr);
+  SettingsButton(const QString& label, std::function<void()> onPressed, QPixmap leadingImage = {},
+                 QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
 

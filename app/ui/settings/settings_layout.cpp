@@ -13,12 +13,16 @@
 
 namespace quillet {
 
-SettingsLayout::SettingsLayout(SettingsSection selected,
-                               SettingsNavigation::SelectAction onSelect,
+SettingsLayout::SettingsLayout(SettingsSection selected, SettingsNavigation::SelectAction onSelect,
                                std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), section_(selected), onSelect_(std::move(onSelect)),
-      onBack_(std::move(onBack)), scroll_(new QScrollArea(this)), column_(new QWidget),
-      columnLayout_(new QVBoxLayout(column_)), heading_(new QLabel(column_)) {
+    : QWidget(parent),
+      section_(selected),
+      onSelect_(std::move(onSelect)),
+      onBack_(std::move(onBack)),
+      scroll_(new QScrollArea(this)),
+      column_(new QWidget),
+      columnLayout_(new QVBoxLayout(column_)),
+      heading_(new QLabel(column_)) {
   setObjectName(QStringLiteral("settingsLayout"));
   scroll_->setObjectName(QStringLiteral("settingsContent"));
   // Not a stop of the Tab key: it would hold the focus where nothing shows

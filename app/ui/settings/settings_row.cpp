@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/settings/rounded_fill.h"
+#include "app/ui/settings/settings_style.h"
 
 namespace quillet {
 
@@ -40,7 +40,9 @@ QLabel* subtitleLabel(const QString& text, bool elide) {
 }
 
 SettingsRow::SettingsRow(SettingsRowParts parts, QWidget* parent)
-    : QWidget(parent), title_(new QLabel(parts.title)), subtitle_(parts.subtitle),
+    : QWidget(parent),
+      title_(new QLabel(parts.title)),
+      subtitle_(parts.subtitle),
       trailing_(parts.trailing) {
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(16, 12, 16, 12);
@@ -49,9 +51,9 @@ SettingsRow::SettingsRow(SettingsRowParts parts, QWidget* parent)
   if (parts.leading) {
     line->addWidget(parts.leading, 0, Qt::AlignVCenter);
   } else if (parts.icon) {
-    line->addWidget(makeIconTile(*parts.icon, 34, 8, settings_style::kTile, 18,
-                                 settings_style::kTileIcon),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        makeIconTile(*parts.icon, 34, 8, settings_style::kTile, 18, settings_style::kTileIcon), 0,
+        Qt::AlignVCenter);
   }
 
   auto* column = new QVBoxLayout;

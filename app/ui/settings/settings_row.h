@@ -20,9 +20,9 @@ namespace quillet {
 
 struct SettingsRowParts {
   QString title;
-  std::optional<QString> icon;        // an outline icon of the icon set
-  QWidget* leading = nullptr;         // used instead of the icon tile
-  QWidget* subtitle = nullptr;        // see subtitleLabel()
+  std::optional<QString> icon;  // an outline icon of the icon set
+  QWidget* leading = nullptr;   // used instead of the icon tile
+  QWidget* subtitle = nullptr;  // see subtitleLabel()
   QWidget* trailing = nullptr;
 };
 

@@ -26,8 +26,12 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 }  // namespace
 
 SettingsTab::SettingsTab(SettingsSection section, bool selected, bool wide, QWidget* parent)
-    : QAbstractButton(parent), section_(section), selected_(selected), wide_(wide),
-      fill_(selected ? 1 : 0), fillAnimation_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent),
+      section_(section),
+      selected_(selected),
+      wide_(wide),
+      fill_(selected ? 1 : 0),
+      fillAnimation_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("settingsTab_") + settingsSectionName(section));
   setCheckable(true);
   setChecked(selected);

@@ -15,7 +15,9 @@ SettingsToggle::SettingsToggle(const QString& title, const QString& icon, bool v
                    .subtitle = subtitle ? subtitleLabel(*subtitle) : nullptr,
                    .trailing = new Switch},
                   parent),
-      switch_(static_cast<Switch*>(trailing())), value_(value), onChanged_(std::move(onChanged)) {
+      switch_(static_cast<Switch*>(trailing())),
+      value_(value),
+      onChanged_(std::move(onChanged)) {
   switch_->setCheckable(true);
   switch_->setChecked(value_);
   switch_->setEnabled(bool(onChanged_));

@@ -26,11 +26,11 @@ QWidget* SettingPageState::buildSyncSection() {
   toggle->setObjectName(QStringLiteral("syncWithCloudRow"));
   card->addRow(toggle);
   card->addDivider();
-  auto* account = new SyncAccountSection(
-      t, user_, [this] { selectSection(SettingsSection::kAccount); });
+  auto* account =
+      new SyncAccountSection(t, user_, [this] { selectSection(SettingsSection::kAccount); });
   if (QVBoxLayout* slot = account->linkSlot())
-    slot->addWidget(new GoogleAccountLinkSection(t, user_->providerData, signingIn_,
-                                                 [this] { linkGoogleAccount(); }, QMargins()));
+    slot->addWidget(new GoogleAccountLinkSection(
+        t, user_->providerData, signingIn_, [this] { linkGoogleAccount(); }, QMargins()));
   card->addRow(account);
   return card;
 }

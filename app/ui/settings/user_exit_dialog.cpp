@@ -33,11 +33,13 @@ UserExitDialog::UserExitDialog(cloud::Auth* auth, std::shared_ptr<CloudSyncSwitc
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("user"), t.manageAccountTitle(),
                                  t.manageAccountMessage(), kNearBlack, kUserTile),
-            {new MacDialogButton(t.deleteAccountEllipsis(), [this] { deleteAccount(); },
-                                 MacDialogButtonKind::destructiveSecondary),
-             new MacDialogButton(t.cancel(), [this] { reject(); }, MacDialogButtonKind::neutral),
-             new MacDialogButton(t.signOut(), [this] { signOut(); },
-                                 MacDialogButtonKind::primary)});
+            {new MacDialogButton(
+                 t.deleteAccountEllipsis(), [this] { deleteAccount(); },
+                 MacDialogButtonKind::destructiveSecondary),
+             new MacDialogButton(
+                 t.cancel(), [this] { reject(); }, MacDialogButtonKind::neutral),
+             new MacDialogButton(
+                 t.signOut(), [this] { signOut(); }, MacDialogButtonKind::primary)});
 }
 
 ScopedTask UserExitDialog::signOut() {
@@ -85,9 +87,11 @@ MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth,
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("alertTriangle"), t.deleteAccountTitle(),
                                  t.deleteAccountMessage(), kRed, kRedTile),
-            {new MacDialogButton(t.cancel(), [this] { reject(); }, MacDialogButtonKind::neutral),
-             new MacDialogButton(t.deleteAccount(), [this] { deleteAccount(); },
-                                 MacDialogButtonKind::destructivePrimary)});
+            {new MacDialogButton(
+                 t.cancel(), [this] { reject(); }, MacDialogButtonKind::neutral),
+             new MacDialogButton(
+                 t.deleteAccount(), [this] { deleteAccount(); },
+                 MacDialogButtonKind::destructivePrimary)});
 }
 
 ScopedTask MacDeleteAccountDialog::deleteAccount() {

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/task.h"
 #include "app/ui/support/scoped_task.h"
+#include "core/task.h"
 
 class QLabel;
 class QStackedLayout;

@@ -44,7 +44,8 @@ class AlertDialog : public ModalDialog {
   void setMessage(const QString& message);
   // A body of any kind, owned by the dialog; replaces an earlier body.
   void setBody(QWidget* body);
-  TextButton* addAction(const QString& label, const QColor& colour, std::function<void()> onPressed);
+  TextButton* addAction(const QString& label, const QColor& colour,
+                        std::function<void()> onPressed);
   TextButton* addAction(const QString& label, std::function<void()> onPressed);
 
   QLabel* titleLabel() const { return title_; }

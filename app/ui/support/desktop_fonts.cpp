@@ -8,11 +8,10 @@ QStringList desktopFallbackFonts(const AppLocale& locale) {
   const QString language = canonicalLanguageCode(locale.languageCode);
   if (language == QStringLiteral("ja") || language == QStringLiteral("ko")) return {};
   const bool traditional = locale.scriptCode == QStringLiteral("Hant");
-  QStringList families = traditional
-                             ? QStringList{QStringLiteral("Microsoft JhengHei UI"),
-                                           QStringLiteral("Microsoft JhengHei")}
-                             : QStringList{QStringLiteral("Microsoft YaHei UI"),
-                                           QStringLiteral("Microsoft YaHei")};
+  QStringList families = traditional ? QStringList{QStringLiteral("Microsoft JhengHei UI"),
+                                                   QStringLiteral("Microsoft JhengHei")}
+                                     : QStringList{QStringLiteral("Microsoft YaHei UI"),
+                                                   QStringLiteral("Microsoft YaHei")};
 #ifdef Q_OS_LINUX
   families.append(traditional ? QStringLiteral("Noto Sans CJK TC")
                               : QStringLiteral("Noto Sans CJK SC"));

@@ -33,7 +33,7 @@ const QList<Icon>& iconMap() {
       const QStringList fields = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
       if (fields.size() != 3 || fields[0].startsWith(QLatin1Char('#'))) continue;
       list.append({fields[0], fields[1] == QStringLiteral("filled") ? IconWeight::kFilled
-                                                                     : IconWeight::kOutline});
+                                                                    : IconWeight::kOutline});
     }
     return list;
   }();
@@ -113,7 +113,8 @@ QPixmap iconPixmap(const Icon& icon, qreal size, const QColor& colour, qreal dev
 }
 
 void paintIcon(QPainter* painter, const QRectF& square, const Icon& icon, const QColor& colour) {
-  const QPixmap pixmap = iconPixmap(icon, square.width(), colour, painter->device()->devicePixelRatioF());
+  const QPixmap pixmap =
+      iconPixmap(icon, square.width(), colour, painter->device()->devicePixelRatioF());
   if (!pixmap.isNull()) painter->drawPixmap(square.topLeft(), pixmap);
 }
 

@@ -111,7 +111,8 @@ void ModalDialog::open() {
   // Measured once shown: hidden widgets take no room in a layout.
   layoutCard();
   // Messages stay readable above the veil.
-  if (auto* snackBars = parentWidget()->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+  if (auto* snackBars =
+          parentWidget()->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
     snackBars->raise();
   // The first widget of the content that takes the focus by tab, else the
   // dialog itself, so that no widget under the veil keeps the keyboard.
@@ -129,9 +130,9 @@ void ModalDialog::layoutCard() {
   const QRect area = rect().marginsRemoved(style_.insets);
   QLayout* layout = card_->layout();
   const QMargins padding = style_.padding;
-  const int widest = std::max(style_.minWidth, std::min(area.width(),
-                                                         style_.maxContentWidth + padding.left() +
-                                                             padding.right()));
+  const int widest =
+      std::max(style_.minWidth,
+               std::min(area.width(), style_.maxContentWidth + padding.left() + padding.right()));
   const int wanted = layout->sizeHint().width();
   const int width = std::clamp(wanted, std::min(style_.minWidth, area.width()), widest);
   int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)

@@ -24,10 +24,10 @@
 // An owner destroyed by the coroutine's own code (between two co_awaits)
 // cannot take the running coroutine with it: the coroutine ends at its next
 // co_await instead, in the same way. A coroutine resumed after its owner went
-// (by an awaiter that resumes at once) unwinds instead. The unwinding is an exception of a private type that
-// does not derive from std::exception; a `catch (...)` in the body would stop
-// it, so such a catch must rethrow. Any other failure that leaves the body
-// goes to the unhandled-error handler of task.h, like a dropped Task's.
+// (by an awaiter that resumes at once) unwinds instead. The unwinding is an exception of a private
+// type that does not derive from std::exception; a `catch (...)` in the body would stop it, so such
+// a catch must rethrow. Any other failure that leaves the body goes to the unhandled-error handler
+// of task.h, like a dropped Task's.
 //
 // Awaitable in the body: anything with await_ready/await_suspend/await_resume
 // members (Task<T>, and so every awaitable of the core, which are tasks).
@@ -149,8 +149,7 @@ class ScopedTask::promise_type {
   }
 
   template <typename Awaiter>
-  detail::OwnerGuardedAwaiter<std::remove_reference_t<Awaiter>> await_transform(
-      Awaiter&& awaiter) {
+  detail::OwnerGuardedAwaiter<std::remove_reference_t<Awaiter>> await_transform(Awaiter&& awaiter) {
     return {awaiter, scope_};
   }
 

@@ -51,8 +51,8 @@ void Switch::paintEvent(QPaintEvent*) {
   const QRectF track(QPointF((width() - kTrack.width()) / 2, (height() - kTrack.height()) / 2),
                      kTrack);
   QPainterPath trackShape;
-  const QRectF trackInside = track.adjusted(kOutline / 2, kOutline / 2, -kOutline / 2,
-                                            -kOutline / 2);
+  const QRectF trackInside =
+      track.adjusted(kOutline / 2, kOutline / 2, -kOutline / 2, -kOutline / 2);
   trackShape.addRoundedRect(trackInside, trackInside.height() / 2, trackInside.height() / 2);
   painter.fillPath(trackShape, on ? colours.trackOn : colours.trackOff);
   painter.strokePath(trackShape, QPen(on ? colours.outlineOn : colours.outlineOff, kOutline));

@@ -124,8 +124,8 @@ Theme Theme::quilletSettings() {
   theme.divider = rgb(0xC4C7C7);
   theme.progressIndicator = kBlack;
   theme.focusMark = kBlack;
-  theme.switches = {kWhite,         kBlack, rgb(0x747878), rgb(0xE2E2E2),
-                    kBlack,         rgb(0x747878), rgb(0x000000, 30), 20};
+  theme.switches = {kWhite, kBlack,        rgb(0x747878),     rgb(0xE2E2E2),
+                    kBlack, rgb(0x747878), rgb(0x000000, 30), 20};
   theme.snackBar = {rgb(0x29292B, 230), kWhite, TextStyle{12, kWhite, {}}, 4};
   theme.dialog.background = surface;
   theme.dialog.foreground = onSurface;

@@ -29,8 +29,8 @@ int main() {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"BareClipboardListener";
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr,
-                                nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 1, 1,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
   if (!window || !AddClipboardFormatListener(window)) return 1;
   quillet::test::say("ready");
   MSG message;

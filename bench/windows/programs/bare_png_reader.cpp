@@ -26,8 +26,8 @@ void readPng(HWND window, UINT png) {
     CloseClipboard();
   }
   char line[64];
-  std::snprintf(line, sizeof line, "read %.3f %zu", (quillet::test::microsecondsNow() - start) / 1000,
-                bytes.size());
+  std::snprintf(line, sizeof line, "read %.3f %zu",
+                (quillet::test::microsecondsNow() - start) / 1000, bytes.size());
   quillet::test::say(line);
 }
 

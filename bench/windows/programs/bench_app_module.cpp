@@ -13,14 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "tests/host/windows/programs/console_lines.h"
 #include "engine/codec/method_channel.h"
 #include "engine/windows/app_interface.h"
+#include "tests/host/windows/programs/console_lines.h"
 
 using namespace quillet::codec;
+using quillet::engine::windows::AppContext;
 using quillet::test::microsecondsNow;
 using quillet::test::say;
-using quillet::engine::windows::AppContext;
 
 namespace {
 
@@ -42,15 +42,16 @@ class Driver {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"QuilletBenchDriver";
     RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
+    window_ = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                              nullptr, windowClass.hInstance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     quillet::test::forwardInputLines(window_);
   }
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != quillet::test::kInputLine) return DefWindowProcW(window, message, wParam, lParam);
+    if (message != quillet::test::kInputLine)
+      return DefWindowProcW(window, message, wParam, lParam);
     const std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
     if (!line) return 0;
     auto* driver = reinterpret_cast<Driver*>(GetWindowLongPtrW(window, GWLP_USERDATA));

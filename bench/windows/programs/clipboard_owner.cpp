@@ -42,7 +42,8 @@ std::vector<char> fileBytes(const std::string& path) {
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     char chunk[65536];
     std::size_t read;
-    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + read);
     std::fclose(file);
   }
   return bytes;
@@ -60,14 +61,15 @@ int main() {
     if (line == "text") {
       const std::wstring text = L"change " + std::to_wstring(++changes);
       const double start = quillet::test::microsecondsNow();
-      const bool done = put(window, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+      const bool done =
+          put(window, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
       std::snprintf(answer, sizeof answer, done ? "set %.1f %lu" : "error", start,
                     GetClipboardSequenceNumber());
       quillet::test::say(answer);
     } else if (line.rfind("png ", 0) == 0) {
       const std::vector<char> bytes = fileBytes(line.substr(4));
-      const bool done =
-          !bytes.empty() && put(window, RegisterClipboardFormatW(L"PNG"), bytes.data(), bytes.size());
+      const bool done = !bytes.empty() &&
+                        put(window, RegisterClipboardFormatW(L"PNG"), bytes.data(), bytes.size());
       std::snprintf(answer, sizeof answer, done ? "ok %zu" : "error", bytes.size());
       quillet::test::say(answer);
     }

@@ -18,8 +18,9 @@ class ClipboardWatcherPlugin : public engine::Plugin {
         listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handleClipboardWatcherCall(call, *result, [this](bool on) { return setWatching(on); },
-                                     "The X server cannot report clipboard changes");
+          handleClipboardWatcherCall(
+              call, *result, [this](bool on) { return setWatching(on); },
+              "The X server cannot report clipboard changes");
         });
     registrar_->registerNativeEventDelegate(
         [this](std::string_view type, void* message) -> std::optional<std::intptr_t> {

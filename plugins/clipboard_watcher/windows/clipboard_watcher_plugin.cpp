@@ -17,8 +17,9 @@ class ClipboardWatcherPlugin : public engine::Plugin {
         listener_(registrar->messenger(), kClipboardWatcherListenerChannel) {
     channel_.setMethodCallHandler(
         [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-          handleClipboardWatcherCall(call, *result, [this](bool on) { return setWatching(on); },
-                                     "The system cannot report clipboard changes");
+          handleClipboardWatcherCall(
+              call, *result, [this](bool on) { return setWatching(on); },
+              "The system cannot report clipboard changes");
         });
     registrar_->registerTopLevelWindowProcDelegate(
         [this](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {

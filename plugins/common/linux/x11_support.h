@@ -39,8 +39,7 @@ struct SelectionOwnerChange {
 
 // The selection-owner change in a native event of Qt's event filter, or
 // nothing when it is another event (or XFixes is missing).
-std::optional<SelectionOwnerChange> selectionOwnerChange(std::string_view eventType,
-                                                         void* message);
+std::optional<SelectionOwnerChange> selectionOwnerChange(std::string_view eventType, void* message);
 
 // Asks for notifications (into the event loop) whenever the owner of
 // selection is set, sent to window; enabled false stops them. Returns false

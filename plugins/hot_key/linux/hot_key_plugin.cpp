@@ -7,8 +7,8 @@
 
 #include "engine/codec/method_channel.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/hot_key/hot_key_channel.h"
 #include "plugins/common/linux/x11_support.h"
+#include "plugins/hot_key/hot_key_channel.h"
 #include "plugins/hot_key/linux/x11_keys.h"
 
 // Last: Xlib defines macros (Bool, None, Status) that clash with the names above.

@@ -132,7 +132,8 @@ class HotKeyPlugin : public engine::Plugin, public HotKeyRegistry {
   }
 
   void send(const char* method, const std::string& identifier) {
-    events_.invokeMethod(method, codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
+    events_.invokeMethod(method,
+                         codec::Map{{codec::Value("identifier"), codec::Value(identifier)}});
   }
 
   engine::windows::PluginRegistrar* registrar_;

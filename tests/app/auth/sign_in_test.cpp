@@ -47,7 +47,8 @@ class LingeringClient {
 
   // Sends the request once connected; true once the reply has come.
   bool answered() {
-    if (!sent_) sent_ = ::send(fd_, request_.constData(), size_t(request_.size()), MSG_NOSIGNAL) > 0;
+    if (!sent_)
+      sent_ = ::send(fd_, request_.constData(), size_t(request_.size()), MSG_NOSIGNAL) > 0;
     char byte;
     return sent_ && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }

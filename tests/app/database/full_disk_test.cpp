@@ -51,7 +51,8 @@ TEST(FullDiskTest, AWriteThatDoesNotFitFailsAndLeavesTheStoreAsItWas) {
 
   disk.empty();
   waitFor(repo.insert(textClip(QStringLiteral("after"), 3)));
-  EXPECT_EQ(contents(waitFor(ClipDao(database).readListedClips())), (QStringList{"after", "before"}));
+  EXPECT_EQ(contents(waitFor(ClipDao(database).readListedClips())),
+            (QStringList{"after", "before"}));
   EXPECT_EQ(integrity(*database), QStringLiteral("ok"));
 }
 

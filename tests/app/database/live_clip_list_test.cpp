@@ -57,7 +57,8 @@ QList<Clip> applySteps(const ClipList& before, const ClipList& after) {
   }
   QList<Clip> result;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    result << (rows[i] ? *rows[i] : (qsizetype(i) < after.size() ? after.at(qsizetype(i)) : Clip()));
+    result << (rows[i] ? *rows[i]
+                       : (qsizetype(i) < after.size() ? after.at(qsizetype(i)) : Clip()));
   return result;
 }
 
@@ -72,7 +73,8 @@ TEST(ClipListTest, EditsMakeNewSnapshotsAndLeaveTheOldOnesAlone) {
 
   ClipListEditor editor(built);
   // Many inserts in one place split its chunk again and again.
-  for (int i = 0; i < 1500; ++i) editor.insert(textClip(QStringLiteral("n%1").arg(i, 4, 10, QChar('0')), 4000));
+  for (int i = 0; i < 1500; ++i)
+    editor.insert(textClip(QStringLiteral("n%1").arg(i, 4, 10, QChar('0')), 4000));
   const Clip top = textClip(QStringLiteral("0"), 5000);
   EXPECT_TRUE(editor.remove(ClipListKey::of(top)));
   EXPECT_FALSE(editor.remove(ClipListKey::of(top)));
@@ -129,18 +131,41 @@ TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
       const IsCurrent rollsBack = [calls = std::make_shared<int>(0)] { return ++*calls == 1; };
       const IsCurrent guard = pick(4) == 0 ? rollsBack : IsCurrent();
       switch (pick(13)) {
-        case 0: case 1: case 2: writes.push_back(repo->insert(clip)); break;
-        case 3: writes.push_back(repo->insert(clip, {.insertFromRemote = true, .isCurrent = guard})); break;
-        case 4: writes.push_back(repo->update(clip)); break;
-        case 5: writes.push_back(repo->update(clip, {.isCurrent = guard, .updateFromRemote = true})); break;
-        case 6: writes.push_back(repo->remove(clip)); break;
-        case 7: writes.push_back(repo->remove(clip, {.deleteFromRemote = true, .isCurrent = guard})); break;
-        case 8: case 9: writes.push_back(repo->dropToRecycle(clip)); break;
-        case 10: writes.push_back(repo->replace(randomClip(), clip)); break;
-        case 11: writes.push_back(otherRepo.insert(clip)); break;
+        case 0:
+        case 1:
+        case 2:
+          writes.push_back(repo->insert(clip));
+          break;
+        case 3:
+          writes.push_back(repo->insert(clip, {.insertFromRemote = true, .isCurrent = guard}));
+          break;
+        case 4:
+          writes.push_back(repo->update(clip));
+          break;
+        case 5:
+          writes.push_back(repo->update(clip, {.isCurrent = guard, .updateFromRemote = true}));
+          break;
+        case 6:
+          writes.push_back(repo->remove(clip));
+          break;
+        case 7:
+          writes.push_back(repo->remove(clip, {.deleteFromRemote = true, .isCurrent = guard}));
+          break;
+        case 8:
+        case 9:
+          writes.push_back(repo->dropToRecycle(clip));
+          break;
+        case 10:
+          writes.push_back(repo->replace(randomClip(), clip));
+          break;
+        case 11:
+          writes.push_back(otherRepo.insert(clip));
+          break;
         default:
-          if (pick(8) == 0) writes.push_back(repo->clear());
-          else writes.push_back(repo->insert(clip, {.isCurrent = rollsBack}));
+          if (pick(8) == 0)
+            writes.push_back(repo->clear());
+          else
+            writes.push_back(repo->insert(clip, {.isCurrent = rollsBack}));
       }
     }
     writes.push_back([](ClipReop& clips, QString content) -> Task<void> {
@@ -189,7 +214,8 @@ TEST_F(LiveClipListTest, AWriteOutsideTheStoreMakesItReadTheWholeList) {
     });
   }));
   const ClipList& reread = list.waitForValues(2);
-  EXPECT_EQ(reread.at(0), textClip(QStringLiteral("a"), 1, 1).copyWith({.title = QStringLiteral("x")}));
+  EXPECT_EQ(reread.at(0),
+            textClip(QStringLiteral("a"), 1, 1).copyWith({.title = QStringLiteral("x")}));
   EXPECT_FALSE(reread.isIncremental());
   waitFor(repo->insert(textClip(QStringLiteral("c"), 2)));
   EXPECT_EQ(contents(list.waitForValues(3)), (QStringList{"a", "c"}));
@@ -218,7 +244,8 @@ TEST_F(LiveClipListTest, ReplacePutsTheNewClipInTheOldOnesPlace) {
   sync.calls.clear();
   waitFor(repo->replace(textClip(QStringLiteral("new"), 3), textClip(QStringLiteral("new"), 4, 1)));
   EXPECT_EQ(sync.kinds(), QStringList{"insert"});
-  EXPECT_EQ(waitFor(repo->getByContent(QStringLiteral("new"))), textClip(QStringLiteral("new"), 4, 1));
+  EXPECT_EQ(waitFor(repo->getByContent(QStringLiteral("new"))),
+            textClip(QStringLiteral("new"), 4, 1));
 }
 
 TEST_F(LiveClipListTest, AReplaceWhoseInsertFailsKeepsTheOldClip) {

@@ -58,7 +58,8 @@ TEST_F(NewestFirstTest, FirstRowsAreTheWholeListsFirstRows) {
 
 TEST_F(NewestFirstTest, ShowsTheFirstRowsUntilTheWholeListComes) {
   for (int i = 0; i < 30; ++i)
-    waitFor(repo->insert(textClip(QStringLiteral("clip %1").arg(i), 100 + i, i % 10 == 0 ? 1 : 10)));
+    waitFor(
+        repo->insert(textClip(QStringLiteral("clip %1").arg(i), 100 + i, i % 10 == 0 ? 1 : 10)));
   StreamController<ClipList> wholeList;
   int reads = 0;
   Recorder<ClipList> shown(newestFirstClipList(database, wholeList.stream(), [&] {
@@ -89,12 +90,13 @@ TEST_F(NewestFirstTest, FirstRowsReadWhenTheWholeListHasComeAreDropped) {
   StreamController<ClipList> wholeList;
   Completer<void> release;
   bool readEnded = false;
-  Recorder<ClipList> shown(newestFirstClipList(database, wholeList.stream(), [&]() -> Task<ClipList> {
-    co_await release.task();
-    ClipList rows = co_await repo->clipDao().readNewestListed(5);
-    readEnded = true;
-    co_return rows;
-  }));
+  Recorder<ClipList> shown(
+      newestFirstClipList(database, wholeList.stream(), [&]() -> Task<ClipList> {
+        co_await release.task();
+        ClipList rows = co_await repo->clipDao().readNewestListed(5);
+        readEnded = true;
+        co_return rows;
+      }));
   wholeList.add(whole());
   shown.waitForValues(1);
   release.complete();

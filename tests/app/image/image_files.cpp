@@ -19,8 +19,7 @@ void appendToArray(png_structp png, png_bytep data, std::size_t length) {
       ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
-void flushNothing(png_structp) {
-}
+void flushNothing(png_structp) {}
 
 [[noreturn]] void abortOnError(png_structp, png_const_charp message) {
   std::fprintf(stderr, "writing a test PNG failed: %s\n", message);

@@ -36,7 +36,7 @@ std::vector<std::pair<const char*, QString>> allTexts(const AppLocalizations& t,
 #define QUILLET_PLAIN_TEXT(name) {#name, t.name()},
       QUILLET_PLAIN_MESSAGE_KEYS(QUILLET_PLAIN_TEXT)
 #undef QUILLET_PLAIN_TEXT
-      {"firebaseSignInFailed", t.firebaseSignInFailed(argument)},
+          {"firebaseSignInFailed", t.firebaseSignInFailed(argument)},
       {"googleTokenExchangeFailed", t.googleTokenExchangeFailed(7)},
       {"listError", t.listError(argument)},
       {"startupFailed", t.startupFailed(argument)},
@@ -192,8 +192,8 @@ QString qtLabel(const QString& qtFile, const char* context, const char* source) 
 
 TEST(AppLocalizationsTest, CopyAndDeleteAreQtsOwnLabels) {
   const std::pair<const char*, QString> languages[] = {
-      {"da", "qtbase_da.qm"}, {"de", "qtbase_de.qm"}, {"en", "qtbase_en.qm"},
-      {"es", "qtbase_es.qm"}, {"fr", "qtbase_fr.qm"}, {"ja", "qtbase_ja.qm"},
+      {"da", "qtbase_da.qm"}, {"de", "qtbase_de.qm"},    {"en", "qtbase_en.qm"},
+      {"es", "qtbase_es.qm"}, {"fr", "qtbase_fr.qm"},    {"ja", "qtbase_ja.qm"},
       {"ko", "qtbase_ko.qm"}, {"zh", "qtbase_zh_CN.qm"}, {"zh-Hant", "qtbase_zh_TW.qm"},
   };
   for (const auto& [tag, qtFile] : languages) {

@@ -25,33 +25,34 @@ class ResolveTest : public testing::TestWithParam<ResolveCase> {};
 TEST_P(ResolveTest, PicksTheFirstPreferredLocaleTheAppSpeaks) {
   const AppLocale resolved =
       DesktopLocalizations::resolve(locales(GetParam().preferred), supportedLocales());
-  EXPECT_EQ(resolved.toTag(), GetParam().expected) << GetParam().preferred.join(u", ").toStdString();
+  EXPECT_EQ(resolved.toTag(), GetParam().expected)
+      << GetParam().preferred.join(u", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResolveTest,
-    testing::Values(
-        ResolveCase{{}, "en"},
-        // The first entry that maps decides, given back bare.
-        ResolveCase{{"pt-BR", "fr-CA"}, "fr"}, ResolveCase{{"en-GB"}, "en"},
-        ResolveCase{{"ko-KR", "ja-JP"}, "ko"}, ResolveCase{{"ja-JP", "ko-KR"}, "ja"},
-        // iw is Hebrew under its current code, which the app does not speak.
-        ResolveCase{{"iw-IL", "de-AT"}, "de"},
-        // Traditional Chinese by script or by region, whatever else is given.
-        ResolveCase{{"zh-TW"}, "zh-Hant"}, ResolveCase{{"zh-HK"}, "zh-Hant"},
-        ResolveCase{{"zh-MO"}, "zh-Hant"}, ResolveCase{{"zh-Hant"}, "zh-Hant"},
-        ResolveCase{{"zh-Hant-CN"}, "zh-Hant"}, ResolveCase{{"zh-Hans-TW"}, "zh-Hant"},
-        ResolveCase{{"zh-CN"}, "zh"}, ResolveCase{{"zh-SG"}, "zh"}, ResolveCase{{"zh"}, "zh"},
-        ResolveCase{{"zh-Hans"}, "zh"},
-        // Chinese script and region are compared in their usual case.
-        ResolveCase{{"zh-tw"}, "zh-Hant"}, ResolveCase{{"zh-hant"}, "zh-Hant"},
-        // The language code is not: "ZH" and "EN" are no languages of the app.
-        ResolveCase{{"ZH", "EN"}, "en"}, ResolveCase{{"ZH-TW", "de"}, "de"},
-        ResolveCase{{"yue-HK", "pt", "da-DK"}, "da"}, ResolveCase{{"yue-HK", "pt"}, "en"},
-        // What the engine may hand over besides plain tags.
-        ResolveCase{{"zh_TW.UTF-8"}, "zh-Hant"}, ResolveCase{{"es-419"}, "es"},
-        ResolveCase{{"de-DE-u-co-phonebk"}, "de"}, ResolveCase{{"C", "fr_FR@euro"}, "fr"},
-        ResolveCase{{""}, "en"}));
+    testing::Values(ResolveCase{{}, "en"},
+                    // The first entry that maps decides, given back bare.
+                    ResolveCase{{"pt-BR", "fr-CA"}, "fr"}, ResolveCase{{"en-GB"}, "en"},
+                    ResolveCase{{"ko-KR", "ja-JP"}, "ko"}, ResolveCase{{"ja-JP", "ko-KR"}, "ja"},
+                    // iw is Hebrew under its current code, which the app does not speak.
+                    ResolveCase{{"iw-IL", "de-AT"}, "de"},
+                    // Traditional Chinese by script or by region, whatever else is given.
+                    ResolveCase{{"zh-TW"}, "zh-Hant"}, ResolveCase{{"zh-HK"}, "zh-Hant"},
+                    ResolveCase{{"zh-MO"}, "zh-Hant"}, ResolveCase{{"zh-Hant"}, "zh-Hant"},
+                    ResolveCase{{"zh-Hant-CN"}, "zh-Hant"}, ResolveCase{{"zh-Hans-TW"}, "zh-Hant"},
+                    ResolveCase{{"zh-CN"}, "zh"}, ResolveCase{{"zh-SG"}, "zh"},
+                    ResolveCase{{"zh"}, "zh"}, ResolveCase{{"zh-Hans"}, "zh"},
+                    // Chinese script and region are compared in their usual case.
+                    ResolveCase{{"zh-tw"}, "zh-Hant"}, ResolveCase{{"zh-hant"}, "zh-Hant"},
+                    // The language code is not: "ZH" and "EN" are no languages of the app.
+                    ResolveCase{{"ZH", "EN"}, "en"}, ResolveCase{{"ZH-TW", "de"}, "de"},
+                    ResolveCase{{"yue-HK", "pt", "da-DK"}, "da"},
+                    ResolveCase{{"yue-HK", "pt"}, "en"},
+                    // What the engine may hand over besides plain tags.
+                    ResolveCase{{"zh_TW.UTF-8"}, "zh-Hant"}, ResolveCase{{"es-419"}, "es"},
+                    ResolveCase{{"de-DE-u-co-phonebk"}, "de"},
+                    ResolveCase{{"C", "fr_FR@euro"}, "fr"}, ResolveCase{{""}, "en"}));
 
 TEST(DesktopLocalizationsTest, AnAbsentListGivesEnglish) {
   EXPECT_EQ(DesktopLocalizations::resolve(std::nullopt, supportedLocales()),

@@ -157,11 +157,12 @@ TEST_F(ReadWindowsClipboardTest, PassesOtherFailuresOnAtOnce) {
 class ClipboardTextTest : public ReadWindowsClipboardTest {
  protected:
   void SetUp() override {
-    host_.handle("com.vessant.orrel.quillet.windows.image",
-                 [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-                   calls_.push_back(call);
-                   answer_(*result);
-                 });
+    host_.handle(
+        "com.vessant.orrel.quillet.windows.image",
+        [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
+          calls_.push_back(call);
+          answer_(*result);
+        });
   }
   std::optional<QByteArray> readText(qint64 limit = 1000) {
     return waitFor(readClipboardText([this] { return current_; }, limit));

@@ -67,9 +67,7 @@ class InitializeAppTest : public testing::Test {
   ~InitializeAppTest() override {
     // The clip list's watcher stop reaches the fake plug-in before it goes.
     context_.setRootWidget(nullptr);
-    EXPECT_TRUE(waitUntil([&] {
-      return watcherCalls.empty() || watcherCalls.back() == "stop";
-    }));
+    EXPECT_TRUE(waitUntil([&] { return watcherCalls.empty() || watcherCalls.back() == "stop"; }));
     bindEngine(nullptr);
     cloud::App::deleteDefaultAppForTesting();
   }
@@ -171,9 +169,9 @@ TEST_F(InitializeAppTest, TheStartupScreenShowsTheFailure) {
   QStringList shown;
   for (const QLabel* label : screen->findChildren<QLabel*>())
     if (label->isVisibleTo(screen)) shown.append(label->text());
-  EXPECT_EQ(shown, QStringList{QStringLiteral(
-                       "Quillet could not start. Close and reopen the app.\n\n") +
-                   screen->failure()});
+  EXPECT_EQ(shown,
+            QStringList{QStringLiteral("Quillet could not start. Close and reopen the app.\n\n") +
+                        screen->failure()});
 }
 
 }  // namespace

@@ -27,9 +27,7 @@ class CloudSyncSwitchTest : public testing::Test {
     preferences.reload();
     return preferences.getBool(prefkeySyncWithCloud);
   }
-  void store(bool value) {
-    ASSERT_TRUE(preferences.setBool(prefkeySyncWithCloud, value));
-  }
+  void store(bool value) { ASSERT_TRUE(preferences.setBool(prefkeySyncWithCloud, value)); }
   // Turns the preferences file into a folder: it can then be neither read nor
   // written (also for root, who ignores permission bits).
   void breakPreferencesFile() {

@@ -243,12 +243,12 @@ TEST_F(SyncWriteTest, TheKeysGoIntoTheRecordAsItIsAfterTheUpload) {
       continue;
     }
     const QString images = QStringLiteral("users/") + uid_ + QStringLiteral("/images/") + id;
-    const Clip expected = clip.copyWith(*change.changes)
-                              .copyWith({.imageStorageKey = images + QStringLiteral(".webp"),
-                                         .imageThumbnailStorageKey =
-                                             images + QStringLiteral("_thumb.webp"),
-                                         .imageByteSize = 16 + id.size(),
-                                         .imageThumbnailByteSize = 10 + id.size()});
+    const Clip expected =
+        clip.copyWith(*change.changes)
+            .copyWith({.imageStorageKey = images + QStringLiteral(".webp"),
+                       .imageThumbnailStorageKey = images + QStringLiteral("_thumb.webp"),
+                       .imageByteSize = 16 + id.size(),
+                       .imageThumbnailByteSize = 10 + id.size()});
     EXPECT_EQ(local, expected);
     EXPECT_EQ(cloudClip(id), nodeJson(expected));
   }

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/awaitables.h"
 #include "app/platform/engine_binding.h"
+#include "core/awaitables.h"
 #include "engine/codec/local_messenger.h"
 
 namespace quillet::test {
 
 class FakeEngine : public engine::EngineContext {
  public:
-  explicit FakeEngine(std::vector<std::string> locales = {"en-US"})
-      : locales_(std::move(locales)) {
+  explicit FakeEngine(std::vector<std::string> locales = {"en-US"}) : locales_(std::move(locales)) {
     bindEngine(this);
   }
   ~FakeEngine() {

@@ -1,5 +1,5 @@
-#include "app/util/app_paths.h"
 #include "app/util/preferences.h"
+#include "app/util/app_paths.h"
 #include "core/errors.h"
 #include "tests/app/model/printers.h"
 #include "tests/support/temp_env.h"
@@ -16,8 +16,7 @@ namespace {
 class PreferencesTest : public testing::Test {
  protected:
   // What another process finds in the file.
-  static QString storedText(const char* key,
-                            const QString& path = Preferences::defaultFilePath()) {
+  static QString storedText(const char* key, const QString& path = Preferences::defaultFilePath()) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QString();
     for (const QByteArray& line : file.readAll().split('\n'))

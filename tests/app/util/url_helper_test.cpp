@@ -69,7 +69,8 @@ TEST(UrlHelperTest, HasUrlOfALongTextAgreesWithExtractUrl) {
       "ftp://example.com/file",
       "user://host",
       QString::fromUtf8("http\xC5\xBF://long-s.example"),  // "ſ" matches "s" regardless of case
-      QString::fromUtf8("www.\xE3\x80\x80" "after"),         // an ideographic space ends it
+      QString::fromUtf8("www.\xE3\x80\x80"
+                        "after"),  // an ideographic space ends it
       QString::fromUtf8("www.\xE4\xBE\x8B"),
       "<https://>",
       "wwww.example.com",
@@ -89,7 +90,8 @@ TEST(UrlHelperTest, HasUrlOfALongTextAgreesWithExtractUrl) {
   check(QStringLiteral("  HTTPS://[::1]/a ") + filler);
   // A link cut by invalid bytes right after its start.
   QByteArray broken = filler.toUtf8() + "www.\xC3";
-  EXPECT_EQ(UrlHelper::hasUrl(broken), UrlHelper::extractUrl(QString::fromUtf8(broken)).has_value());
+  EXPECT_EQ(UrlHelper::hasUrl(broken),
+            UrlHelper::extractUrl(QString::fromUtf8(broken)).has_value());
 }
 
 }  // namespace

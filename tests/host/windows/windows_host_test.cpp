@@ -9,8 +9,8 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <httplib.h>
 #include <zlib.h>
@@ -97,9 +97,6 @@ QByteArray smallDib(std::uint32_t headerSize = 40) {
   return dib;
 }
 
-
-
-
 // The pop-up is created hidden, as a bordered tool window of its own class,
 // at (10, 10) and 360 x 700 in 96-dpi units scaled to the monitor's dpi
 // (Wine's is the system dpi, its "LogPixels"), each product truncated.
@@ -147,16 +144,19 @@ TEST(WindowsProgramTest, ImportsOnlyWhatWindows7Has) {
   ASSERT_TRUE(dump.contains("DLL Name:")) << "objdump printed no import table";
   // Windows 7's own system libraries among those a Win32 program may use.
   const QSet<QByteArray> windows7 = {
-      "advapi32.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll",  "dwmapi.dll",
-      "gdi32.dll",    "gdiplus.dll",  "imm32.dll",    "kernel32.dll", "msvcrt.dll",
-      "ole32.dll",    "oleaut32.dll", "psapi.dll",    "secur32.dll",  "shell32.dll",
-      "shlwapi.dll",  "user32.dll",   "uxtheme.dll",  "version.dll",  "winhttp.dll",
-      "winmm.dll",    "ws2_32.dll"};
+      "advapi32.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "dwmapi.dll", "gdi32.dll",
+      "gdiplus.dll",  "imm32.dll",    "kernel32.dll", "msvcrt.dll",  "ole32.dll",  "oleaut32.dll",
+      "psapi.dll",    "secur32.dll",  "shell32.dll",  "shlwapi.dll", "user32.dll", "uxtheme.dll",
+      "version.dll",  "winhttp.dll",  "winmm.dll",    "ws2_32.dll"};
   // Functions of those libraries that came with Windows 8.1 or 10.
-  const QSet<QByteArray> newer = {
-      "GetDpiForWindow", "GetDpiForSystem", "EnableNonClientDpiScaling",
-      "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi", "SetThreadDpiAwarenessContext",
-      "SetProcessDpiAwarenessContext", "SystemParametersInfoForDpi"};
+  const QSet<QByteArray> newer = {"GetDpiForWindow",
+                                  "GetDpiForSystem",
+                                  "EnableNonClientDpiScaling",
+                                  "GetSystemMetricsForDpi",
+                                  "AdjustWindowRectExForDpi",
+                                  "SetThreadDpiAwarenessContext",
+                                  "SetProcessDpiAwarenessContext",
+                                  "SystemParametersInfoForDpi"};
   QByteArray library;
   for (const QByteArray& line : dump.split('\n')) {
     const QByteArray text = line.trimmed();
@@ -317,18 +317,20 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
       {"writeImage list", kImage, "writeImage", Value(List{Value(1)}), MethodReply::Kind::Error,
        "invalid_image"},
       {"png as a list of integers", kImage, "writeImage",
-       Value(Map{{Value("png"), Value(List{Value(137), Value(80)})}, {Value("dib"), bytesValue("x")}}),
+       Value(Map{{Value("png"), Value(List{Value(137), Value(80)})},
+                 {Value("dib"), bytesValue("x")}}),
        MethodReply::Kind::Error, "invalid_image"},
       {"empty dib", kImage, "writeImage",
        Value(Map{{Value("png"), bytesValue(png)}, {Value("dib"), bytesValue("")}}),
        MethodReply::Kind::Error, "invalid_image"},
       {"png without IEND", kImage, "writeImage",
-       Value(Map{{Value("png"), bytesValue(png.left(png.size() - 12))}, {Value("dib"), bytesValue("x")}}),
+       Value(Map{{Value("png"), bytesValue(png.left(png.size() - 12))},
+                 {Value("dib"), bytesValue("x")}}),
        MethodReply::Kind::Error, "invalid_image"},
       {"readText without arguments", kImage, "readText", Value(), MethodReply::Kind::Error,
        "bad_arguments"},
-      {"readText with a negative limit", kImage, "readText", Value(Map{{Value("limit"), Value(-1)}}),
-       MethodReply::Kind::Error, "bad_arguments"},
+      {"readText with a negative limit", kImage, "readText",
+       Value(Map{{Value("limit"), Value(-1)}}), MethodReply::Kind::Error, "bad_arguments"},
       {"readText with a limit as text", kImage, "readText",
        Value(Map{{Value("limit"), Value("9")}}), MethodReply::Kind::Error, "bad_arguments"},
       {"method in other case", kImage, "ReadImage", Value(), MethodReply::Kind::NotImplemented, ""},
@@ -341,8 +343,8 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
        Value(Map{{Value("identifier"), Value("x")},
                  {Value("key"), Value(Map{{Value("keyCode"), Value(0x01ffffff)}})}}),
        MethodReply::Kind::Error, "unsupported_key"},
-      {"text as a number", "quillet/text_clipboard", "setText", Value(Map{{Value("text"), Value(5)}}),
-       MethodReply::Kind::Error, "bad_arguments"},
+      {"text as a number", "quillet/text_clipboard", "setText",
+       Value(Map{{Value("text"), Value(5)}}), MethodReply::Kind::Error, "bad_arguments"},
       {"url as a list", "quillet/url_launcher", "launch", Value(List{Value("https://x")}),
        MethodReply::Kind::Error, "bad_arguments"},
   };
@@ -355,8 +357,8 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
   }
   // Undecodable messages get the empty reply.
   for (const QByteArray& raw : {QByteArray(), QByteArray("\x07\x05rot", 5)}) {
-    const Map reply = host.request(
-        "send", {{Value("channel"), Value(kFeedback.toStdString())}, {Value("message"), bytesValue(raw)}});
+    const Map reply = host.request("send", {{Value("channel"), Value(kFeedback.toStdString())},
+                                            {Value("message"), bytesValue(raw)}});
     EXPECT_TRUE(bytesOf(field(reply, "reply")).isEmpty());
   }
   // A 60 MB image on the clipboard is too large to read: no image, no error.
@@ -381,9 +383,9 @@ TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
   for (int round = 0; round < 1000 / int(std::size(cases)) + 1; ++round) {
     for (const Case& c : cases) {
       sent.push_back(host.post(
-          "send", {{Value("channel"), Value(c.channel.toStdString())},
-                   {Value("message"),
-                    Value(codec::encodeMethodCall({c.method.toStdString(), c.args}))}}));
+          "send",
+          {{Value("channel"), Value(c.channel.toStdString())},
+           {Value("message"), Value(codec::encodeMethodCall({c.method.toStdString(), c.args}))}}));
     }
   }
   for (const int id : sent) ASSERT_FALSE(host.answerTo(id).empty());
@@ -420,12 +422,12 @@ TEST_F(WineTest, FeedbackAnswersWithoutASoundDevice) {
 TEST_F(WineTest, AltCReachesTheHotKeyHandlers) {
   WineHost host;
   ASSERT_TRUE(host.isStarted());
-  const auto registered = host.call(
-      "quillet/hot_key", "register",
-      Value(Map{{Value("identifier"), Value("alt-c")},
-                {Value("key"), Value(Map{{Value("keyCode"), Value(0x43)}})},
-                {Value("modifiers"), Value(List{Value("alt")})},
-                {Value("scope"), Value("system")}}));
+  const auto registered =
+      host.call("quillet/hot_key", "register",
+                Value(Map{{Value("identifier"), Value("alt-c")},
+                          {Value("key"), Value(Map{{Value("keyCode"), Value(0x43)}})},
+                          {Value("modifiers"), Value(List{Value("alt")})},
+                          {Value("scope"), Value("system")}}));
   ASSERT_TRUE(registered);
   ASSERT_EQ(registered->kind, MethodReply::Kind::Success);
   WineHelper helper;
@@ -448,10 +450,10 @@ TEST_F(WineTest, TextClipboardWritesUnicodeText) {
   const QString out = file("text.out");
   ASSERT_TRUE(helper.command("read text " + windowsPath(out)).startsWith("ok"));
   const QByteArray utf16 = contents(out);
-  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()),
-                               utf16.size() / 2)
-                .section(QChar(0), 0, 0),
-            QString("grüße 漢字"));
+  EXPECT_EQ(
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2)
+          .section(QChar(0), 0, 0),
+      QString("grüße 漢字"));
 
   const auto file = host.call("quillet/url_launcher", "launch",
                               Value(Map{{Value("url"), Value("file:///etc/passwd")}}));
@@ -477,9 +479,10 @@ TEST_F(WineTest, TokenExportAgainstTheEmulatorsTokenEndpoint) {
     return host.request("export", {{Value("body"), bytesValue(form)},
                                    {Value("capacity"), Value(std::int32_t(capacity))}});
   };
-  const QByteArray client = "client_id=" + QUrl::toPercentEncoding(CloudEmulator::kClientId) +
-                            "&client_secret=" + QUrl::toPercentEncoding(CloudEmulator::kClientSecret) +
-                            "&redirect_uri=" + QUrl::toPercentEncoding("http://127.0.0.1:5555/");
+  const QByteArray client =
+      "client_id=" + QUrl::toPercentEncoding(CloudEmulator::kClientId) +
+      "&client_secret=" + QUrl::toPercentEncoding(CloudEmulator::kClientSecret) +
+      "&redirect_uri=" + QUrl::toPercentEncoding("http://127.0.0.1:5555/");
 
   const Map error = exchange("grant_type=authorization_code&" + client, 65536);
   EXPECT_EQ(intOf(field(error, "result")), 400);
@@ -496,11 +499,10 @@ TEST_F(WineTest, TokenExportAgainstTheEmulatorsTokenEndpoint) {
   const Map roomy = exchange("grant_type=authorization_code&" + client, int(errorBody.size()) + 1);
   EXPECT_EQ(intOf(field(roomy, "result")), 400);
 
-  const QString code = emulator.mintAuthorizationCode({"g-1", "a@example.com"},
-                                                      "http://127.0.0.1:5555/", QString());
-  const Map ok = exchange("grant_type=authorization_code&code=" + QUrl::toPercentEncoding(code) +
-                              "&" + client,
-                          65536);
+  const QString code =
+      emulator.mintAuthorizationCode({"g-1", "a@example.com"}, "http://127.0.0.1:5555/", QString());
+  const Map ok = exchange(
+      "grant_type=authorization_code&code=" + QUrl::toPercentEncoding(code) + "&" + client, 65536);
   EXPECT_EQ(intOf(field(ok, "result")), 200);
   EXPECT_TRUE(bytesOf(field(ok, "body")).contains("id_token"));
 
@@ -546,7 +548,9 @@ TEST_F(WineTest, TokenExportAgainstAFaultyServer) {
   });
 
   WineHelper helper;
-  ASSERT_EQ(helper.command("trust " + windowsPath(QString::fromStdString(tls.caCertificate.string()))), "ok");
+  ASSERT_EQ(
+      helper.command("trust " + windowsPath(QString::fromStdString(tls.caCertificate.string()))),
+      "ok");
   // A server that resets every connection as soon as it is made.
   QTcpServer resetting;
   ASSERT_TRUE(resetting.listen(QHostAddress::LocalHost));
@@ -589,15 +593,18 @@ TEST_F(WineTest, ProxyExportLeavesAChosenProxyAlone) {
   WineHost host;
   ASSERT_TRUE(host.isStarted());
   auto configure = [&](Map environment) {
-    const Map reply = host.request("proxy", {{Value("environment"), Value(std::move(environment))}});
+    const Map reply =
+        host.request("proxy", {{Value("environment"), Value(std::move(environment))}});
     EXPECT_EQ(field(reply, "found"), Value(true));
     return field(reply, "httpsProxy");
   };
   // ALL_PROXY present, even empty: nothing is asked and nothing set.
-  EXPECT_TRUE(configure({{Value("HTTPS_PROXY"), Value()}, {Value("ALL_PROXY"), Value("")}}).isNull());
+  EXPECT_TRUE(
+      configure({{Value("HTTPS_PROXY"), Value()}, {Value("ALL_PROXY"), Value("")}}).isNull());
   // HTTPS_PROXY chosen by the user stays.
-  EXPECT_EQ(configure({{Value("HTTPS_PROXY"), Value("10.0.0.7:3128")}, {Value("ALL_PROXY"), Value()}}),
-            Value("10.0.0.7:3128"));
+  EXPECT_EQ(
+      configure({{Value("HTTPS_PROXY"), Value("10.0.0.7:3128")}, {Value("ALL_PROXY"), Value()}}),
+      Value("10.0.0.7:3128"));
   // Neither set: the system's resolver is asked. Wine answers that automatic
   // detection failed (there is no WPAD server here), which leaves the
   // environment untouched, as Windows does for a direct connection; the

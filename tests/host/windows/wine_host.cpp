@@ -62,7 +62,8 @@ WineHost::WineHost() : WineHost(Options{}) {}
 
 WineHost::WineHost(const Options& options) {
   QDir().mkpath(dir_.filePath("data"));
-  QFile::link(QStringLiteral(WINDOWS_BIN_DIR "/quillet_desk.exe"), dir_.filePath("quillet_desk.exe"));
+  QFile::link(QStringLiteral(WINDOWS_BIN_DIR "/quillet_desk.exe"),
+              dir_.filePath("quillet_desk.exe"));
   QFile::link(QStringLiteral(WINDOWS_BIN_DIR "/wine_test_app.dll"), dir_.filePath("data/app.so"));
   if (!options.settingsJson.isEmpty()) {
     QFile settings(dir_.filePath("quillet-settings.json"));
@@ -150,10 +151,11 @@ void WineHost::readFrames() {
   pending_ += socket_->readAll();
   while (pending_.size() >= 4) {
     const auto* head = reinterpret_cast<const unsigned char*>(pending_.constData());
-    const std::uint32_t size = head[0] | (head[1] << 8) | (head[2] << 16) | (std::uint32_t(head[3]) << 24);
+    const std::uint32_t size =
+        head[0] | (head[1] << 8) | (head[2] << 16) | (std::uint32_t(head[3]) << 24);
     if (std::uint32_t(pending_.size()) < 4 + size) return;
-    const codec::Value value = codec::decodeMessage(
-        reinterpret_cast<const std::uint8_t*>(pending_.constData()) + 4, size);
+    const codec::Value value =
+        codec::decodeMessage(reinterpret_cast<const std::uint8_t*>(pending_.constData()) + 4, size);
     pending_.remove(0, 4 + size);
     const auto* map = value.getIf<codec::Map>();
     if (!map) continue;

@@ -28,9 +28,9 @@ QProcessEnvironment wineEnvironment();
 class WineHost {
  public:
   struct Options {
-    QStringList environment;    // NAME=value
-    QByteArray settingsJson;    // quillet-settings.json beside the program
-    QStringList arguments;      // after the program's name
+    QStringList environment;  // NAME=value
+    QByteArray settingsJson;  // quillet-settings.json beside the program
+    QStringList arguments;    // after the program's name
   };
   WineHost();
   explicit WineHost(const Options& options);

@@ -73,8 +73,8 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
       // Six units, but twelve UTF-8 bytes.
       {"over the limit in UTF-8 bytes only", Source::WindowsText,
        utf16Of(QString(6, QChar(0xfc)) + QChar(0)), 10, std::nullopt},
-      {"over the limit in units", Source::WindowsText,
-       utf16Of(QString(100000, 'x') + QChar(0)), 99999, std::nullopt},
+      {"over the limit in units", Source::WindowsText, utf16Of(QString(100000, 'x') + QChar(0)),
+       99999, std::nullopt},
       // A surrogate pair across the pieces that the conversion takes in turn.
       {"a long text", Source::WindowsText,
        utf16Of(QString((1 << 24) - 1, 'x') + QStringLiteral("\U0001F600") + QChar(0)), 1 << 25,
@@ -111,8 +111,9 @@ TEST_F(WineTextReadTest, ClipboardTextComesAsUtf8UpToTheLimit) {
       } else {
         const auto* bytes = reply->result.getIf<Bytes>();
         ASSERT_TRUE(bytes);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
-                  *c.text);
+        EXPECT_EQ(
+            QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())),
+            *c.text);
       }
     } else {
       ASSERT_EQ(reply->kind, MethodReply::Kind::Error);

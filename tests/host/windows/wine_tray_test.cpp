@@ -17,11 +17,11 @@ namespace quillet::test {
 namespace {
 
 using codec::List;
-using host::ScreenRect;
-using host::TrayAnchor;
 using codec::Map;
 using codec::MethodReply;
 using codec::Value;
+using host::ScreenRect;
+using host::TrayAnchor;
 
 const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
 // Windows' numbers: Shell_NotifyIcon's messages, WM_THEMECHANGED.
@@ -46,7 +46,8 @@ QRect trayIconRect() {
     if (!panel) return false;
     const QRect panelRect = windowGeometry(panel);
     const QList<QByteArray> ids =
-        runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"}).split('\n');
+        runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"})
+            .split('\n');
     for (const QByteArray& id : ids) {
       if (id.trimmed().isEmpty()) continue;
       const QRect rect = windowGeometry(id.trimmed().toULong());
@@ -131,12 +132,12 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
 }
 
 enum class Step {
-  Click,                // a left click on the icon
-  DoubleClick,          // two, 100 ms apart
-  RightClickAndEscape,  // the tray menu, dismissed with Escape
-  FocusElsewhere,       // another window takes the focus, the pointer still on the icon
-  FocusElsewhereOnShow, // the same, as soon as the pop-up has shown
-  Wait,                 // past the double-click time
+  Click,                 // a left click on the icon
+  DoubleClick,           // two, 100 ms apart
+  RightClickAndEscape,   // the tray menu, dismissed with Escape
+  FocusElsewhere,        // another window takes the focus, the pointer still on the icon
+  FocusElsewhereOnShow,  // the same, as soon as the pop-up has shown
+  Wait,                  // past the double-click time
 };
 
 struct ClickCase {
@@ -162,7 +163,9 @@ TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
       {"deactivated: hidden", {Click, Wait, FocusElsewhere}, false},
       // Hidden by losing the focus while the pointer was on the icon, but
       // not by this click's press.
-      {"a click after the dismissed menu opens it", {Click, Wait, RightClickAndEscape, Click}, true},
+      {"a click after the dismissed menu opens it",
+       {Click, Wait, RightClickAndEscape, Click},
+       true},
       {"a click after another window took the focus opens it",
        {Click, Wait, FocusElsewhere, Wait, Click},
        true},
@@ -252,9 +255,8 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
   // No theme value: the dark taskbar's rest icon, added and then given its
   // version (both before the animation's calls are counted).
   ASSERT_TRUE(host.waitForEvents("tray", 2));
-  EXPECT_EQ(trayCalls(host, 0).mid(0, 2),
-            (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_ADD, kDark[0]},
-                                                          {NIM_SETVERSION, kDark[0]}}));
+  EXPECT_EQ(trayCalls(host, 0).mid(0, 2), (QList<std::pair<std::int64_t, std::int64_t>>{
+                                              {NIM_ADD, kDark[0]}, {NIM_SETVERSION, kDark[0]}}));
 
   // One run however often it is asked for: frames 1, 2, 3 at once and every
   // 115 ms, then the rest icon.
@@ -263,7 +265,8 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
         {NIM_MODIFY, a}, {NIM_MODIFY, b}, {NIM_MODIFY, c}, {NIM_MODIFY, d}};
   };
   qsizetype from = host.eventCount("tray");
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(host.call(kFeedback, "rotate")->kind, MethodReply::Kind::Success);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(host.call(kFeedback, "rotate")->kind, MethodReply::Kind::Success);
   ASSERT_TRUE(host.waitForEvents("tray", int(from) + 4));
   waitUntil([] { return false; }, std::chrono::milliseconds(400));  // nothing more comes
   EXPECT_EQ(trayCalls(host, from), modifies(kDark[1], kDark[2], kDark[3], kDark[0]));
@@ -281,7 +284,8 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
   host.request("postOnIcon", {{Value("icon"), Value(std::int32_t(kDark[2]))},
                               {Value("message"), Value(WM_THEMECHANGED)}});
   ASSERT_EQ(host.call(kFeedback, "rotate")->kind, MethodReply::Kind::Success);
-  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 5)) << testing::PrintToString(trayCalls(host, from));
+  ASSERT_TRUE(host.waitForEvents("tray", int(from) + 5))
+      << testing::PrintToString(trayCalls(host, from));
   EXPECT_EQ(trayCalls(host, from),
             (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_MODIFY, kDark[1]},
                                                           {NIM_MODIFY, kDark[2]},
@@ -306,7 +310,8 @@ TEST_F(WineTrayTest, TrayIconAnimatesFollowsTheTaskbarThemeAndComesBackAfterATas
   from = host.eventCount("tray");
   ASSERT_EQ(helper.command("setting-changed"), "ok");
   ASSERT_TRUE(host.waitForEvents("tray", int(from) + 1));
-  EXPECT_EQ(trayCalls(host, from), (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_MODIFY, kDark[0]}}));
+  EXPECT_EQ(trayCalls(host, from),
+            (QList<std::pair<std::int64_t, std::int64_t>>{{NIM_MODIFY, kDark[0]}}));
 }
 
 struct MenuCase {
@@ -316,7 +321,9 @@ struct MenuCase {
 };
 
 // ctest lists the cases by their locale.
-void PrintTo(const MenuCase& menuCase, std::ostream* out) { *out << menuCase.locale; }
+void PrintTo(const MenuCase& menuCase, std::ostream* out) {
+  *out << menuCase.locale;
+}
 
 class WineTrayMenuTest : public WineTrayTest, public testing::WithParamInterface<MenuCase> {};
 
@@ -348,7 +355,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, WineTrayMenuTest,
                          testing::Values(MenuCase{"de_DE.UTF-8", "Quillet öffnen", "Beenden"},
                                          MenuCase{"zh_TW.UTF-8", "打開 Quillet", "結束"},
                                          MenuCase{"en_US.UTF-8", "Open Quillet", "Quit"}),
-                         [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
+                         [](const auto& info) {
+                           return std::string(info.param.locale).substr(0, 2);
+                         });
 
 }  // namespace
 }  // namespace quillet::test

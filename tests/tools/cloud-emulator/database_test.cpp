@@ -167,9 +167,9 @@ TEST_F(DatabaseTest, ConditionalWritesCompareETags) {
   EXPECT_EQ(stale.json(), QJsonValue(1));
   EXPECT_EQ(stale.etag, first.etag);
   // A silent request is told no value, not even on a refusal.
-  Reply staleSilent = emulator.request(
-      "PUT", db("users/" + ann.uid + "/counter", ann.idToken, "print=silent"), "2",
-      {{"if-match", empty.etag}});
+  Reply staleSilent =
+      emulator.request("PUT", db("users/" + ann.uid + "/counter", ann.idToken, "print=silent"), "2",
+                       {{"if-match", empty.etag}});
   EXPECT_EQ(staleSilent.status, 412);
   EXPECT_TRUE(staleSilent.body.isEmpty());
   EXPECT_EQ(staleSilent.etag, first.etag);

@@ -40,8 +40,8 @@ std::pair<int, int> signatureWidths(const X509* certificate) {
 // clients whose verifier expects the curve's full width (Wine's) then refuse
 // the server. Enough pairs that such a one is all but certain to turn up.
 TEST(EmulatorTlsFiles, SignaturesHaveTheCurvesFullWidthAndVerify) {
-  const auto base = std::filesystem::temp_directory_path() /
-                    ("quillet-tls-files-" + std::to_string(::getpid()));
+  const auto base =
+      std::filesystem::temp_directory_path() / ("quillet-tls-files-" + std::to_string(::getpid()));
   struct Cleanup {
     std::filesystem::path path;
     ~Cleanup() { std::filesystem::remove_all(path); }

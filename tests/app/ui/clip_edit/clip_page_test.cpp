@@ -53,8 +53,7 @@ class ClipPageTest : public test::StoreTest {
     UiScope::install(&window, Theme::quilletApp(), AppLocale{"de", {}, {}});
     RouteTable routes;
     routes.add(QStringLiteral("/"), [] { return new QWidget; });
-    routes.add(QStringLiteral("clip_edit"),
-               [this] { return new ClipPage(database, edited); });
+    routes.add(QStringLiteral("clip_edit"), [this] { return new ClipPage(database, edited); });
     navigator = new Navigator(std::move(routes), &window);
     navigator->resize(window.size());
     navigator->start(QStringLiteral("/"));
@@ -149,8 +148,8 @@ TEST_F(ClipPageTest, ATitleChangeUpdatesTheClip) {
     QString typed;
     std::optional<QString> title;
   };
-  for (const Case& c : {Case{QStringLiteral(" Plan "), QStringLiteral(" Plan ")},
-                        Case{QString(), std::nullopt}}) {
+  for (const Case& c :
+       {Case{QStringLiteral(" Plan "), QStringLiteral(" Plan ")}, Case{QString(), std::nullopt}}) {
     SCOPED_TRACE(c.typed.toStdString());
     insertClips();
     sync->calls.clear();

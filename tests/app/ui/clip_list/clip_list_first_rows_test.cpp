@@ -12,10 +12,10 @@
 #include "app/database/database.h"
 #include "app/database/newest_first_clip_list.h"
 #include "app/repository/clip_reop.h"
+#include "app/startup/initialize_app.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
-#include "app/startup/initialize_app.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
 
@@ -23,8 +23,8 @@ namespace quillet {
 namespace {
 
 Clip text(const QString& content, qint64 timestamp) {
-  return Clip({.content = content, .favourite = false, .priority = 10, .state = 0,
-               .timestamp = timestamp});
+  return Clip(
+      {.content = content, .favourite = false, .priority = 10, .state = 0, .timestamp = timestamp});
 }
 
 QStringList rows(const ClipListModel& model) {
@@ -39,14 +39,14 @@ TEST(ClipListFirstRowsTest, SearchAndCopyBeforeTheWholeListHoldForIt) {
   ClipReop repo(database);
   // "apple" every third clip, the newest at the top.
   for (int i = 0; i < 60; ++i)
-    waitFor(repo.insert(text(QStringLiteral("%1 %2").arg(i % 3 == 0 ? "apple" : "pear").arg(i), i + 1)));
+    waitFor(repo.insert(
+        text(QStringLiteral("%1 %2").arg(i % 3 == 0 ? "apple" : "pear").arg(i), i + 1)));
 
   StreamController<ClipList> wholeList;
   ClipListModel model;
-  const Subscription shown =
-      newestFirstClipList(database, wholeList.stream(), [&] {
-        return repo.clipDao().readNewestListed(10);
-      }).listen([&](const ClipList& list) { model.setClips(list); });
+  const Subscription shown = newestFirstClipList(database, wholeList.stream(), [&] {
+                               return repo.clipDao().readNewestListed(10);
+                             }).listen([&](const ClipList& list) { model.setClips(list); });
   ASSERT_TRUE(waitUntil([&] { return model.clipCount() == 10; }));
   EXPECT_EQ(rows(model).first(), QStringLiteral("pear 59"));
 

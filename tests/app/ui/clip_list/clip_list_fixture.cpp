@@ -81,15 +81,15 @@ void ClipListTest::SetUp() {
   host->handle("quillet/url_launcher",
                [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
                  const codec::Value* url = call.arguments.find("url");
-                 launchedUrls.push_back(url && url->getIf<std::string>() ? *url->getIf<std::string>()
-                                                                         : std::string());
+                 launchedUrls.push_back(
+                     url && url->getIf<std::string>() ? *url->getIf<std::string>() : std::string());
                  result->success(codec::Value(urlLaunchSucceeds));
                });
 
   static QTemporaryDir folders;
   static int databases = 0;
-  database = waitFor(Database::open(folders.path(), QStringLiteral("clips%1").arg(++databases),
-                                    appSchema()));
+  database = waitFor(
+      Database::open(folders.path(), QStringLiteral("clips%1").arg(++databases), appSchema()));
   QGuiApplication::clipboard()->clear();
   log = std::make_unique<LogCapture>();
   services = makeAppServices(nullptr, database, preferences);
@@ -118,7 +118,8 @@ void ClipListTest::TearDown() {
   QCoreApplication::processEvents();
   clipboardWait.reset();
   if (HasFailure())
-    for (const LogCapture::Entry& entry : log->entries()) std::cerr << entry.line.toStdString() << "\n";
+    for (const LogCapture::Entry& entry : log->entries())
+      std::cerr << entry.line.toStdString() << "\n";
 }
 
 void ClipListTest::copyInAnotherProgram(const QString& text) {

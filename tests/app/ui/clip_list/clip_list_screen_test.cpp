@@ -87,7 +87,8 @@ TEST_F(ClipListScreenTest, FolderSelectionFollowsTheFolderList) {
 
 TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
   preferences.setBool(prefkeyOpenDetailOnItemTap, true);
-  const codec::MethodReply reply = host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
+  const codec::MethodReply reply =
+      host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
 
@@ -110,7 +111,8 @@ TEST_F(ClipListScreenTest, DisposeLeavesAHandlerInstalledLaterInPlace) {
     co_return codec::Value();
   });
   state->dispose();
-  const codec::MethodReply reply = host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
+  const codec::MethodReply reply =
+      host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
   EXPECT_EQ(calls, 1);
   ChannelMessanger::setMethodCallHandler({});
@@ -326,8 +328,8 @@ TEST_F(ClipListScreenTest, ContextMenuItemsDependOnTheClip) {
   const Clip plain({.content = QStringLiteral("no link here")});
 
   state->showContextMenu(QPoint(10, 10), plain, 0);
-  EXPECT_EQ(menuItems(page), (QStringList{"copyAction", "togglePinAction", "editAction",
-                                          "deleteAction"}));
+  EXPECT_EQ(menuItems(page),
+            (QStringList{"copyAction", "togglePinAction", "editAction", "deleteAction"}));
   choose(page, QStringLiteral("deleteAction"));  // not stored: nothing to drop
 
   FolderRepo folders(database);
@@ -374,10 +376,12 @@ TEST_F(ClipListScreenTest, ContextMenuPinsUnpinsMovesAndDeletes) {
   }));
   auto* list = dialog->findChild<QListWidget*>(QStringLiteral("folderList"));
   ASSERT_EQ(list->count(), 2);
-  EXPECT_NE(list->itemWidget(list->item(0))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
-            nullptr);
-  EXPECT_EQ(list->itemWidget(list->item(1))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
-            nullptr);
+  EXPECT_NE(
+      list->itemWidget(list->item(0))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
+      nullptr);
+  EXPECT_EQ(
+      list->itemWidget(list->item(1))->findChild<QWidget*>(QStringLiteral("currentFolderCheck")),
+      nullptr);
   Q_EMIT list->itemClicked(list->item(1));
   ASSERT_TRUE(waitUntil([&] { return current().folderId() == 8; }));
 

@@ -21,12 +21,11 @@ class ClipListSyncTest : public SyncTest {
  protected:
   void SetUp() override {
     SyncTest::SetUp();
-    host_.handle("quillet/clipboard_watcher",
-                 [this](const codec::MethodCall& call,
-                        std::unique_ptr<codec::MethodResult> result) {
-                   watcherCalls_.push_back(call.method);
-                   result->success();
-                 });
+    host_.handle("quillet/clipboard_watcher", [this](const codec::MethodCall& call,
+                                                     std::unique_ptr<codec::MethodResult> result) {
+      watcherCalls_.push_back(call.method);
+      result->success();
+    });
   }
 
   FakeHost host_;

@@ -204,9 +204,9 @@ TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
   const QStringList wanted{longLink, lateLink, longLink};
   for (int row = 0; row < clips.size(); ++row) {
     ASSERT_TRUE(view->rowLayout(row).hasLink()) << row;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(row).topLeft() +
-                          view->rowLayout(row).contentRect().center().toPoint());
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {},
+        view->visualRect(row).topLeft() + view->rowLayout(row).contentRect().center().toPoint());
     ASSERT_EQ(links.count(), row + 1);
     const QString opened = links.at(row).at(1).toString();
     EXPECT_EQ(opened.size(), wanted[row].size()) << row;

@@ -69,12 +69,15 @@ TEST(ClipFilter, FolderMatchWantsTheSameFolderAndHidesClipsWithoutOne) {
 // folded and keeps lower-cased copies of the others: whichever way a clip is
 // searched, the answer is that of lower-casing both sides.
 TEST(ClipFilter, AgreesWithLowerCasingBothSidesInEveryScript) {
-  const QStringList texts{"TODO café",     "Ärger im Büro", "ΑΒΓ δέλτα",  "İstanbul",
-                          "straße STRASSE", "😀 Smile",      "ǅemal",       "\u212A kelvin",
-                          "plain ascii",    "MiXeD ascii",   "tab\tHERE",   QString::fromUtf8("nul\0Byte", 8)};
-  const QStringList searches{"todo c", "É",  "ä",   "ärger im",  "αβγ δ", "ΔΈΛ", "i̇st", "istanbul",
-                             "ss",     "SS", "😀 s", "ǆ",         "Ǆe",    "k k", "K",   "mixed",
-                             "\tH",    QString::fromUtf8("l\0b", 3), "a",  "xyz"};
+  const QStringList texts{"TODO café",   "Ärger im Büro",  "ΑΒΓ δέλτα",
+                          "İstanbul",    "straße STRASSE", "😀 Smile",
+                          "ǅemal",       "\u212A kelvin",  "plain ascii",
+                          "MiXeD ascii", "tab\tHERE",      QString::fromUtf8("nul\0Byte", 8)};
+  const QStringList searches{
+      "todo c", "É",        "ä",  "ärger im", "αβγ δ", "ΔΈΛ",
+      "i̇st",    "istanbul", "ss", "SS",       "😀 s",   "ǆ",
+      "Ǆe",     "k k",      "K",  "mixed",    "\tH",   QString::fromUtf8("l\0b", 3),
+      "a",      "xyz"};
   for (const QString& content : texts) {
     for (const QString& search : searches) {
       const bool expected = content.toLower().contains(search.toLower());

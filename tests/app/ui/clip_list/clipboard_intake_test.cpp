@@ -1,8 +1,8 @@
 // Taking in clipboard changes and copying clips back, through the watcher's
 // channel, the fake host and the process's clipboard.
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QtEndian>
@@ -12,10 +12,10 @@
 #include "app/l10n/app_localizations.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
-#include "app/util/md5.h"
-#include "app/util/preferences.h"
 #include "app/ui/support/snack_bar_host.h"
 #include "app/ui/support/ui_scope.h"
+#include "app/util/md5.h"
+#include "app/util/preferences.h"
 #include "core/completer.h"
 #include "core/wait.h"
 #include "tests/app/ui/clip_list/clip_list_fixture.h"
@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"SpacesOnly", QStringLiteral("   ")},
                     TextCase{"Nul", QStringLiteral("before") + QChar(0) + QStringLiteral("after")},
                     TextCase{"RightToLeft", QStringLiteral("שלום עולם مرحبا")},
-                    TextCase{"Emoji", QStringLiteral("👋🏽 family 👨‍👩‍👧 flag 🇩🇰")},
+                    TextCase{"Emoji",
+                             QStringLiteral("👋🏽 family 👨‍👩‍👧 flag 🇩🇰")},
                     TextCase{"LongLineWithoutSpaces", QString(200'000, QLatin1Char('x'))},
                     TextCase{"TenMegabytes", QString(10 * 1024 * 1024, QLatin1Char('q'))}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
@@ -324,20 +325,21 @@ TEST_P(BadImageTest, StoresNothingAndTheListGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BadImageTest,
-    testing::Values(
-        BadImageCase{"Undecodable", [] { return QByteArray("this is not a picture at all"); }},
-        BadImageCase{"Over50MiB",
-                     [] {
-                       QByteArray png = encoded(smallImage(), "PNG");
-                       png.append(QByteArray(ImageProcessor::kMaxInputBytes, '\0'));
-                       return png;
-                     }},
-        BadImageCase{"BitmapClaimingMoreRows", &bitmapClaimingMoreRows}),
+    testing::Values(BadImageCase{"Undecodable",
+                                 [] { return QByteArray("this is not a picture at all"); }},
+                    BadImageCase{"Over50MiB",
+                                 [] {
+                                   QByteArray png = encoded(smallImage(), "PNG");
+                                   png.append(QByteArray(ImageProcessor::kMaxInputBytes, '\0'));
+                                   return png;
+                                 }},
+                    BadImageCase{"BitmapClaimingMoreRows", &bitmapClaimingMoreRows}),
     [](const testing::TestParamInfo<BadImageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClipboardIntakeTest, ClipboardOwnerThatNeverAnswersHoldsUpNothing) {
   std::unique_ptr<codec::MethodResult> held;
-  imageAnswers.push_back([&](std::unique_ptr<codec::MethodResult> result) { held = std::move(result); });
+  imageAnswers.push_back(
+      [&](std::unique_ptr<codec::MethodResult> result) { held = std::move(result); });
   reportClipboardChange();
   ASSERT_TRUE(waitUntil([&] { return held != nullptr; }));
 
@@ -362,9 +364,8 @@ TEST_F(ClipboardIntakeTest, FailedTextWriteLeavesNoMarkAndTheSameTextIsStoredAga
   EXPECT_EQ(state->lastSelfCopied, nullptr);
 
   copyInAnotherProgram(QStringLiteral("payload"));
-  ASSERT_TRUE(waitUntil([&] {
-    return !listed().isEmpty() && listed().first().timestamp() > clip.timestamp();
-  }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return !listed().isEmpty() && listed().first().timestamp() > clip.timestamp(); }));
 }
 
 TEST_F(ClipboardIntakeTest, CopiesThatShowNoMark) {
@@ -378,8 +379,8 @@ TEST_F(ClipboardIntakeTest, CopiesThatShowNoMark) {
                             .imageId = QStringLiteral("0123456789abcdef0123456789abcdef")}),
                       1));
   EXPECT_EQ(state->copiedIndex, -1);
-  EXPECT_EQ(log->lines(LogLevel::kError).filter(QStringLiteral("Failed to copy image clip: ")).size(),
-            1);
+  EXPECT_EQ(
+      log->lines(LogLevel::kError).filter(QStringLiteral("Failed to copy image clip: ")).size(), 1);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ class ImagePreviewTest : public testing::Test {
 
   QWidget window;
   QWidget* root;
-  Clip clip{{.content = QStringLiteral("image"), .payloadType = Clip::kPayloadImage,
+  Clip clip{{.content = QStringLiteral("image"),
+             .payloadType = Clip::kPayloadImage,
              .imageId = QStringLiteral("0cc175b9c0f1b6a831c399e269772661")}};
   Completer<std::optional<QByteArray>> pending;
   QList<Clip> loaded;
@@ -85,8 +86,8 @@ TEST_F(ImagePreviewTest, SpinnerBoxUntilThePictureArrivesAtItsOwnSize) {
   EXPECT_EQ(dialog->findChild<Spinner*>(), nullptr);
   EXPECT_EQ(dialog->viewer()->size(), QSize(300, 200));
   EXPECT_EQ(dialog->viewer()->pictureRect(), QRectF(0, 0, 300, 200));
-  EXPECT_TRUE(dialog->cardGeometry().contains(dialog->viewer()->geometry().translated(
-      dialog->viewer()->parentWidget()->pos())));
+  EXPECT_TRUE(dialog->cardGeometry().contains(
+      dialog->viewer()->geometry().translated(dialog->viewer()->parentWidget()->pos())));
 }
 
 TEST_F(ImagePreviewTest, LargePictureIsScaledDownToFitWithItsAspectRatio) {

@@ -51,7 +51,8 @@ TEST(ThumbnailPictureTest, ShowsWhatItsLoadGave) {
       {"nothing", [](ScriptedLoad& l) { l.answer(std::nullopt); },
        ThumbnailPicture::State::kPlaceholder},
       {"failure", [](ScriptedLoad& l) { l.fail(); }, ThumbnailPicture::State::kFailed},
-      {"undecodable bytes", [](ScriptedLoad& l) { l.answer(QByteArray("RIFF\x10\0\0\0WEBPVP8 junk")); },
+      {"undecodable bytes",
+       [](ScriptedLoad& l) { l.answer(QByteArray("RIFF\x10\0\0\0WEBPVP8 junk")); },
        ThumbnailPicture::State::kFailed},
   };
   for (const Case& c : cases) {
@@ -100,12 +101,16 @@ TEST(ThumbnailPictureTest, LoadsAgainOnlyForOtherImageFields) {
   };
   const Clip shown = imageClip("a", QStringLiteral("users/u/images/a_thumb.webp"), 900);
   const QList<Case> cases = {
-      {"title, pin and timestamp", shown.copyWith({.priority = 1, .timestamp = 5, .title = QStringLiteral("Holiday")}), false},
-      {"same fields in a new clip", imageClip("a", QStringLiteral("users/u/images/a_thumb.webp"), 900), false},
+      {"title, pin and timestamp",
+       shown.copyWith({.priority = 1, .timestamp = 5, .title = QStringLiteral("Holiday")}), false},
+      {"same fields in a new clip",
+       imageClip("a", QStringLiteral("users/u/images/a_thumb.webp"), 900), false},
       {"image id", imageClip("b", QStringLiteral("users/u/images/a_thumb.webp"), 900), true},
-      {"thumbnail key", shown.copyWith({.imageThumbnailStorageKey = QStringLiteral("other")}), true},
+      {"thumbnail key", shown.copyWith({.imageThumbnailStorageKey = QStringLiteral("other")}),
+       true},
       {"key now missing", shown.copyWith({.imageThumbnailStorageKey = nullptr}), true},
-      {"key empty instead of missing", imageClip("a", QString(), 900).copyWith({.imageThumbnailStorageKey = QString()}), true},
+      {"key empty instead of missing",
+       imageClip("a", QString(), 900).copyWith({.imageThumbnailStorageKey = QString()}), true},
       {"byte size", shown.copyWith({.imageThumbnailByteSize = 901}), true},
       {"byte size now missing", shown.copyWith({.imageThumbnailByteSize = nullptr}), true},
   };

@@ -45,7 +45,9 @@ class ScriptedLoad {
       return pending.back().task();
     };
   }
-  void answer(std::optional<QByteArray> bytes, int index = 0) { pending[index].complete(std::move(bytes)); }
+  void answer(std::optional<QByteArray> bytes, int index = 0) {
+    pending[index].complete(std::move(bytes));
+  }
   void fail(int index = 0) {
     pending[index].completeError(std::make_exception_ptr(std::runtime_error("download failed")));
   }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/wait.h"
 #include "app/repository/clip_reop.h"
 #include "app/ui/clip_list/clip_list_page.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
@@ -11,6 +10,7 @@
 #include "app/ui/support/desktop_fonts.h"
 #include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
+#include "core/wait.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
 #include "tests/app/ui/clip_list_backend.h"
@@ -27,14 +27,14 @@ using codec::MethodResult;
 class QuilletAppTest : public testing::Test {
  protected:
   QuilletAppTest() {
-    host.handle("quillet/hot_key", [this](const MethodCall& call,
-                                          std::unique_ptr<MethodResult> result) {
-      calls.push_back(call);
-      if (refuse)
-        result->error("hot_key_unavailable", std::string("Another program holds Alt+C"));
-      else
-        result->success();
-    });
+    host.handle(
+        "quillet/hot_key", [this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+          calls.push_back(call);
+          if (refuse)
+            result->error("hot_key_unavailable", std::string("Another program holds Alt+C"));
+          else
+            result->success();
+        });
   }
 
   ~QuilletAppTest() override {
@@ -77,7 +77,8 @@ TEST_F(QuilletAppTest, SettingIsPushedOverTheListAndBackKeepsTheList) {
 
 TEST_F(QuilletAppTest, TheFirstRouteListsTheClipsOfTheDatabaseAndWatchesTheClipboard) {
   const auto store = [&](const QString& text, qint64 timestamp) {
-    waitFor(ClipReop(backend.services->database).insert(Clip({.content = text, .state = 0, .timestamp = timestamp})));
+    waitFor(ClipReop(backend.services->database)
+                .insert(Clip({.content = text, .state = 0, .timestamp = timestamp})));
   };
   store(QStringLiteral("stored before"), 1000);
   auto* page = dynamic_cast<ClipListPage*>(makeApp()->navigator()->currentPage());
@@ -85,7 +86,8 @@ TEST_F(QuilletAppTest, TheFirstRouteListsTheClipsOfTheDatabaseAndWatchesTheClipb
   const auto listed = [&] {
     QStringList texts;
     if (page->state().liveClips.hasValue())
-      for (const Clip& clip : page->state().liveClips.value().toList()) texts.append(*clip.content());
+      for (const Clip& clip : page->state().liveClips.value().toList())
+        texts.append(*clip.content());
     return texts;
   };
   ASSERT_TRUE(waitUntil([&] { return listed().size() == 1; }));
@@ -123,13 +125,12 @@ TEST_F(QuilletAppTest, HotKeyAltCIsRegisteredAndOnlyLogsItsPresses) {
   // A new identifier at every start.
   EXPECT_NE(makeApp()->hotKey().identifier, hotKey.identifier);
 
-  const codec::Value ours(codec::Map{{codec::Value("identifier"),
-                                      codec::Value(hotKey.identifier.toStdString())}});
+  const codec::Value ours(
+      codec::Map{{codec::Value("identifier"), codec::Value(hotKey.identifier.toStdString())}});
   host.call("quillet/hot_key/events", "onKeyDown", ours);
   host.call("quillet/hot_key/events", "onKeyUp", ours);
   const QString map = QString::fromStdString(codec::toDisplayString(hotKey.toMap()));
-  EXPECT_EQ(log.lines(LogLevel::kDebug),
-            (QStringList{"onKeyDown+" + map, "onKeyUp+" + map}));
+  EXPECT_EQ(log.lines(LogLevel::kDebug), (QStringList{"onKeyDown+" + map, "onKeyUp+" + map}));
   EXPECT_TRUE(app->isVisible());
   EXPECT_EQ(app->navigator()->routeNames(), QStringList{"/"});
 }

@@ -144,7 +144,8 @@ class Screens {
     app_->resize(360, 700);
     app_->show();
     clipListPage_ = dynamic_cast<ClipListPage*>(app_->navigator()->currentPage());
-    clipList().folders = {Folder(1, QStringLiteral("Work"), 0), Folder(2, QStringLiteral("Home"), 1)};
+    clipList().folders = {Folder(1, QStringLiteral("Work"), 0),
+                          Folder(2, QStringLiteral("Home"), 1)};
   }
   ~Screens() {
     for (QWidget* popup : QApplication::topLevelWidgets())
@@ -171,9 +172,8 @@ class Screens {
   }
 
   const Folder work{1, QStringLiteral("Work"), 0};
-  const Clip linkClip{Clip::Fields{.content = QStringLiteral("see https://example.org now"),
-                                   .priority = 10,
-                                   .folderId = 1}};
+  const Clip linkClip{Clip::Fields{
+      .content = QStringLiteral("see https://example.org now"), .priority = 10, .folderId = 1}};
 
  private:
   test::FakeEngine engine_{{"en-US"}};
@@ -247,8 +247,8 @@ TEST_P(ReadableLabelsTest, EveryLabelStandsOutFromItsBackground) {
     // 2.6:1 on white) pass; a label in its card's colour (1:1) or a faint
     // tint of it does not.
     EXPECT_GE(inkContrast(drawn.picture, label.rect), 2.0)
-        << '"' << label.text.toStdString() << "\" at " << label.rect.x() << ','
-        << label.rect.y() << ' ' << label.rect.width() << 'x' << label.rect.height();
+        << '"' << label.text.toStdString() << "\" at " << label.rect.x() << ',' << label.rect.y()
+        << ' ' << label.rect.width() << 'x' << label.rect.height();
   }
 }
 

@@ -24,8 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 
 cloud::UserInfo provider(QString id, QString name = {}, QString email = {}, QString photo = {}) {
-  return {.providerId = std::move(id), .uid = QStringLiteral("p"), .displayName = std::move(name),
-          .email = std::move(email), .photoUrl = std::move(photo)};
+  return {.providerId = std::move(id),
+          .uid = QStringLiteral("p"),
+          .displayName = std::move(name),
+          .email = std::move(email),
+          .photoUrl = std::move(photo)};
 }
 
 TEST(AccountCardProfile, NameAddressAndPhotoComeFromTheGoogleEntryFirst) {
@@ -38,22 +41,39 @@ TEST(AccountCardProfile, NameAddressAndPhotoComeFromTheGoogleEntryFirst) {
   const QString photo = QStringLiteral("https://photos.example/a.png");
   const Case cases[] = {
       {"Google-only: the user's own values, trimmed, stand in",
-       {.email = QStringLiteral(" own@example.org "), .displayName = QStringLiteral("  Ann Lee  "),
-        .photoUrl = photo, .providerData = {provider("google.com")}},
-       QStringLiteral("Ann Lee"), QStringLiteral("own@example.org"), photo, true},
+       {.email = QStringLiteral(" own@example.org "),
+        .displayName = QStringLiteral("  Ann Lee  "),
+        .photoUrl = photo,
+        .providerData = {provider("google.com")}},
+       QStringLiteral("Ann Lee"),
+       QStringLiteral("own@example.org"),
+       photo,
+       true},
       {"e-mail provider first: only the Google entry counts",
-       {.email = QStringLiteral("own@example.org"), .displayName = QStringLiteral("Own"),
+       {.email = QStringLiteral("own@example.org"),
+        .displayName = QStringLiteral("Own"),
         .photoUrl = photo,
         .providerData = {provider("password", "Pat", "pat@example.org"),
                          provider("google.com", "Gee", "")}},
-       QStringLiteral("Gee"), std::nullopt, std::nullopt, true},
+       QStringLiteral("Gee"),
+       std::nullopt,
+       std::nullopt,
+       true},
       {"no Google entry: no name, the first provider address",
-       {.email = QStringLiteral("own@example.org"), .displayName = QStringLiteral("Own"),
-        .providerData = {provider("password", "Pat", "  "), provider("phone", "", "b@example.org")}},
-       std::nullopt, QStringLiteral("b@example.org"), std::nullopt, false},
+       {.email = QStringLiteral("own@example.org"),
+        .displayName = QStringLiteral("Own"),
+        .providerData = {provider("password", "Pat", "  "),
+                         provider("phone", "", "b@example.org")}},
+       std::nullopt,
+       QStringLiteral("b@example.org"),
+       std::nullopt,
+       false},
       {"no providers at all: the user's own address",
-       {.email = QStringLiteral(" own@example.org")}, std::nullopt,
-       QStringLiteral("own@example.org"), std::nullopt, false},
+       {.email = QStringLiteral(" own@example.org")},
+       std::nullopt,
+       QStringLiteral("own@example.org"),
+       std::nullopt,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,10 +120,10 @@ TEST(SignInMessages, EveryCodeHasItsTextAndAnUnknownOneItsOwnMessage) {
                 WindowsGoogleSignInException(QStringLiteral("x"), Code::kTokenExchangeFailed)),
             QStringLiteral("Der Google-Tokenaustausch ist fehlgeschlagen (HTTP 0)."));
   // Codes are compared exactly.
-  EXPECT_EQ(windowsGoogleSignInMessage(
-                en, WindowsGoogleSignInException(QStringLiteral("Odd failure."),
-                                                 QStringLiteral("Timed_out"))),
-            QStringLiteral("Odd failure."));
+  EXPECT_EQ(
+      windowsGoogleSignInMessage(en, WindowsGoogleSignInException(QStringLiteral("Odd failure."),
+                                                                  QStringLiteral("Timed_out"))),
+      QStringLiteral("Odd failure."));
 }
 
 // The outcome of linkGoogleAccount for each way its three actions can end.
@@ -113,13 +133,16 @@ TEST(LinkGoogleAccount, RefusalsForAnotherUsersAccountSwitchAndAllElseFails) {
     return [step, runs](cloud::GoogleCredential) -> Task<void> {
       ++*runs;
       switch (step) {
-        case kFails: throw StateError(QStringLiteral("broken"));
+        case kFails:
+          throw StateError(QStringLiteral("broken"));
         case kAlreadyInUse:
           throw cloud::CloudError(QStringLiteral("credential-already-in-use"), "taken");
-        case kEmailInUse: throw cloud::CloudError(QStringLiteral("email-already-in-use"), "used");
+        case kEmailInUse:
+          throw cloud::CloudError(QStringLiteral("email-already-in-use"), "used");
         case kOtherCloudError:
           throw cloud::CloudError(QStringLiteral("provider-already-linked"), "linked");
-        default: co_return;
+        default:
+          co_return;
       }
     };
   };
@@ -130,9 +153,9 @@ TEST(LinkGoogleAccount, RefusalsForAnotherUsersAccountSwitchAndAllElseFails) {
   };
   using O = GoogleAccountLinkOutcome;
   const Case cases[] = {
-      {false, kNotRun, kNotRun, O::failed},      {true, kOk, kNotRun, O::linked},
-      {true, kAlreadyInUse, kOk, O::switched},   {true, kEmailInUse, kOk, O::switched},
-      {true, kAlreadyInUse, kFails, O::failed},  {true, kOtherCloudError, kNotRun, O::failed},
+      {false, kNotRun, kNotRun, O::failed},     {true, kOk, kNotRun, O::linked},
+      {true, kAlreadyInUse, kOk, O::switched},  {true, kEmailInUse, kOk, O::switched},
+      {true, kAlreadyInUse, kFails, O::failed}, {true, kOtherCloudError, kNotRun, O::failed},
       {true, kFails, kNotRun, O::failed},
   };
   for (const Case& c : cases) {
@@ -155,7 +178,9 @@ TEST(LinkGoogleAccount, RefusalsForAnotherUsersAccountSwitchAndAllElseFails) {
 
 class AccountSectionTest : public SettingsFixture {
  protected:
-  SettingsButton* button(const char* name) { return find<SettingsButton>(QString::fromLatin1(name)); }
+  SettingsButton* button(const char* name) {
+    return find<SettingsButton>(QString::fromLatin1(name));
+  }
   QString waitingText() {
     auto* label = find<QLabel>(QStringLiteral("signInWaitingMessage"));
     return label ? label->text() : QString();
@@ -183,7 +208,8 @@ TEST_F(AccountSectionTest, ASignInThatCannotStartEndsInALongSnackBarAndAnEnabled
   state()->selectSection(SettingsSection::kAccount);
   click(button("signInWithGoogleButton"));
   ASSERT_TRUE(waitUntil([&] { return !snackBarText().isEmpty(); }));
-  EXPECT_EQ(snackBarText(), QStringLiteral("Google sign-in is not configured in this Windows build."));
+  EXPECT_EQ(snackBarText(),
+            QStringLiteral("Google sign-in is not configured in this Windows build."));
   EXPECT_EQ(snackBarInterval(), 12000);
   EXPECT_FALSE(state()->isSigningIn());
   EXPECT_TRUE(button("signInWithGoogleButton")->isEnabled());
@@ -221,7 +247,8 @@ TEST_F(AccountSectionTest, SignedInTheCardShowsTheGoogleAccountAndTheLinkSection
   auto* avatar = find<GoogleAccountAvatar>(QStringLiteral("googleAccountAvatar"));
   ASSERT_NE(avatar, nullptr);
   EXPECT_FALSE(avatar->showsPhoto());
-  EXPECT_EQ(find<SettingsRow>(QStringLiteral("accountRow"))->titleLabel()->text(), QStringLiteral("Gee"));
+  EXPECT_EQ(find<SettingsRow>(QStringLiteral("accountRow"))->titleLabel()->text(),
+            QStringLiteral("Gee"));
   EXPECT_EQ(button("linkGoogleButton"), nullptr);
   state()->selectSection(SettingsSection::kSync);
   EXPECT_EQ(button("linkGoogleButton"), nullptr);
@@ -269,7 +296,8 @@ class PhotoServer : public QTcpServer {
       reply(socket, "302 Found", "Location: " + url("/loop").toEncoded() + "\r\n", {});
     } else if (path == "/huge") {
       // Claims a gigabyte and starts sending it.
-      socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1073741824\r\n\r\n");
+      socket->write(
+          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1073741824\r\n\r\n");
       socket->write(QByteArray(64 * 1024, 'x'));
     } else if (path == "/endless") {
       // No length, and more than the bound.
@@ -285,8 +313,8 @@ class PhotoServer : public QTcpServer {
   }
   static void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& headers,
                     const QByteArray& body) {
-    socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status + "\r\n" + headers +
+                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
   }
 };
 
@@ -298,7 +326,7 @@ TEST(DownloadPhoto, APictureIsScaledAndEverythingElseGivesNone) {
   // Each ends on its own bound, long before the overall time limit, but for
   // the trickle, which only that limit ends.
   const std::pair<const char*, std::chrono::milliseconds> cases[] = {
-      {"/loop", 600s}, {"/huge", 600s},   {"/endless", 600s},
+      {"/loop", 600s}, {"/huge", 600s},    {"/endless", 600s},
       {"/page", 600s}, {"/missing", 600s}, {"/trickle", 1s}};
   for (const auto& [path, limit] : cases) {
     SCOPED_TRACE(path);
@@ -329,8 +357,9 @@ TEST_P(AccountLanguageTest, TheSectionSpeaksTheWindowsLanguage) {
   state()->selectSection(SettingsSection::kAccount);
   EXPECT_EQ(find<SettingsButton>(QStringLiteral("signInWithGoogleButton"))->text(),
             QString::fromUtf8(c.signInWithGoogle));
-  EXPECT_EQ(qobject_cast<QLabel*>(find<SettingsRow>(QStringLiteral("accountRow"))->subtitle())->text(),
-            QString::fromUtf8(c.signInHistory));
+  EXPECT_EQ(
+      qobject_cast<QLabel*>(find<SettingsRow>(QStringLiteral("accountRow"))->subtitle())->text(),
+      QString::fromUtf8(c.signInHistory));
   state()->setSigningIn(true, state()->localizations().waitingForGoogleBrowser());
   EXPECT_EQ(find<QLabel>(QStringLiteral("signInWaitingMessage"))->text(),
             QString::fromUtf8(c.waiting));

@@ -99,24 +99,27 @@ TEST_F(SettingsAccountTest, TheSyncSwitchTurnsSyncOnAndOffForTheSignedInUser) {
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
   ASSERT_TRUE(waitUntil([&] { return cloudSync->state().value(); }));
   EXPECT_EQ(storedSync(), true);
-  EXPECT_TRUE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
+  EXPECT_TRUE(
+      find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 
   find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->click();
   ASSERT_TRUE(waitUntil([&] { return !cloudSync->state().value(); }));
   EXPECT_TRUE(waitUntil([&] { return storedSync() == false; }));
-  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
+  EXPECT_FALSE(
+      find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 }
 
 TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
   ASSERT_TRUE(waitFor(cloudSync->setEnabled(true)));
   // What the switch and the store say at the moment the user goes.
   std::optional<bool> syncAtSignOut, storedAtSignOut;
-  Subscription watch = app()->auth().userChanges().listen([&](const std::optional<cloud::User>& user) {
-    if (!user && !syncAtSignOut) {
-      syncAtSignOut = cloudSync->state().value();
-      storedAtSignOut = storedSync();
-    }
-  });
+  Subscription watch =
+      app()->auth().userChanges().listen([&](const std::optional<cloud::User>& user) {
+        if (!user && !syncAtSignOut) {
+          syncAtSignOut = cloudSync->state().value();
+          storedAtSignOut = storedSync();
+        }
+      });
   MacDialogFrame* dialog = openManageAccount();
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(dialog->buttons()[2]->text(), QStringLiteral("Sign Out"));
@@ -131,7 +134,8 @@ TEST_F(SettingsAccountTest, SignOutSwitchesSyncOffAndStoresItBeforeSigningOut) {
   EXPECT_EQ(find(QStringLiteral("manageAccountButton")), nullptr);
   state()->selectSection(SettingsSection::kSync);
   EXPECT_NE(find(QStringLiteral("syncSignInButton")), nullptr);
-  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
+  EXPECT_FALSE(
+      find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
   // Signing out deletes nothing in the cloud.
   EXPECT_NE(userNode(), QJsonValue(QJsonValue::Null));
 }
@@ -179,8 +183,9 @@ TEST_F(SettingsAccountTest, AFailedDeletionKeepsTheUserAndReportsIt) {
     ASSERT_NE(confirmation, nullptr);
     confirmation->buttons()[1]->click();
     ASSERT_TRUE(waitUntil([&] { return !snackBarText().isEmpty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(snackBarText(),
-              QStringLiteral("Unable to delete account data. Check your connection and try again."));
+    EXPECT_EQ(
+        snackBarText(),
+        QStringLiteral("Unable to delete account data. Check your connection and try again."));
     EXPECT_TRUE(app()->auth().currentUser().has_value());
     EXPECT_TRUE(confirmation->isVisible());
     EXPECT_EQ(storedSync(), false);
@@ -209,7 +214,8 @@ TEST_F(SettingsAccountTest, AFailedSwitchOffStopsSignOutAndDeletion) {
   ASSERT_NE(confirmation, nullptr);
   confirmation->buttons()[1]->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBarText().isEmpty(); }));
-  EXPECT_EQ(snackBarText(), QStringLiteral("Unable to prepare account deletion. Please try again."));
+  EXPECT_EQ(snackBarText(),
+            QStringLiteral("Unable to prepare account deletion. Please try again."));
   EXPECT_TRUE(confirmation->isVisible());
   EXPECT_TRUE(app()->auth().currentUser().has_value());
   EXPECT_NE(userNode(), QJsonValue(QJsonValue::Null));

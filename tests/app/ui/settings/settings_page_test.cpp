@@ -154,7 +154,8 @@ TEST_F(SettingsPageTest, GeneralControlsWriteTheirPreferences) {
   EXPECT_EQ(preferences.getBool(prefkeyAnimationEffects), false);
   EXPECT_EQ(preferences.getBool(prefkeyOpenDetailOnItemTap), true);
   EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("soundEffectsRow"))->value());
-  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("animationEffectsRow"))->toggleSwitch()->isChecked());
+  EXPECT_FALSE(
+      find<SettingsToggle>(QStringLiteral("animationEffectsRow"))->toggleSwitch()->isChecked());
   EXPECT_EQ(find<QComboBox>(QStringLiteral("itemClickBox"))->currentIndex(), 1);
 
   // And back.
@@ -225,9 +226,11 @@ TEST_F(SettingsPageTest, SwitchesButtonsAndTabsMarkTheKeyboardFocus) {
     // leading edge, one pixel in.
     const QImage shot =
         app->grab(QRect(control->mapTo(app.get(), QPoint(0, 0)), control->size())).toImage();
-    const QColor pixel = shot.pixelColor(shot.devicePixelRatio() * QPoint(1, control->height() / 2));
+    const QColor pixel =
+        shot.pixelColor(shot.devicePixelRatio() * QPoint(1, control->height() / 2));
     return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
-               std::abs(pixel.blue() - mark.blue()) < 60;
+               std::abs(pixel.blue() - mark.blue()) <
+           60;
   };
   const struct Case {
     const char* what;
@@ -275,7 +278,8 @@ TEST_F(SettingsPageTest, SwitchingSyncOnSignedOutRemindsAndLeavesTheSwitchOff) {
   auto* dialog = find<AlertDialog>(QStringLiteral("signInReminder"));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Sign in?"));
-  EXPECT_FALSE(find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
+  EXPECT_FALSE(
+      find<SettingsToggle>(QStringLiteral("syncWithCloudRow"))->toggleSwitch()->isChecked());
 
   // "Cancel" leaves the Sync section as it was.
   QList<TextButton*> buttons = dialog->findChildren<TextButton*>();
@@ -305,10 +309,10 @@ TEST_F(SettingsPageTest, TheSyncAccountRowFollowsSignInAndSignOut) {
   auth.signIn(cloud::User{
       .uid = QStringLiteral("u1"),
       .email = QStringLiteral(" own@example.com "),
-      .providerData = {cloud::UserInfo{.providerId = QStringLiteral("password"),
-                                       .email = QStringLiteral("  ")},
-                       cloud::UserInfo{.providerId = QStringLiteral("google.com"),
-                                       .email = QStringLiteral(" g@example.com ")}}});
+      .providerData = {
+          cloud::UserInfo{.providerId = QStringLiteral("password"), .email = QStringLiteral("  ")},
+          cloud::UserInfo{.providerId = QStringLiteral("google.com"),
+                          .email = QStringLiteral(" g@example.com ")}}});
   EXPECT_EQ(find(QStringLiteral("syncSignInButton")), nullptr);
   // The address of the account row (the link section below it has labels
   // of its own).
@@ -330,8 +334,8 @@ TEST_F(SettingsPageTest, AboutShowsTheVersionAndBuildNumber) {
     const char* build;
     const char* shown;
   };
-  for (const Case& c : {Case{"2.4.1", "57", "Version 2.4.1 (57)"}, Case{"2.4.1", "", "Version 2.4.1"},
-                        Case{"", "", "Version Loading…"}}) {
+  for (const Case& c : {Case{"2.4.1", "57", "Version 2.4.1 (57)"},
+                        Case{"2.4.1", "", "Version 2.4.1"}, Case{"", "", "Version Loading…"}}) {
     SCOPED_TRACE(c.shown);
     packageInfo = {QString::fromUtf8(c.version), QString::fromUtf8(c.build)};
     open();
@@ -345,7 +349,8 @@ TEST_F(SettingsPageTest, AboutShowsTheVersionAndBuildNumber) {
 TEST_F(SettingsPageTest, TheBuildsOwnVersionIsShownByDefault) {
   PackageInfo info = waitFor(PackageInfo::fromPlatform());
   EXPECT_FALSE(info.version.isEmpty());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(info.version).hasMatch());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(info.version).hasMatch());
 }
 
 TEST_F(SettingsPageTest, OpeningTheWebsiteReportsAFailureByItsLabel) {
@@ -452,10 +457,10 @@ TEST_P(SettingsLanguageTest, TextsComeFromTheWindowsCatalogue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SettingsLanguageTest,
-    testing::Values(LanguageCase{"en-US", "Settings", "General", "Sound effects", "Version 2.4.1 (57)"},
-                    LanguageCase{"de-DE", "Einstellungen", "Allgemein", "Soundeffekte",
-                                 "Version 2.4.1 (57)"},
-                    LanguageCase{"ja-JP", "設定", "一般", "効果音", "バージョン 2.4.1 (57)"}),
+    testing::Values(
+        LanguageCase{"en-US", "Settings", "General", "Sound effects", "Version 2.4.1 (57)"},
+        LanguageCase{"de-DE", "Einstellungen", "Allgemein", "Soundeffekte", "Version 2.4.1 (57)"},
+        LanguageCase{"ja-JP", "設定", "一般", "効果音", "バージョン 2.4.1 (57)"}),
     [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
 
 }  // namespace

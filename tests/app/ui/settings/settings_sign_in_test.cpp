@@ -30,7 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kSignInWithIdp = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp");
+const QString kSignInWithIdp =
+    QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp");
 
 class SettingsSignInTest : public cloud::test::KitTest {
  protected:
@@ -145,22 +146,23 @@ TEST_F(SettingsSignInTest, EachFailureEndsWithItsTextAndTheButtonBack) {
        [this] {
          emulator_->scriptReply(QStringLiteral("/token"), 400, R"({"error":"invalid_grant"})");
        },
-       {}, "Google rejected the authorization code (invalid_grant). Try signing in again."},
+       {},
+       "Google rejected the authorization code (invalid_grant). Try signing in again."},
       {"the user declines",
-       [this] { emulator_->declineGoogleConsent(); }, {},
+       [this] { emulator_->declineGoogleConsent(); },
+       {},
        "Google sign-in was cancelled or declined."},
-      {"the proxy set-up hangs",
-       [this] { proxy = std::make_unique<Completer<void>>(); }, shortProxy,
-       "Windows proxy detection timed out. Try signing in again."},
+      {"the proxy set-up hangs", [this] { proxy = std::make_unique<Completer<void>>(); },
+       shortProxy, "Windows proxy detection timed out. Try signing in again."},
       {"the cloud refuses the credential",
        [this] {
          emulator_->scriptReply(kSignInWithIdp, 400,
-                                  R"({"error":{"code":400,"message":"USER_DISABLED"}})");
+                                R"({"error":{"code":400,"message":"USER_DISABLED"}})");
        },
-       {}, "Firebase sign-in failed (user-disabled)."},
+       {},
+       "Firebase sign-in failed (user-disabled)."},
       // Last: the browser stays away from now on.
-      {"the user closes the tab",
-       [this] { browser.stayAway(); }, shortRedirect,
+      {"the user closes the tab", [this] { browser.stayAway(); }, shortRedirect,
        "Google sign-in timed out. Please try again."},
   };
   for (const Case& c : cases) {
@@ -187,7 +189,8 @@ TEST_F(SettingsSignInTest, ACloudSignInPastItsLimitBlocksTheNextPressAndMaySucce
   emulator_->stall(kSignInWithIdp);
   open(limits);
   pressSignIn();
-  EXPECT_EQ(failureText(), QStringLiteral("Firebase sign-in timed out. Check your connection and try again."));
+  EXPECT_EQ(failureText(),
+            QStringLiteral("Firebase sign-in timed out. Check your connection and try again."));
 
   // The first sign-in still runs, and the mark outlives the screen: on a
   // screen opened anew a press is refused at once, in a 4 s snack bar since

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/completer.h"
-#include "core/errors.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/app_services.h"
 #include "app/ui/startup/windows_startup.h"
 #include "app/ui/support/root_application.h"
 #include "app/ui/support/spinner.h"
+#include "core/completer.h"
+#include "core/errors.h"
 #include "tests/app/ui/fake_engine.h"
 
 namespace quillet {

@@ -15,8 +15,7 @@ namespace {
 // premultiplied components are the colour's scaled by its alpha (within
 // rounding), and the view drew something.
 bool drawsOnlyIn(QWidget* view, QColor colour) {
-  const QImage image =
-      view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   int drawn = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
@@ -67,8 +66,8 @@ TEST(DoDovuView, FallsBackToTheIconThemeThenToBlackAt24) {
   auto* section = new QWidget(&root);
   setIconTheme(section, {std::nullopt, QColor(Qt::red)});
   auto* inside = new DoDovuView(Icon::outline("user"), std::nullopt, std::nullopt, section);
-  EXPECT_EQ(inside->effectiveSize(), 18.0);                   // from the root's theme
-  EXPECT_EQ(inside->effectiveColour(), QColor(Qt::red));      // from the nearer override
+  EXPECT_EQ(inside->effectiveSize(), 18.0);               // from the root's theme
+  EXPECT_EQ(inside->effectiveColour(), QColor(Qt::red));  // from the nearer override
   EXPECT_EQ(inside->size(), QSize(18, 18));
 }
 

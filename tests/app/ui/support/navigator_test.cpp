@@ -19,8 +19,8 @@ class NavigatorTest : public testing::Test {
  protected:
   NavigatorTest() {
     RouteTable routes;
-    for (const QString& name : {QStringLiteral("/"), QStringLiteral("clip_list"),
-                               QStringLiteral("setting")}) {
+    for (const QString& name :
+         {QStringLiteral("/"), QStringLiteral("clip_list"), QStringLiteral("setting")}) {
       routes.add(name, [this, name] {
         ++made[name];
         return new QLabel(name);

@@ -94,9 +94,8 @@ TEST_F(OverlayTest, SnackBarsShowOneAtATimeForTheirDurations) {
   SnackBarHost* host = SnackBarHost::of(page);
   EXPECT_EQ(SnackBarHost::of(root), host);
   QStringList shown;
-  QObject::connect(host, &SnackBarHost::currentChanged, [&](const QString& text) {
-    shown.append(text);
-  });
+  QObject::connect(host, &SnackBarHost::currentChanged,
+                   [&](const QString& text) { shown.append(text); });
   host->showSnackBar("first", std::chrono::milliseconds(30));
   host->showSnackBar("second", std::chrono::milliseconds(30));
   EXPECT_EQ(host->currentText(), "first");

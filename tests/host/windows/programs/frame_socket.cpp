@@ -57,8 +57,8 @@ bool sendFrame(SOCKET socket, const codec::Value& value) {
 std::optional<codec::Value> receiveFrame(SOCKET socket) {
   unsigned char header[4];
   if (!receiveAll(socket, reinterpret_cast<char*>(header), 4)) return std::nullopt;
-  const std::uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) |
-                             (std::uint32_t(header[3]) << 24);
+  const std::uint32_t size =
+      header[0] | (header[1] << 8) | (header[2] << 16) | (std::uint32_t(header[3]) << 24);
   codec::Bytes bytes(size);
   if (!receiveAll(socket, reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
   try {

@@ -50,7 +50,8 @@ LRESULT CALLBACK watchSentMessage(int code, WPARAM wParam, LPARAM lParam) {
     } else if (sent->message == WM_ACTIVATE) {
       report(LOWORD(sent->wParam) == WA_INACTIVE ? "deactivated" : "activated");
     } else if (sent->message == WM_APP + 1) {
-      report("trayEvent", {{codec::Value("code"), codec::Value(std::int32_t(LOWORD(sent->lParam)))}});
+      report("trayEvent",
+             {{codec::Value("code"), codec::Value(std::int32_t(LOWORD(sent->lParam)))}});
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -115,16 +116,20 @@ void redirectShellNotifyIcon() {
   auto* base = reinterpret_cast<std::uint8_t*>(GetModuleHandleW(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* module =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        imports.VirtualAddress && module->Name; ++module) {
     if (lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), "SHELL32.dll") != 0) continue;
     auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "Shell_NotifyIconW") != 0) continue;
+      const auto* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "Shell_NotifyIconW") != 0)
+        continue;
       DWORD protection = 0;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
       realShellNotifyIcon = reinterpret_cast<ShellNotifyIcon>(slots->u1.Function);

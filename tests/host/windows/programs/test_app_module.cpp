@@ -90,12 +90,13 @@ class Script {
     socket_ = quillet::test::connectLoopback(port ? std::atoi(port) : 0);
     for (const char* channel : {"quillet/clipboard_watcher/listener", "quillet/hot_key/events"}) {
       MethodChannel(&context_->messenger(), channel)
-          .setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            emit(Map{{Value("event"), Value(call.method)},
-                     {Value("args"), call.arguments},
-                     {Value("ticks"), Value(ticks())}});
-            result->success();
-          });
+          .setMethodCallHandler(
+              [this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+                emit(Map{{Value("event"), Value(call.method)},
+                         {Value("args"), call.arguments},
+                         {Value("ticks"), Value(ticks())}});
+                result->success();
+              });
     }
     quillet::test::observeHost([this](Map observation) {
       // Posted: the focus moves once the host's showing has ended.
@@ -145,7 +146,8 @@ class Script {
       const auto* bytes = message ? message->getIf<Bytes>() : nullptr;
       context_->messenger().send(textField(command, "channel"), bytes ? *bytes : Bytes(),
                                  [this, reply](Bytes answerBytes) mutable {
-                                   reply.emplace_back(Value("reply"), Value(std::move(answerBytes)));
+                                   reply.emplace_back(Value("reply"),
+                                                      Value(std::move(answerBytes)));
                                    emit(reply);
                                  });
       return;
@@ -187,7 +189,8 @@ class Script {
       RECT rect{};
       if (window) GetWindowRect(window, &rect);
       reply.emplace_back(Value("exists"), Value(window != nullptr));
-      reply.emplace_back(Value("visible"), Value(window != nullptr && IsWindowVisible(window) != 0));
+      reply.emplace_back(Value("visible"),
+                         Value(window != nullptr && IsWindowVisible(window) != 0));
       reply.emplace_back(Value("left"), Value(std::int32_t(rect.left)));
       reply.emplace_back(Value("top"), Value(std::int32_t(rect.top)));
       reply.emplace_back(Value("right"), Value(std::int32_t(rect.right)));
@@ -217,9 +220,9 @@ class Script {
         // Asked of the menu's own window: for the owner window, the item
         // would be placed in the owner's client area.
         GetMenuItemRect(menuWindow, menu, UINT(i), &rect);
-        rects.push_back(Value(List{Value(std::int32_t(rect.left)), Value(std::int32_t(rect.top)),
-                                   Value(std::int32_t(rect.right)),
-                                   Value(std::int32_t(rect.bottom))}));
+        rects.push_back(
+            Value(List{Value(std::int32_t(rect.left)), Value(std::int32_t(rect.top)),
+                       Value(std::int32_t(rect.right)), Value(std::int32_t(rect.bottom))}));
       }
       reply.emplace_back(Value("texts"), Value(std::move(texts)));
       reply.emplace_back(Value("rects"), Value(std::move(rects)));

@@ -61,12 +61,15 @@ bool readFile(const std::wstring& path, std::vector<char>& bytes) {
   if (!file) return false;
   char chunk[65536];
   std::size_t read;
-  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + read);
   std::fclose(file);
   return true;
 }
 
-void answer(const std::string& line) { quillet::test::say(line); }
+void answer(const std::string& line) {
+  quillet::test::say(line);
+}
 
 // The clipboard is shared: another program (Wine's own bridge to the X
 // clipboard, which exports a large text for a while) may hold it open for a
@@ -80,9 +83,9 @@ bool openClipboard() {
 }
 
 void takeFocus() {
-  static HWND own = CreateWindowExW(0, L"QuilletWineHelper", L"helper", WS_POPUP | WS_BORDER, 0,
-                                    600, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                    nullptr);
+  static HWND own =
+      CreateWindowExW(0, L"QuilletWineHelper", L"helper", WS_POPUP | WS_BORDER, 0, 600, 200, 100,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ShowWindow(own, SW_SHOW);
   SetForegroundWindow(own);
   answer(GetForegroundWindow() == own ? "ok" : "error foreground");
@@ -175,8 +178,8 @@ void trust(const std::wstring& path) {
   if (!CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(),
                             &size, nullptr, nullptr))
     return answer("error pem");
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
-                                   CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
   if (!store) return answer("error store");
   const bool added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size,
                                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
