@@ -25,7 +25,7 @@ Task<codec::Value> answerPreferencesCall(QPointer<ClipListPageState> state,
 }  // namespace
 
 ClipListPageState::ClipListPageState(std::shared_ptr<AppServices> services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : QObject(parent), clipboardIntake(services, *this), services_(std::move(services)) {
   connect(&liveClips, &StreamSnapshotBase::changed, this, &ClipListPageState::changed);
 }
 
@@ -125,10 +125,6 @@ void ClipListPageState::setFolders(QList<Folder> list) {
     }
   }
   Q_EMIT changed();
-}
-
-bool ClipListPageState::isCurrent(qint64 generation) const {
-  return mounted_ && changeGeneration == generation;
 }
 
 }  // namespace quillet

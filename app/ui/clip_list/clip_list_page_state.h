@@ -2,8 +2,8 @@
 // the pop-up window, and everything its parts share.
 //
 // It owns the live lists of clips and folders, the selected folder, the search
-// text, the copied and the hovered row, the item-click preference, the
-// clipboard-change counter and the last text the app copied itself. It emits
+// text, the copied and the hovered row, the item-click preference and the
+// clipboard intake (its change counter, the last text the app copied). It emits
 // changed() whenever something the screen draws from it has changed; widgets
 // read the fields and repaint. It can be driven without widgets (tests do);
 // what opens dialogs, menus or pages needs the page (setPage) as its anchor.
@@ -22,7 +22,10 @@
 // Where the operations live:
 //   clip_list_page_state.cpp   start and end, preferences, folder selection,
 //                              cloud observers
-//   clipboard_intake.cpp       onClipboardChanged, playClipboardFeedback
+//   clipboard_intake.cpp       onClipboardChanged, isCurrent,
+//                              playClipboardFeedback (they hand over to
+//                              ClipboardIntake, app/services), the
+//                              save-failure notice
 //   clip_actions.cpp           copy, context menu, move to folder, links,
 //                              edit
 //   clip_detail.cpp            tap and detail (they reach the preview)
@@ -51,6 +54,7 @@
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/services/app_services.h"
+#include "app/services/clipboard_intake.h"
 #include "app/ui/clip_list/text_controller.h"
 #include "app/ui/support/stream_bridge.h"
 #include "core/stream.h"
@@ -86,19 +90,15 @@ enum class MenuOption { copy, togglePin, openLink, edit, moveToFolder, delete_ }
 // The items of the main menu.
 enum class MenuAction { clear, setting, quit };
 
-// A text the app itself has put on the clipboard. Compared by identity: a
-// failing copy clears lastSelfCopied only while it still holds its own record.
-struct SelfCopiedText {
-  QString text;
-};
-
 // Where a row's context menu of that size opens: its top-left corner at the
 // pointer (global coordinates), moved back inside the window (global
 // geometry; none when empty) so that it keeps 8 pixels from the window's
 // edges.
 QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect& window);
 
-class ClipListPageState : public QObject, public ClipboardListener {
+class ClipListPageState : public QObject,
+                          public ClipboardListener,
+                          private ClipboardIntake::Screen {
   Q_OBJECT
 
  public:
@@ -128,8 +128,12 @@ class ClipListPageState : public QObject, public ClipboardListener {
   // New clips go into this folder and the list shows only its clips.
   std::optional<qint64> selectedFolderId;
   SubscriptionHolder* folderSubscription = nullptr;
-  std::shared_ptr<const SelfCopiedText> lastSelfCopied;
-  qint64 changeGeneration = 0;             // the clipboard-change counter
+  // Takes the clipboard's changes in; the change counter and the last text
+  // the app copied itself are its own, shown here under their names (the
+  // copy back sets lastSelfCopied).
+  ClipboardIntake clipboardIntake;
+  std::shared_ptr<const SelfCopiedText>& lastSelfCopied = clipboardIntake.lastSelfCopied;
+  const qint64& changeGeneration = clipboardIntake.changeGeneration;
   TextController searchController;         // the search field's text
   QString searchText;                      // the text the filter uses
   Preferences* preferences = nullptr;      // fetched once, then kept
@@ -168,7 +172,7 @@ class ClipListPageState : public QObject, public ClipboardListener {
 
   // One clipboard change: the image first, else the text; only the newest of
   // a burst of changes is stored. Called by the clipboard watcher; starts the
-  // work and returns.
+  // work in clipboardIntake and returns.
   void onClipboardChanged() override;
   // True while the screen is shown and no newer change has started than the
   // one that took `generation`.
@@ -246,14 +250,11 @@ class ClipListPageState : public QObject, public ClipboardListener {
   }
   // The search listener: takes the field's text over as the search text.
   void onSearchControllerChanged();
-  Task<void> takeInClipboardChange(qint64 generation);
-  // How a clipboard image went: stored, dropped (it is no image the app
-  // takes) or failed (the cache or the store refused it).
-  enum class ImageIntake { stored, dropped, failed };
-  static Task<ImageIntake> storeClipboardImage(ImageClipSyncService images, ClipReop clipRepo,
-                                               std::optional<qint64> folderId, QByteArray bytes);
-  // Tells the user, in the pop-up, that a copied clip could not be stored.
-  void reportSaveFailure();
+  // What clipboardIntake asks of the screen: whether it is mounted, the
+  // selected folder, and a notice in the pop-up of a clip not stored.
+  bool isShown() const override;
+  std::optional<qint64> folderForNewClips() const override;
+  void reportSaveFailure() override;
 
   std::shared_ptr<AppServices> services_;
   QPointer<QWidget> page_;
