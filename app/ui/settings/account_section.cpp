@@ -1,18 +1,14 @@
-// The Account section: the invitation to sign in with Google, or the
-// signed-in account with its manage-account button and the Google link
-// section.
+#include "app/ui/settings/account_section.h"
+
 #include <QVBoxLayout>
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/settings/account_profile.h"
 #include "app/ui/settings/account_widgets.h"
-#include "app/ui/settings/avatar_photos.h"
 #include "app/ui/settings/google_account_link_section.h"
 #include "app/ui/settings/setting_page_state.h"
 #include "app/ui/settings/settings_button.h"
-#include "app/ui/settings/settings_card.h"
 #include "app/ui/settings/settings_row.h"
-#include "app/ui/settings/user_exit_dialog.h"
 
 namespace quillet {
 
@@ -30,59 +26,52 @@ QVBoxLayout* addInsetColumn(SettingsCard* card) {
 
 }  // namespace
 
-QWidget* SettingPageState::buildAccountSection() {
-  const AppLocalizations& t = localizations();
-  auto* card = new SettingsCard;
-  card->setObjectName(QStringLiteral("accountCard"));
-  if (!user_) {
+AccountSection::AccountSection(SettingPageState& state, QWidget* parent) : SettingsCard(parent) {
+  const AppLocalizations& t = state.localizations();
+  const bool signingIn = state.isSigningIn();
+  setObjectName(QStringLiteral("accountCard"));
+  if (!state.user()) {
     auto* row = new SettingsRow({.title = t.signIn(),
                                  .icon = QStringLiteral("user"),
                                  .subtitle = subtitleLabel(t.signInHistory())});
     row->setObjectName(QStringLiteral("accountRow"));
-    card->addRow(row);
-    card->addDivider();
-    QVBoxLayout* column = addInsetColumn(card);
+    addRow(row);
+    addDivider();
+    QVBoxLayout* column = addInsetColumn(this);
     std::function<void()> signIn;
-    if (!signingIn_) signIn = [this] { signInWithGoogle(); };
+    if (!signingIn) signIn = [owner = &state] { owner->signInWithGoogle(); };
     auto* button =
         new SettingsButton(t.signInWithGoogle(), std::move(signIn), settingsProviderIcon());
     button->setObjectName(QStringLiteral("signInWithGoogleButton"));
     column->addWidget(button, 0, Qt::AlignLeft);
-    if (signingIn_) {
+    if (signingIn) {
       column->addSpacing(12);
-      column->addWidget(new SignInWaitingIndicator(t, progressMessage_));
+      column->addWidget(new SignInWaitingIndicator(t, state.progressMessage()));
     }
-    return card;
+    return;
   }
 
-  const AccountCardProfile profile = accountCardProfile(*user_);
-  if (!photos_) photos_ = new AvatarPhotos(services_.photoClient, this);
+  const cloud::User& user = *state.user();
+  const AccountCardProfile profile = accountCardProfile(user);
   QWidget* avatar = nullptr;
-  if (profile.hasGoogle) avatar = new GoogleAccountAvatar(profile.photoUrl, photos_);
+  if (profile.hasGoogle) avatar = new GoogleAccountAvatar(profile.photoUrl, state.avatarPhotos());
   auto* row = new SettingsRow(
       {.title = profile.name.value_or(t.signedIn()),
        .icon = QStringLiteral("user"),
        .leading = avatar,
        .subtitle = profile.email ? subtitleLabel(*profile.email, /*elide=*/true) : nullptr});
   row->setObjectName(QStringLiteral("accountRow"));
-  card->addRow(row);
-  card->addDivider();
-  QVBoxLayout* column = addInsetColumn(card);
+  addRow(row);
+  addDivider();
+  QVBoxLayout* column = addInsetColumn(this);
   std::function<void()> manage;
-  if (!signingIn_) manage = [this] { showAccountActions(); };
+  if (!signingIn) manage = [owner = &state] { owner->showAccountActions(); };
   auto* manageButton = new SettingsButton(t.manageAccountEllipsis(), std::move(manage));
   manageButton->setObjectName(QStringLiteral("manageAccountButton"));
   column->addWidget(manageButton, 0, Qt::AlignLeft);
   column->addWidget(new GoogleAccountLinkSection(
-      t, user_->providerData, signingIn_, [this] { linkGoogleAccount(); }, QMargins(0, 12, 0, 0)));
-  return card;
-}
-
-void SettingPageState::showAccountActions() {
-  if (!page_) return;
-  auto* dialog =
-      new UserExitDialog(services_.auth, services_.cloudSync, services_.syncHelper, page_);
-  dialog->open();
+      t, user.providerData, signingIn, [owner = &state] { owner->linkGoogleAccount(); },
+      QMargins(0, 12, 0, 0)));
 }
 
 }  // namespace quillet

@@ -1,10 +1,19 @@
 #include "app/ui/settings/setting_page_state.h"
 
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/l10n/app_localizations.h"
 #include "app/services/app_services.h"
 #include "app/sync/cloud_sync_switch.h"
+#include "app/ui/settings/about_section.h"
+#include "app/ui/settings/account_section.h"
+#include "app/ui/settings/avatar_photos.h"
+#include "app/ui/settings/general_section.h"
+#include "app/ui/settings/sync_section.h"
+#include "app/ui/settings/user_exit_dialog.h"
+#include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/snack_bar_host.h"
 #include "app/ui/support/stream_bridge.h"
 #include "app/ui/support/ui_scope.h"
@@ -183,6 +192,93 @@ void SettingPageState::setPreference(bool SettingPageState::*flag, const char* k
   Q_EMIT changed();
   // A failed write is not noticed: the page keeps the new value.
   preferences_->setBool(key, value);
+}
+
+GeneralSection* SettingPageState::buildGeneralSection() {
+  return new GeneralSection(*this);
+}
+
+AccountSection* SettingPageState::buildAccountSection() {
+  return new AccountSection(*this);
+}
+
+SyncSection* SettingPageState::buildSyncSection() {
+  return new SyncSection(*this);
+}
+
+AboutSection* SettingPageState::buildAboutSection() {
+  return new AboutSection(*this);
+}
+
+void SettingPageState::setSoundEffects(bool value) {
+  setPreference(&SettingPageState::soundEffects_, prefkeySoundEffects, value);
+}
+
+void SettingPageState::setAnimationEffects(bool value) {
+  setPreference(&SettingPageState::animationEffects_, prefkeyAnimationEffects, value);
+}
+
+void SettingPageState::setOpenDetailOnItemTap(bool value) {
+  setPreference(&SettingPageState::openDetailOnItemTap_, prefkeyOpenDetailOnItemTap, value);
+}
+
+ScopedTask SettingPageState::setCloudSync(bool enabled) {
+  if (enabled && !user_) {
+    remindSignInDialog();
+    co_return;
+  }
+  try {
+    // The switch shows the outcome through its state; a false result (not
+    // switched on) changes nothing here.
+    co_await services_.cloudSync->setEnabled(enabled);
+  } catch (const std::exception&) {
+    showError(localizations().unableUpdateSync());
+  }
+}
+
+void SettingPageState::remindSignInDialog() {
+  if (!page_) return;
+  const AppLocalizations& t = localizations();
+  auto* dialog = new AlertDialog(page_);
+  dialog->setObjectName(QStringLiteral("signInReminder"));
+  dialog->setTitle(t.signInQuestion());
+  dialog->setMessage(t.mustSignInBeforeSync());
+  QPointer<SettingPageState> self(this);
+  dialog->addAction(t.cancel(), QColor(0x8E, 0x8E, 0x93), [dialog] { dialog->reject(); });
+  dialog->addAction(t.signInAction(), Qt::black, [dialog, self] {
+    dialog->accept();
+    if (self) self->selectSection(SettingsSection::kAccount);
+  });
+  dialog->open();
+}
+
+ScopedTask SettingPageState::openExternalLink(QString label, QString address) {
+  bool opened = false;
+  try {
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty()) opened = co_await services_.launchUrl(url);
+  } catch (const std::exception&) {
+    opened = false;
+  }
+  if (!opened) showError(localizations().unableOpenLabel(label));
+}
+
+QString SettingPageState::versionText() const {
+  if (version_.isEmpty()) return localizations().loading();
+  if (buildNumber_.isEmpty()) return version_;
+  return version_ + QStringLiteral(" (") + buildNumber_ + QStringLiteral(")");
+}
+
+void SettingPageState::showAccountActions() {
+  if (!page_) return;
+  auto* dialog =
+      new UserExitDialog(services_.auth, services_.cloudSync, services_.syncHelper, page_);
+  dialog->open();
+}
+
+AvatarPhotos* SettingPageState::avatarPhotos() {
+  if (!photos_) photos_ = new AvatarPhotos(services_.photoClient, this);
+  return photos_;
 }
 
 }  // namespace quillet

@@ -43,13 +43,17 @@ class QWidget;
 
 namespace quillet {
 
+class AboutSection;
+class AccountSection;
 class AppLocalizations;
 class AvatarPhotos;
 struct AppServices;
 class CloudSyncSwitch;
+class GeneralSection;
 class Preferences;
 class SubscriptionHolder;
 class SyncHelper;
+class SyncSection;
 
 // How long a Google sign-in waits at each step; the defaults are the
 // product's, tests shorten them.
@@ -154,11 +158,21 @@ class SettingPageState : public QObject {
   ScopedTask loadPackageInfo();
   void observeLogin();
 
-  // --- General, Sync and About (general_section.cpp, sync_section.cpp,
-  // about_section.cpp) ------------------------------------------------------
-  QWidget* buildGeneralSection();
-  QWidget* buildSyncSection();
-  QWidget* buildAboutSection();
+  // --- the sections --------------------------------------------------------
+  // Each builds its section's widget (general_section.h, account_section.h,
+  // sync_section.h, about_section.h) from the state now; the widget hands
+  // what the user does back to the operations below.
+  GeneralSection* buildGeneralSection();
+  AccountSection* buildAccountSection();
+  SyncSection* buildSyncSection();
+  AboutSection* buildAboutSection();
+
+  // --- General, Sync and About ----------------------------------------------
+  // The General controls: store the flag, rebuild, and write the preference
+  // without waiting; nothing before the preferences have loaded.
+  void setSoundEffects(bool value);
+  void setAnimationEffects(bool value);
+  void setOpenDetailOnItemTap(bool value);
   // The change action of the sync switch.
   ScopedTask setCloudSync(bool enabled);
   // "Sign in?" over the screen; its "Sign In" opens the Account section.
@@ -170,9 +184,7 @@ class SettingPageState : public QObject {
   // has come, else "<version> (<build number>)", or the version alone.
   QString versionText() const;
 
-  // --- Account (the cloud sign-in and the Google linking) -------------------
-  // The Account card, built from the state at every rebuild.
-  QWidget* buildAccountSection();
+  // --- Account (the cloud sign-in and the Google linking, account_sign_in.cpp)
   // The sign-in button's action: the browser flow, then the cloud sign-in,
   // which go on when the screen closes meanwhile (unreported then).
   ScopedTask signInWithGoogle();
@@ -190,6 +202,8 @@ class SettingPageState : public QObject {
   ScopedTask linkGoogleAccount();
   // Opens the manage-account dialog (UserExitDialog) over the screen.
   void showAccountActions();
+  // The downloaded account photos, kept across rebuilds (made on first use).
+  AvatarPhotos* avatarPhotos();
 
   // --- for the sections' operations ------------------------------------------
   void setSigningIn(bool signingIn, std::optional<QString> progressMessage);
