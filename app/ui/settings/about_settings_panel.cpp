@@ -11,9 +11,9 @@
 #include "app/ui/settings/rounded_fill.h"
 #include "app/ui/settings/settings_card.h"
 #include "app/ui/settings/settings_row.h"
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/focus_mark.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -50,7 +50,8 @@ class OpenButton : public QToolButton {
     setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowUpRight")), 18, Qt::black, this);
+    auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowUpRight")), 18,
+                                Theme::of(this).settings.ink, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon, 0, Qt::AlignCenter);
   }
@@ -60,7 +61,7 @@ class OpenButton : public QToolButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor fill = settings_style::kTintedButton;
+    QColor fill = Theme::of(this).settings.tintedButton;
     if (isDown())
       fill = fill.darker(112);
     else if (underMouse() || hasFocus())
@@ -87,6 +88,7 @@ AboutSettingsPanel::AboutSettingsPanel(const AppLocalizations& t, const QString&
                                        std::function<void()> onOpenWebsite, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("aboutCard"));
+  const SettingsTheme& look = Theme::of(this).settings;
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new SettingsCard(this);
@@ -97,10 +99,10 @@ AboutSettingsPanel::AboutSettingsPanel(const AppLocalizations& t, const QString&
   column->setContentsMargins(16, 24, 16, 20);
   column->setSpacing(4);
   column->addWidget(new AppIcon, 0, Qt::AlignHCenter);
-  auto* name = centredLabel(QStringLiteral("Quillet"), 22, QFont::Bold, settings_style::kTitle);
+  auto* name = centredLabel(QStringLiteral("Quillet"), 22, QFont::Bold, look.title);
   name->setObjectName(QStringLiteral("productName"));
   column->addWidget(name);
-  version_ = centredLabel(t.versionLabel(versionText), 13, QFont::Normal, settings_style::kMuted);
+  version_ = centredLabel(t.versionLabel(versionText), 13, QFont::Normal, look.muted);
   version_->setObjectName(QStringLiteral("versionLabel"));
   column->addWidget(version_);
   card->addRow(block);

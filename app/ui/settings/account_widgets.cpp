@@ -8,17 +8,15 @@
 #include "app/l10n/app_localizations.h"
 #include "app/ui/settings/avatar_photos.h"
 #include "app/ui/settings/rounded_fill.h"
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/icon_set.h"
 #include "app/ui/support/spinner.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
 namespace {
 constexpr int kAvatarRadius = 22;
 constexpr int kAvatarIcon = 18;
-const QColor kAvatarBackground{0xEE, 0xEE, 0xEE};
-const QColor kAvatarIconColour{0x60, 0x60, 0x60};
 }  // namespace
 
 GoogleAccountAvatar::GoogleAccountAvatar(std::optional<QString> photoUrl, AvatarPhotos* photos,
@@ -42,11 +40,11 @@ void GoogleAccountAvatar::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF circle(0, 0, 2 * kAvatarRadius, 2 * kAvatarRadius);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kAvatarBackground);
+  painter.setBrush(Theme::of(this).settings.avatar);
   painter.drawEllipse(circle);
   const qreal iconOrigin = kAvatarRadius - kAvatarIcon / 2.0;
   paintIcon(&painter, QRectF(iconOrigin, iconOrigin, kAvatarIcon, kAvatarIcon),
-            Icon::outline(QStringLiteral("user")), kAvatarIconColour);
+            Icon::outline(QStringLiteral("user")), Theme::of(this).settings.avatarIcon);
   if (photo_.isNull()) return;
   QPainterPath clip;
   clip.addEllipse(circle);
@@ -67,12 +65,12 @@ SignInWaitingIndicator::SignInWaitingIndicator(const AppLocalizations& t,
   line->setSpacing(8);
   auto* ring = new Spinner(this, 16);
   ring->setStrokeWidth(2);
-  ring->setColour(Qt::black);
+  ring->setColour(Theme::of(this).settings.ink);
   line->addWidget(ring, 0, Qt::AlignTop);
   message_ = new QLabel(message.value_or(t.waitingForSignIn()), this);
   message_->setObjectName(QStringLiteral("signInWaitingMessage"));
   message_->setWordWrap(true);
-  setTextStyle(message_, 13, QFont::Normal, settings_style::kMuted);
+  setTextStyle(message_, 13, QFont::Normal, Theme::of(this).settings.muted);
   line->addWidget(message_, 1);
 }
 

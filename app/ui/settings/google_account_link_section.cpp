@@ -8,7 +8,7 @@
 #include "app/ui/settings/account_widgets.h"
 #include "app/ui/settings/rounded_fill.h"
 #include "app/ui/settings/settings_button.h"
-#include "app/ui/settings/settings_style.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -36,7 +36,7 @@ GoogleAccountLinkSection::GoogleAccountLinkSection(const AppLocalizations& t,
     auto* note = new QLabel(t.linkGoogleNote());
     note->setObjectName(QStringLiteral("linkGoogleNote"));
     note->setWordWrap(true);
-    setTextStyle(note, 13, QFont::Normal, settings_style::kMuted);
+    setTextStyle(note, 13, QFont::Normal, Theme::of(note).settings.muted);
     column->addWidget(note);
   }
   if (signingIn) {

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "app/l10n/app_localizations.h"
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/focus_mark.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -21,16 +21,16 @@ ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
   setCurrentIndex(openDetail ? 1 : 0);
   setEnabled(bool(onChanged));
   setFocusPolicy(Qt::TabFocus);
+  const SettingsTheme& look = Theme::of(this).settings;
   setStyleSheet(
-      QStringLiteral("QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
+      QStringLiteral("QComboBox { background: %4; border: 1px solid %1; border-radius: 8px;"
                      " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
                      "QComboBox:disabled { color: %3; }"
                      "QComboBox::drop-down { border: none; width: 0px; }"
                      "QComboBox::down-arrow { image: none; width: 0px; }")
-          .arg(settings_style::kButtonBorder.name(), settings_style::kTitle.name(),
-               settings_style::kMuted.name()));
-  auto* chevron = new DoDovuView(Icon::outline(QStringLiteral("chevronDown")), 16,
-                                 settings_style::kTileIcon, this);
+          .arg(look.buttonBorder.name(), look.title.name(), look.muted.name(), look.card.name()));
+  auto* chevron =
+      new DoDovuView(Icon::outline(QStringLiteral("chevronDown")), 16, look.tileIcon, this);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 10, 0);

@@ -6,13 +6,11 @@
 #include <QVBoxLayout>
 
 #include "app/ui/settings/rounded_fill.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
 namespace {
-
-const QColor kNearBlack(0x1C, 0x1C, 0x1E);
-const QColor kGrey(0x6E, 0x6E, 0x73);
 
 QColor overlay(const QColor& base, const QColor& ink, qreal alpha) {
   return QColor::fromRgbF(base.redF() * (1 - alpha) + ink.redF() * alpha,
@@ -22,18 +20,19 @@ QColor overlay(const QColor& base, const QColor& ink, qreal alpha) {
 
 }  // namespace
 
-MacDialogButtonColours macDialogButtonColours(MacDialogButtonKind kind) {
+const DialogButtonColours& macDialogButtonColours(const Theme& theme, MacDialogButtonKind kind) {
+  const SettingsTheme& look = theme.settings;
   switch (kind) {
     case MacDialogButtonKind::neutral:
-      return {QColor(0xE7, 0xE7, 0xE9), kNearBlack, Qt::transparent};
+      return look.neutralButton;
     case MacDialogButtonKind::primary:
-      return {kNearBlack, Qt::white, Qt::transparent};
+      return look.primaryButton;
     case MacDialogButtonKind::destructiveSecondary:
-      return {QColor(0xF3, 0xE8, 0xE7), QColor(0xD8, 0x3B, 0x32), QColor(0xE9, 0xC9, 0xC6)};
+      return look.destructiveButton;
     case MacDialogButtonKind::destructivePrimary:
-      return {QColor(0xD8, 0x3B, 0x32), Qt::white, Qt::transparent};
+      return look.destructivePrimaryButton;
   }
-  return {};
+  return look.neutralButton;
 }
 
 MacDialogButton::MacDialogButton(const QString& label, std::function<void()> onPressed,
@@ -47,12 +46,14 @@ QSize MacDialogButton::sizeHint() const {
 }
 
 QColor MacDialogButton::currentBackground() const {
-  const QColor plain = macDialogButtonColours(kind_).background;
-  return isDown() ? overlay(plain, Qt::black, 0.09) : plain;
+  const Theme& theme = Theme::of(this);
+  const QColor plain = macDialogButtonColours(theme, kind_).background;
+  return isDown() ? overlay(plain, theme.settings.dialogPressed, 0.09) : plain;
 }
 
 void MacDialogButton::paintEvent(QPaintEvent*) {
-  const MacDialogButtonColours colours = macDialogButtonColours(kind_);
+  const Theme& theme = Theme::of(this);
+  const DialogButtonColours& colours = macDialogButtonColours(theme, kind_);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
@@ -64,7 +65,7 @@ void MacDialogButton::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, 7, 7);
   if (hasFocus()) {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.setPen(QPen(theme.settings.dialogFocus, 1));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
   }
   painter.setFont(labelFont());
@@ -83,9 +84,10 @@ MacDialogHeading::MacDialogHeading(const QString& icon, const QString& title,
   row->addWidget(makeIconTile(icon, 48, 12, tileColour, 27, iconColour), 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   column->setSpacing(6);
-  setTextStyle(title_, 17, QFont::DemiBold, kNearBlack);
+  const SettingsTheme& look = Theme::of(this).settings;
+  setTextStyle(title_, 17, QFont::DemiBold, look.title);
   title_->setWordWrap(true);
-  setTextStyle(message_, 13, QFont::Normal, kGrey);
+  setTextStyle(message_, 13, QFont::Normal, look.muted);
   message_->setWordWrap(true);
   column->addWidget(title_);
   column->addWidget(message_);
@@ -175,13 +177,14 @@ int TrailingWrapLayout::place(const QRect& rect, bool apply) const {
 }
 
 MacDialogFrame::MacDialogFrame(QWidget* anchor) : ModalDialog(anchor) {
+  const SettingsTheme& look = Theme::of(anchor).settings;
   DialogStyle style = dialogStyle();
-  style.background = QColor(0xFB, 0xFB, 0xFC);
+  style.background = look.dialogBackground;
   style.radius = 12;
-  style.border = QColor(0xC7, 0xC7, 0xCC);
+  style.border = look.dialogBorder;
   style.borderWidth = 0.5;
   style.elevation = 18;
-  style.shadow = QColor(0, 0, 0, 61);
+  style.shadow = look.dialogShadow;
   style.padding = QMargins(24, 22, 24, 20);
   style.insets = QMargins(32, 32, 32, 32);
   style.maxContentWidth = 410;

@@ -11,6 +11,7 @@
 
 #include "app/ui/settings/label_button.h"
 #include "app/ui/support/modal_dialog.h"
+#include "app/ui/support/theme.h"
 
 class QLabel;
 
@@ -18,13 +19,8 @@ namespace quillet {
 
 enum class MacDialogButtonKind { neutral, primary, destructiveSecondary, destructivePrimary };
 
-// The three colours of a kind; a transparent border means none.
-struct MacDialogButtonColours {
-  QColor background;
-  QColor label;
-  QColor border;
-};
-MacDialogButtonColours macDialogButtonColours(MacDialogButtonKind kind);
+// The colours of a kind, from the theme's settings roles.
+const DialogButtonColours& macDialogButtonColours(const Theme& theme, MacDialogButtonKind kind);
 
 // A filled button with the kind's colours and a 0.5-pixel border, corners of
 // radius 7, at least 74 x 40, padded 13 x 10, the label at 13 pixels in

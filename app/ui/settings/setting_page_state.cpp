@@ -16,6 +16,7 @@
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/snack_bar_host.h"
 #include "app/ui/support/stream_bridge.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 #include "app/util/preferences.h"
 #include "cloud/app.h"
@@ -244,8 +245,9 @@ void SettingPageState::remindSignInDialog() {
   dialog->setTitle(t.signInQuestion());
   dialog->setMessage(t.mustSignInBeforeSync());
   QPointer<SettingPageState> self(this);
-  dialog->addAction(t.cancel(), QColor(0x8E, 0x8E, 0x93), [dialog] { dialog->reject(); });
-  dialog->addAction(t.signInAction(), Qt::black, [dialog, self] {
+  const SettingsTheme& look = Theme::of(page_).settings;
+  dialog->addAction(t.cancel(), look.reminderCancel, [dialog] { dialog->reject(); });
+  dialog->addAction(t.signInAction(), look.reminderConfirm, [dialog, self] {
     dialog->accept();
     if (self) self->selectSection(SettingsSection::kAccount);
   });

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "app/ui/settings/rounded_fill.h"
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/focus_mark.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -34,12 +34,12 @@ void SettingsButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(0.45);
-  QColor fill = settings_style::kCard;
+  QColor fill = Theme::of(this).settings.card;
   if (isDown())
     fill = fill.darker(110);
   else if (underMouse() || hasFocus())
     fill = fill.darker(104);
-  painter.setPen(QPen(settings_style::kButtonBorder, 1));
+  painter.setPen(QPen(Theme::of(this).settings.buttonBorder, 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 7.5);
@@ -63,7 +63,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
         image, QRectF(image.rect()));
     x += kImageBox + kImageGap;
   }
-  painter.setPen(settings_style::kTitle);
+  painter.setPen(Theme::of(this).settings.title);
   const QString shown = fittedText(painter.fontMetrics(), text(), width() - x - kPaddingX / 2);
   painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

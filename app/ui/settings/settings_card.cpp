@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/divider.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -31,8 +31,8 @@ void SettingsCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(settings_style::kCardBorder, 1));
-  painter.setBrush(settings_style::kCard);
+  painter.setPen(QPen(Theme::of(this).settings.cardBorder, 1));
+  painter.setBrush(Theme::of(this).settings.card);
   painter.drawRoundedRect(box, kRadius, kRadius);
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/ui/settings/focus_place.h"
 #include "app/ui/settings/rounded_fill.h"
-#include "app/ui/settings/settings_style.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 
 namespace quillet {
@@ -49,7 +49,7 @@ SettingsLayout::SettingsLayout(SettingsSection selected, SettingsNavigation::Sel
   columnLayout_->setSpacing(0);
   heading_->setObjectName(QStringLiteral("settingsHeading"));
   heading_->setAccessibleDescription(QStringLiteral("heading"));
-  setTextStyle(heading_, 26, QFont::Bold, settings_style::kTitle);
+  setTextStyle(heading_, 26, QFont::Bold, Theme::of(this).settings.title);
   columnLayout_->addWidget(heading_);
   columnLayout_->addSpacing(16);
   columnLayout_->addStretch(1);

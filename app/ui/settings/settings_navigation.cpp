@@ -10,10 +10,10 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/settings/rounded_fill.h"
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/settings/settings_tab.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/focus_mark.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 
 namespace quillet {
@@ -37,7 +37,8 @@ class BackButton : public QToolButton {
     setAccessibleName(backTooltip());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowLeft")), 18, Qt::black, this);
+    auto* icon = new DoDovuView(Icon::outline(QStringLiteral("arrowLeft")), 18,
+                                Theme::of(this).settings.ink, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon, 0, Qt::AlignCenter);
   }
@@ -58,7 +59,7 @@ SettingsNavigation::SettingsNavigation(bool wide, SettingsSection selected, Sele
   setObjectName(wide ? QStringLiteral("settingsSidebar") : QStringLiteral("settingsTopBar"));
   title_->setObjectName(QStringLiteral("settingsTitle"));
   title_->setAccessibleDescription(QStringLiteral("heading"));
-  setTextStyle(title_, wide ? 15 : 17, QFont::DemiBold, settings_style::kTitle);
+  setTextStyle(title_, wide ? 15 : 17, QFont::DemiBold, Theme::of(this).settings.title);
   if (onBack) {
     back_ = new BackButton(this);
     connect(back_, &QAbstractButton::clicked, this, std::move(onBack));
@@ -100,7 +101,7 @@ SettingsNavigation::SettingsNavigation(bool wide, SettingsSection selected, Sele
     outer->addWidget(toolbar);
     outer->addSpacing(4);
     // The rounded tinted band behind the tabs.
-    strip_ = new RoundedFill(settings_style::kStrip, 10, this);
+    strip_ = new RoundedFill(Theme::of(this).settings.strip, 10, this);
     auto* stripLayout = new QHBoxLayout(strip_);
     stripLayout->setContentsMargins(4, 4, 4, 4);
     stripLayout->addWidget(makeTabs(selected, onSelect));

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/settings/rounded_fill.h"
-#include "app/ui/settings/settings_style.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -35,7 +35,7 @@ class ElidedLabel : public QLabel {
 QLabel* subtitleLabel(const QString& text, bool elide) {
   QLabel* label = elide ? new ElidedLabel(text) : new QLabel(text);
   if (!elide) label->setWordWrap(true);
-  setTextStyle(label, 13, QFont::Normal, settings_style::kMuted);
+  setTextStyle(label, 13, QFont::Normal, Theme::of(label).settings.muted);
   return label;
 }
 
@@ -51,15 +51,15 @@ SettingsRow::SettingsRow(SettingsRowParts parts, QWidget* parent)
   if (parts.leading) {
     line->addWidget(parts.leading, 0, Qt::AlignVCenter);
   } else if (parts.icon) {
-    line->addWidget(
-        makeIconTile(*parts.icon, 34, 8, settings_style::kTile, 18, settings_style::kTileIcon), 0,
-        Qt::AlignVCenter);
+    line->addWidget(makeIconTile(*parts.icon, 34, 8, Theme::of(this).settings.tile, 18,
+                                 Theme::of(this).settings.tileIcon),
+                    0, Qt::AlignVCenter);
   }
 
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(3);
-  setTextStyle(title_, 14, QFont::DemiBold, settings_style::kTitle);
+  setTextStyle(title_, 14, QFont::DemiBold, Theme::of(this).settings.title);
   title_->setWordWrap(true);
   column->addWidget(title_);
   if (subtitle_) column->addWidget(subtitle_);

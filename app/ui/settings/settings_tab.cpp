@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "app/ui/settings/settings_style.h"
 #include "app/ui/support/focus_mark.h"
 #include "app/ui/support/icon_set.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -96,18 +96,19 @@ void SettingsTab::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor fill = settings_style::kSelectedTab;
+  const SettingsTheme& look = Theme::of(this).settings;
+  QColor fill = look.selectedTab;
   fill.setAlphaF(fill.alphaF() * fill_);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(box, 8, 8);
   if (underMouse() || hasFocus()) {
-    painter.setBrush(settings_style::kHoverTab);
+    painter.setBrush(look.hoverTab);
     painter.drawRoundedRect(box, 8, 8);
   }
   paintFocusMark(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 7.5);
 
-  const QColor ink = blend(settings_style::kTileIcon, Qt::black, fill_);
+  const QColor ink = blend(look.tileIcon, look.ink, fill_);
   painter.setFont(labelFont());
   const QFontMetrics metrics = painter.fontMetrics();
   if (wide_) {
@@ -115,7 +116,7 @@ void SettingsTab::paintEvent(QPaintEvent*) {
     paintIcon(&painter, icon, settingsSectionIcon(section_), ink);
     const int x = kPadding + kIconSize + kWideGap;
     const QRect label(x, 0, width() - x - kPadding, height());
-    painter.setPen(selected_ ? QColor(Qt::black) : settings_style::kTitle);
+    painter.setPen(selected_ ? look.ink : look.title);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, label.width()));
   } else {
@@ -124,7 +125,7 @@ void SettingsTab::paintEvent(QPaintEvent*) {
     const QRectF icon((width() - kIconSize) / 2.0, top, kIconSize, kIconSize);
     paintIcon(&painter, icon, settingsSectionIcon(section_), ink);
     const QRect label(4, int(top) + kIconSize + 4, width() - 8, metrics.height());
-    painter.setPen(selected_ ? QColor(Qt::black) : settings_style::kTitle);
+    painter.setPen(selected_ ? look.ink : look.title);
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, label.width()));
   }

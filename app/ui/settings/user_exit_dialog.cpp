@@ -4,17 +4,13 @@
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
 #include "app/ui/support/snack_bar_host.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 #include "core/errors.h"
 
 namespace quillet {
 
 namespace {
-
-const QColor kNearBlack(0x1C, 0x1C, 0x1E);
-const QColor kUserTile(0xE8, 0xE8, 0xEA);
-const QColor kRed(0xD8, 0x3B, 0x32);
-const QColor kRedTile(0xF8, 0xE4, 0xE2);
 
 void signOutOf(cloud::Auth* auth) {
   if (!auth) throw StateError(QStringLiteral("The cloud authentication is not available"));
@@ -32,7 +28,8 @@ UserExitDialog::UserExitDialog(cloud::Auth* auth, std::shared_ptr<CloudSyncSwitc
   setObjectName(QStringLiteral("manageAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("user"), t.manageAccountTitle(),
-                                 t.manageAccountMessage(), kNearBlack, kUserTile),
+                                 t.manageAccountMessage(), Theme::of(anchor).settings.title,
+                                 Theme::of(anchor).settings.accountTile),
             {new MacDialogButton(
                  t.deleteAccountEllipsis(), [this] { deleteAccount(); },
                  MacDialogButtonKind::destructiveSecondary),
@@ -86,7 +83,8 @@ MacDeleteAccountDialog::MacDeleteAccountDialog(cloud::Auth* auth,
   setObjectName(QStringLiteral("deleteAccountDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(anchor);
   setColumn(new MacDialogHeading(QStringLiteral("alertTriangle"), t.deleteAccountTitle(),
-                                 t.deleteAccountMessage(), kRed, kRedTile),
+                                 t.deleteAccountMessage(), Theme::of(anchor).settings.danger,
+                                 Theme::of(anchor).settings.dangerTile),
             {new MacDialogButton(
                  t.cancel(), [this] { reject(); }, MacDialogButtonKind::neutral),
              new MacDialogButton(

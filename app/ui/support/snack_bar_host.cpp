@@ -91,7 +91,7 @@ void SnackBarHost::showNext() {
     auto* shadow = new QGraphicsDropShadowEffect(bar_);
     shadow->setBlurRadius(2.0 * style.elevation);
     shadow->setOffset(0, style.elevation / 2.0);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(style.shadow);
     bar_->setGraphicsEffect(shadow);
   } else {
     bar_->setGraphicsEffect(nullptr);

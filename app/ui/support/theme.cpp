@@ -23,6 +23,45 @@ const QColor kWhite = rgb(0xFFFFFF);
 const QColor kGrey = rgb(0x9E9E9E);
 const QColor kBarrier = rgb(0x000000, 138);
 
+// --- settings ---------------------------------------------------------------
+// The settings screen's look, the same in every root application.
+SettingsTheme settingsTheme() {
+  const QColor nearBlack = rgb(0x1C1C1E);
+  const QColor grey = rgb(0x6E6E73);
+  const QColor red = rgb(0xD83B32);
+  SettingsTheme settings;
+  settings.card = kWhite;
+  settings.cardBorder = rgb(0xE3E3E6);
+  settings.tile = rgb(0xF0F0F2);
+  settings.tileIcon = grey;
+  settings.title = nearBlack;
+  settings.muted = grey;
+  settings.ink = kBlack;
+  settings.selectedTab = rgb(0xE8E8EA);
+  settings.hoverTab = rgb(0x000000, 0x0F);
+  settings.strip = rgb(0xEEEEF0);
+  settings.buttonBorder = rgb(0xD8D8DC);
+  settings.tintedButton = rgb(0xF0F0F2);
+  settings.avatar = rgb(0xEEEEEE);
+  settings.avatarIcon = rgb(0x606060);
+  settings.reminderCancel = rgb(0x8E8E93);
+  settings.reminderConfirm = kBlack;
+  settings.dialogBackground = rgb(0xFBFBFC);
+  settings.dialogBorder = rgb(0xC7C7CC);
+  settings.dialogShadow = rgb(0x000000, 61);
+  settings.dialogFocus = rgb(0x000000, 60);
+  settings.dialogPressed = kBlack;
+  settings.neutralButton = {rgb(0xE7E7E9), nearBlack, Qt::transparent};
+  settings.primaryButton = {nearBlack, kWhite, Qt::transparent};
+  settings.destructiveButton = {rgb(0xF3E8E7), red, rgb(0xE9C9C6)};
+  settings.destructivePrimaryButton = {red, kWhite, Qt::transparent};
+  settings.accountTile = rgb(0xE8E8EA);
+  settings.danger = red;
+  settings.dangerTile = rgb(0xF8E4E2);
+  return settings;
+}
+// --- end of settings --------------------------------------------------------
+
 // What every theme shares before it sets its own colours.
 Theme sharedDefaults() {
   Theme theme;
@@ -33,6 +72,7 @@ Theme sharedDefaults() {
   theme.dialog.border = Qt::transparent;
   theme.placeholder = rgb(0xEEEEEE);
   theme.placeholderIcon = kGrey;
+  theme.settings = settingsTheme();
   return theme;
 }
 

@@ -60,6 +60,8 @@ struct SnackBarStyle {
   // The content text style; none means the surrounding text style.
   std::optional<TextStyle> content;
   int elevation = 6;
+  // The shadow under the bar, as deep as the elevation.
+  QColor shadow{0, 0, 0, 60};
 
   bool operator==(const SnackBarStyle&) const = default;
 };
@@ -94,6 +96,58 @@ struct IconTheme {
 
   bool operator==(const IconTheme&) const = default;
 };
+
+// --- settings ---------------------------------------------------------------
+// The colours of a filled dialog button; a transparent border means none.
+struct DialogButtonColours {
+  QColor background;
+  QColor label;
+  QColor border;
+
+  bool operator==(const DialogButtonColours&) const = default;
+};
+
+// The settings screen (app/ui/settings): its cards, rows, buttons and tabs,
+// and its account dialogs. Every root application shows it with the same
+// look, so every theme has the same values.
+struct SettingsTheme {
+  QColor card;          // a card's fill, and a plain button's
+  QColor cardBorder;    // a card's one-pixel border
+  QColor tile;          // the icon tile of a row
+  QColor tileIcon;      // grey icons: on a tile, a tab not selected
+  QColor title;         // dark titles and labels
+  QColor muted;         // subtitles, notes, messages
+  QColor ink;           // black icons, the selected tab, the waiting ring
+  QColor selectedTab;   // the selected tab's fill
+  QColor hoverTab;      // the tint of a hovered or focused tab
+  QColor strip;         // the narrow navigation's segmented strip
+  QColor buttonBorder;  // a plain button's and the item-click list's border
+  QColor tintedButton;  // the About card's link button
+  QColor avatar;        // the account picture's circle, and its icon
+  QColor avatarIcon;
+  // The sign-in reminder's buttons: "Cancel" and "Sign In".
+  QColor reminderCancel;
+  QColor reminderConfirm;
+  // The account dialogs: the card, its border and shadow, the focus ring of
+  // a button, the ink blended over a pressed button, the four kinds of
+  // button, and the heading's tiles (the account's, and the danger's with
+  // its icon).
+  QColor dialogBackground;
+  QColor dialogBorder;
+  QColor dialogShadow;
+  QColor dialogFocus;
+  QColor dialogPressed;
+  DialogButtonColours neutralButton;
+  DialogButtonColours primaryButton;
+  DialogButtonColours destructiveButton;
+  DialogButtonColours destructivePrimaryButton;
+  QColor accountTile;
+  QColor danger;
+  QColor dangerTile;
+
+  bool operator==(const SettingsTheme&) const = default;
+};
+// --- end of settings --------------------------------------------------------
 
 struct Theme {
   enum class Density { kStandard, kCompact };
@@ -132,6 +186,8 @@ struct Theme {
   IconTheme icons;
   SnackBarStyle snackBar;
   DialogStyle dialog;
+  // settings: the settings screen's own roles.
+  SettingsTheme settings;
   Density density = Density::kStandard;
 
   // The text font: pixel size, and the families to fall back on after the
