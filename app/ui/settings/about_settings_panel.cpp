@@ -72,12 +72,11 @@ class OpenButton : public QToolButton {
   }
 };
 
-QLabel* centredLabel(const QString& text, int pixelSize, QFont::Weight weight,
-                     const QColor& colour) {
+QLabel* centredLabel(const QString& text, const SettingsText& style) {
   auto* label = new QLabel(text);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
-  setTextStyle(label, pixelSize, weight, colour);
+  setTextStyle(label, style);
   return label;
 }
 
@@ -99,10 +98,10 @@ AboutSettingsPanel::AboutSettingsPanel(const AppLocalizations& t, const QString&
   column->setContentsMargins(16, 24, 16, 20);
   column->setSpacing(4);
   column->addWidget(new AppIcon, 0, Qt::AlignHCenter);
-  auto* name = centredLabel(QStringLiteral("Quillet"), 22, QFont::Bold, look.title);
+  auto* name = centredLabel(QStringLiteral("Quillet"), look.productName);
   name->setObjectName(QStringLiteral("productName"));
   column->addWidget(name);
-  version_ = centredLabel(t.versionLabel(versionText), 13, QFont::Normal, look.muted);
+  version_ = centredLabel(t.versionLabel(versionText), look.subtitle);
   version_->setObjectName(QStringLiteral("versionLabel"));
   column->addWidget(version_);
   card->addRow(block);

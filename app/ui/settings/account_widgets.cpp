@@ -70,7 +70,7 @@ SignInWaitingIndicator::SignInWaitingIndicator(const AppLocalizations& t,
   message_ = new QLabel(message.value_or(t.waitingForSignIn()), this);
   message_->setObjectName(QStringLiteral("signInWaitingMessage"));
   message_->setWordWrap(true);
-  setTextStyle(message_, 13, QFont::Normal, Theme::of(this).settings.muted);
+  setTextStyle(message_, Theme::of(this).settings.subtitle);
   line->addWidget(message_, 1);
 }
 

@@ -36,7 +36,7 @@ GoogleAccountLinkSection::GoogleAccountLinkSection(const AppLocalizations& t,
     auto* note = new QLabel(t.linkGoogleNote());
     note->setObjectName(QStringLiteral("linkGoogleNote"));
     note->setWordWrap(true);
-    setTextStyle(note, 13, QFont::Normal, Theme::of(note).settings.muted);
+    setTextStyle(note, Theme::of(note).settings.subtitle);
     column->addWidget(note);
   }
   if (signingIn) {

@@ -24,11 +24,12 @@ ItemClickBox::ItemClickBox(const AppLocalizations& t, bool openDetail,
   const SettingsTheme& look = Theme::of(this).settings;
   setStyleSheet(
       QStringLiteral("QComboBox { background: %4; border: 1px solid %1; border-radius: 8px;"
-                     " padding: 0 28px 0 12px; font-size: 13px; color: %2; }"
+                     " padding: 0 28px 0 12px; font-size: %5px; color: %2; }"
                      "QComboBox:disabled { color: %3; }"
                      "QComboBox::drop-down { border: none; width: 0px; }"
                      "QComboBox::down-arrow { image: none; width: 0px; }")
-          .arg(look.buttonBorder.name(), look.title.name(), look.muted.name(), look.card.name()));
+          .arg(look.buttonBorder.name(), look.listText.colour.name(), look.muted.name(),
+               look.card.name(), QString::number(look.listText.pixelSize)));
   auto* chevron =
       new DoDovuView(Icon::outline(QStringLiteral("chevronDown")), 16, look.tileIcon, this);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,21 +2,20 @@
 
 #include <QEvent>
 
+#include "app/ui/settings/rounded_fill.h"
+
 namespace quillet {
 
-LabelButton::LabelButton(const QString& label, std::function<void()> onPressed, int labelPixelSize,
-                         QFont::Weight labelWeight, QWidget* parent)
-    : QAbstractButton(parent), labelPixelSize_(labelPixelSize), labelWeight_(labelWeight) {
+LabelButton::LabelButton(const QString& label, std::function<void()> onPressed,
+                         SettingsText SettingsTheme::*labelStyle, QWidget* parent)
+    : QAbstractButton(parent), labelStyle_(labelStyle) {
   setText(label);
   setCursor(Qt::PointingHandCursor);
   if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
 }
 
 QFont LabelButton::labelFont() const {
-  QFont font = this->font();
-  font.setPixelSize(labelPixelSize_);
-  font.setWeight(labelWeight_);
-  return font;
+  return styledFont(font(), Theme::of(this).settings.*labelStyle_);
 }
 
 void LabelButton::changeEvent(QEvent* event) {

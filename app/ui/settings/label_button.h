@@ -1,6 +1,6 @@
 // LabelButton: the base of the screen's drawn buttons (SettingsButton,
-// MacDialogButton), whose label has its own pixel size and weight in the
-// family the window gives the button.
+// MacDialogButton), whose label has the pixel size and weight of a text style
+// of the theme's settings roles, in the family the window gives the button.
 //
 // It shows `label`, takes the pointing-hand cursor, runs `onPressed` (when
 // given) on every click, and asks its layout for a new size when the
@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "app/ui/support/theme.h"
+
 namespace quillet {
 
 class LabelButton : public QAbstractButton {
@@ -21,16 +23,15 @@ class LabelButton : public QAbstractButton {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
-  LabelButton(const QString& label, std::function<void()> onPressed, int labelPixelSize,
-              QFont::Weight labelWeight, QWidget* parent);
+  LabelButton(const QString& label, std::function<void()> onPressed,
+              SettingsText SettingsTheme::*labelStyle, QWidget* parent);
 
-  // The button's font at the label's pixel size and weight.
+  // The button's font at the label style's pixel size and weight.
   QFont labelFont() const;
   void changeEvent(QEvent* event) override;
 
  private:
-  int labelPixelSize_;
-  QFont::Weight labelWeight_;
+  SettingsText SettingsTheme::*labelStyle_;
 };
 
 }  // namespace quillet

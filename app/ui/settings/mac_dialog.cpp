@@ -37,7 +37,7 @@ const DialogButtonColours& macDialogButtonColours(const Theme& theme, MacDialogB
 
 MacDialogButton::MacDialogButton(const QString& label, std::function<void()> onPressed,
                                  MacDialogButtonKind kind, QWidget* parent)
-    : LabelButton(label, std::move(onPressed), 13, QFont::Medium, parent), kind_(kind) {}
+    : LabelButton(label, std::move(onPressed), &SettingsTheme::dialogButton, parent), kind_(kind) {}
 
 QSize MacDialogButton::sizeHint() const {
   const QFontMetrics metrics(labelFont());
@@ -85,9 +85,9 @@ MacDialogHeading::MacDialogHeading(const QString& icon, const QString& title,
   auto* column = new QVBoxLayout;
   column->setSpacing(6);
   const SettingsTheme& look = Theme::of(this).settings;
-  setTextStyle(title_, 17, QFont::DemiBold, look.title);
+  setTextStyle(title_, look.dialogTitle);
   title_->setWordWrap(true);
-  setTextStyle(message_, 13, QFont::Normal, look.muted);
+  setTextStyle(message_, look.dialogMessage);
   message_->setWordWrap(true);
   column->addWidget(title_);
   column->addWidget(message_);

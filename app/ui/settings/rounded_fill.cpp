@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/ui/support/do_dovu_view.h"
+#include "app/ui/support/theme.h"
 
 namespace quillet {
 
@@ -35,13 +36,18 @@ QString fittedText(const QFontMetrics& metrics, const QString& text, int width) 
   return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
-void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour) {
-  QFont font = widget->font();
-  font.setPixelSize(pixelSize);
-  font.setWeight(weight);
-  widget->setFont(font);
+QFont styledFont(const QFont& base, const SettingsText& style) {
+  QFont font = base;
+  font.setPixelSize(style.pixelSize);
+  font.setWeight(style.weight);
+  return font;
+}
+
+void setTextStyle(QWidget* widget, const SettingsText& style) {
+  widget->setFont(styledFont(widget->font(), style));
+  if (!style.colour.isValid()) return;
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::WindowText, style.colour);
   widget->setPalette(palette);
 }
 

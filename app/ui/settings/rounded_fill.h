@@ -10,6 +10,8 @@
 
 namespace quillet {
 
+struct SettingsText;
+
 class RoundedFill : public QWidget {
  public:
   RoundedFill(const QColor& colour, qreal radius, QWidget* parent = nullptr);
@@ -31,7 +33,10 @@ RoundedFill* makeIconTile(const QString& icon, int side, qreal radius, const QCo
 // width a size hint gave it), else cut with an ellipsis.
 QString fittedText(const QFontMetrics& metrics, const QString& text, int width);
 
-// Sets the widget's text to `pixelSize` pixels in `weight` and `colour`.
-void setTextStyle(QWidget* widget, int pixelSize, QFont::Weight weight, const QColor& colour);
+// `base` at the pixel size and weight of `style`.
+QFont styledFont(const QFont& base, const SettingsText& style);
+// Sets the widget's font to `style`'s pixel size and weight, and its text
+// colour (QPalette::WindowText) to `style`'s when it has one.
+void setTextStyle(QWidget* widget, const SettingsText& style);
 
 }  // namespace quillet

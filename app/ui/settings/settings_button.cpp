@@ -17,7 +17,7 @@ constexpr int kHeight = 40;
 
 SettingsButton::SettingsButton(const QString& label, std::function<void()> onPressed,
                                QPixmap leadingImage, QWidget* parent)
-    : LabelButton(label, onPressed, 13, QFont::DemiBold, parent),
+    : LabelButton(label, onPressed, &SettingsTheme::buttonLabel, parent),
       leadingImage_(std::move(leadingImage)) {
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
@@ -63,7 +63,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
         image, QRectF(image.rect()));
     x += kImageBox + kImageGap;
   }
-  painter.setPen(Theme::of(this).settings.title);
+  painter.setPen(Theme::of(this).settings.buttonLabel.colour);
   const QString shown = fittedText(painter.fontMetrics(), text(), width() - x - kPaddingX / 2);
   painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

@@ -49,7 +49,7 @@ SettingsLayout::SettingsLayout(SettingsSection selected, SettingsNavigation::Sel
   columnLayout_->setSpacing(0);
   heading_->setObjectName(QStringLiteral("settingsHeading"));
   heading_->setAccessibleDescription(QStringLiteral("heading"));
-  setTextStyle(heading_, 26, QFont::Bold, Theme::of(this).settings.title);
+  setTextStyle(heading_, Theme::of(this).settings.heading);
   columnLayout_->addWidget(heading_);
   columnLayout_->addSpacing(16);
   columnLayout_->addStretch(1);

@@ -59,7 +59,8 @@ SettingsNavigation::SettingsNavigation(bool wide, SettingsSection selected, Sele
   setObjectName(wide ? QStringLiteral("settingsSidebar") : QStringLiteral("settingsTopBar"));
   title_->setObjectName(QStringLiteral("settingsTitle"));
   title_->setAccessibleDescription(QStringLiteral("heading"));
-  setTextStyle(title_, wide ? 15 : 17, QFont::DemiBold, Theme::of(this).settings.title);
+  const SettingsTheme& look = Theme::of(this).settings;
+  setTextStyle(title_, wide ? look.sidebarTitle : look.topBarTitle);
   if (onBack) {
     back_ = new BackButton(this);
     connect(back_, &QAbstractButton::clicked, this, std::move(onBack));

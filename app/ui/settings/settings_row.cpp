@@ -35,7 +35,7 @@ class ElidedLabel : public QLabel {
 QLabel* subtitleLabel(const QString& text, bool elide) {
   QLabel* label = elide ? new ElidedLabel(text) : new QLabel(text);
   if (!elide) label->setWordWrap(true);
-  setTextStyle(label, 13, QFont::Normal, Theme::of(label).settings.muted);
+  setTextStyle(label, Theme::of(label).settings.subtitle);
   return label;
 }
 
@@ -59,7 +59,7 @@ SettingsRow::SettingsRow(SettingsRowParts parts, QWidget* parent)
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(3);
-  setTextStyle(title_, 14, QFont::DemiBold, Theme::of(this).settings.title);
+  setTextStyle(title_, Theme::of(this).settings.rowTitle);
   title_->setWordWrap(true);
   column->addWidget(title_);
   if (subtitle_) column->addWidget(subtitle_);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "app/ui/settings/rounded_fill.h"
 #include "app/ui/support/focus_mark.h"
 #include "app/ui/support/icon_set.h"
 #include "app/ui/support/theme.h"
@@ -66,11 +67,14 @@ void SettingsTab::setLabel(const QString& label) {
   update();
 }
 
+const SettingsText& SettingsTab::labelStyle() const {
+  const SettingsTheme& look = Theme::of(this).settings;
+  if (wide_) return selected_ ? look.selectedTabLabel : look.tabLabel;
+  return selected_ ? look.narrowSelectedTabLabel : look.narrowTabLabel;
+}
+
 QFont SettingsTab::labelFont() const {
-  QFont font = this->font();
-  font.setPixelSize(wide_ ? 13 : 12);
-  font.setWeight(selected_ ? QFont::Bold : QFont::Medium);
-  return font;
+  return styledFont(font(), labelStyle());
 }
 
 QSize SettingsTab::sizeHint() const {
@@ -116,7 +120,7 @@ void SettingsTab::paintEvent(QPaintEvent*) {
     paintIcon(&painter, icon, settingsSectionIcon(section_), ink);
     const int x = kPadding + kIconSize + kWideGap;
     const QRect label(x, 0, width() - x - kPadding, height());
-    painter.setPen(selected_ ? look.ink : look.title);
+    painter.setPen(labelStyle().colour);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, label.width()));
   } else {
@@ -125,7 +129,7 @@ void SettingsTab::paintEvent(QPaintEvent*) {
     const QRectF icon((width() - kIconSize) / 2.0, top, kIconSize, kIconSize);
     paintIcon(&painter, icon, settingsSectionIcon(section_), ink);
     const QRect label(4, int(top) + kIconSize + 4, width() - 8, metrics.height());
-    painter.setPen(selected_ ? look.ink : look.title);
+    painter.setPen(labelStyle().colour);
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, label.width()));
   }

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 
 #include "app/ui/settings/settings_section.h"
+#include "app/ui/support/theme.h"
 
 class QVariantAnimation;
 
@@ -40,6 +41,8 @@ class SettingsTab : public QAbstractButton {
 
  private:
   QFont labelFont() const;
+  // The theme's style of the label, by width and selection.
+  const SettingsText& labelStyle() const;
 
   SettingsSection section_;
   bool selected_;

@@ -58,6 +58,25 @@ SettingsTheme settingsTheme() {
   settings.accountTile = rgb(0xE8E8EA);
   settings.danger = red;
   settings.dangerTile = rgb(0xF8E4E2);
+
+  auto text = [](int pixelSize, QFont::Weight weight, QColor colour) {
+    return SettingsText{pixelSize, weight, colour};
+  };
+  settings.heading = text(26, QFont::Bold, nearBlack);
+  settings.sidebarTitle = text(15, QFont::DemiBold, nearBlack);
+  settings.topBarTitle = text(17, QFont::DemiBold, nearBlack);
+  settings.rowTitle = text(14, QFont::DemiBold, nearBlack);
+  settings.subtitle = text(13, QFont::Normal, grey);
+  settings.productName = text(22, QFont::Bold, nearBlack);
+  settings.buttonLabel = text(13, QFont::DemiBold, nearBlack);
+  settings.tabLabel = text(13, QFont::Medium, nearBlack);
+  settings.selectedTabLabel = text(13, QFont::Bold, kBlack);
+  settings.narrowTabLabel = text(12, QFont::Medium, nearBlack);
+  settings.narrowSelectedTabLabel = text(12, QFont::Bold, kBlack);
+  settings.listText = text(13, QFont::Normal, nearBlack);
+  settings.dialogTitle = text(17, QFont::DemiBold, nearBlack);
+  settings.dialogMessage = text(13, QFont::Normal, grey);
+  settings.dialogButton = text(13, QFont::Medium, QColor());
   return settings;
 }
 // --- end of settings --------------------------------------------------------

@@ -107,6 +107,15 @@ struct DialogButtonColours {
   bool operator==(const DialogButtonColours&) const = default;
 };
 
+// A text of the settings screen, in the family of the window's font.
+struct SettingsText {
+  int pixelSize = 13;
+  QFont::Weight weight = QFont::Normal;
+  QColor colour;  // none (invalid): the colour of its place
+
+  bool operator==(const SettingsText&) const = default;
+};
+
 // The settings screen (app/ui/settings): its cards, rows, buttons and tabs,
 // and its account dialogs. Every root application shows it with the same
 // look, so every theme has the same values.
@@ -144,6 +153,28 @@ struct SettingsTheme {
   QColor accountTile;
   QColor danger;
   QColor dangerTile;
+
+  // The texts: the section heading of the wide layout, the screen title of
+  // the sidebar and of the narrow top bar, a row's title and subtitle (also
+  // notes and the waiting message), the About card's product name, a plain
+  // button's label, the tabs' labels (wide and narrow, selected or not), the
+  // item-click list, and the account dialogs' title, message and button
+  // label (the button's colour is its kind's).
+  SettingsText heading;
+  SettingsText sidebarTitle;
+  SettingsText topBarTitle;
+  SettingsText rowTitle;
+  SettingsText subtitle;
+  SettingsText productName;
+  SettingsText buttonLabel;
+  SettingsText tabLabel;
+  SettingsText selectedTabLabel;
+  SettingsText narrowTabLabel;
+  SettingsText narrowSelectedTabLabel;
+  SettingsText listText;
+  SettingsText dialogTitle;
+  SettingsText dialogMessage;
+  SettingsText dialogButton;
 
   bool operator==(const SettingsTheme&) const = default;
 };
