@@ -1,10 +1,10 @@
 // The small parts of the Account section and of the Google link section.
 //
-// GoogleAccountAvatar: a circle of radius 22 on light grey (EEEEEE) with the
-// outline "user" icon (18 pixels, grey 606060) in its middle; the photo of
-// an https address with a host is drawn over it once it has been
-// downloaded, and any other address, or a download that gives no picture,
-// leaves the icon.
+// GoogleAccountAvatar: a circle of radius 22 in the theme's avatar colour
+// (light grey) with the outline "user" icon (18 pixels, in its avatar icon
+// colour) in its middle; the photo of an https address with a host is drawn
+// over it once it has been downloaded, and any other address, or a download
+// that gives no picture, leaves the icon.
 //
 // SignInWaitingIndicator: a spinning ring (16 x 16, stroke 2, black), 8
 // pixels, then the message, or "Waiting for sign in…" without one, in
