@@ -132,8 +132,8 @@ struct SettingsTheme {
   QColor strip;         // the narrow navigation's segmented strip
   QColor buttonBorder;  // a plain button's and the item-click list's border
   QColor tintedButton;  // the About card's link button
-  QColor avatar;        // the account picture's circle, and its icon
-  QColor avatarIcon;
+  QColor avatar;        // the account picture's circle
+  QColor avatarIcon;    // the icon on it while there is no photo
   // The sign-in reminder's buttons: "Cancel" and "Sign In".
   QColor reminderCancel;
   QColor reminderConfirm;
