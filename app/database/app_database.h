@@ -3,7 +3,7 @@
 //
 // getDatabase() is called once, at start-up; the database stays open for the
 // life of the process in AppDatabase::database(), over which the screens build
-// their repositories.
+// their stores.
 #pragma once
 
 #include <QString>

@@ -29,7 +29,7 @@
 
 namespace quillet {
 
-// Named arguments of the writes, e.g. dao.insert(clip, {.insertFromRemote = true}).
+// Named arguments of the writes, e.g. clipDao.insert(clip, {.insertFromRemote = true}).
 struct ClipInsertOptions {
   bool insertFromRemote = false;
   IsCurrent isCurrent;

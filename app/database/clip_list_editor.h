@@ -1,5 +1,7 @@
 // ClipListEditor: makes the next ClipList snapshot from the one before, for
-// the store's live list (clip_list_keeper.h); screens only read snapshots.
+// the clip store's live list (LiveClipList, live_clip_list.h); build() makes
+// the first one from the rows of a full query (ClipDao). Screens only read
+// snapshots.
 //
 // The list is held in chunks of at most kMaxChunk clips. The editor copies
 // the chunk table once and each chunk it touches once; every other chunk

@@ -2,7 +2,7 @@
 //
 // A clip is an immutable value. Screens and sync never change a clip in place:
 // they build a changed copy with copyWith() and write it back through the clip
-// repository. The map form (toMap/fromMap) is also the content of the clip's
+// store. The map form (toMap/fromMap) is also the content of the clip's
 // node in the cloud database, so its keys and their order are fixed.
 //
 // Identity: a clip is found by its content, never by a key. A Clip value never

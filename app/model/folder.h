@@ -2,7 +2,7 @@
 //
 // Folders arrive from the cloud; this app renames and deletes them but never
 // makes one. Like Clip, a folder is a value: a change is a copy written back
-// through the folder repository. Its id is at once its cloud id and its local
+// through the folder store. Its id is at once its cloud id and its local
 // record key. Clips name their folder by Clip::folderId(); nothing keeps the
 // two consistent, so a clip may name a folder that no longer exists.
 #pragma once

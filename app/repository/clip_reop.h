@@ -1,7 +1,7 @@
-// ClipReop: the clip repository every screen and cloud observer goes
-// through. It forwards each operation to its ClipDao (clip_dao.h says what
-// each one writes and hands to the cloud). Repositories hold no state of
-// their own besides the database, so any number of them may exist at once.
+// ClipReop: the clip store every screen and cloud observer goes through. It
+// forwards each operation to its ClipDao, the SQL behind it (clip_dao.h says
+// what each one writes and hands to the cloud). Stores hold no state of their
+// own besides the database, so any number of them may exist at once.
 // "ClipReop" is spelled so on purpose: it is the store's established public
 // name.
 #pragma once

@@ -1,7 +1,7 @@
-// FolderRepo: the folder repository of the screens and the cloud observers.
-// It forwards each operation to its FolderDao (folder_dao.h). Folder writes
-// never call the cloud: the screens follow a rename or a delete with
-// SyncHelper themselves.
+// FolderRepo: the folder store of the screens and the cloud observers. It
+// forwards each operation to its FolderDao, the SQL behind it (folder_dao.h).
+// Folder writes never call the cloud: the screens follow a rename or a delete
+// with SyncHelper themselves.
 #pragma once
 
 #include <QList>

@@ -107,7 +107,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
   });
   if (!utf8 || utf8->isEmpty()) co_return;
   // Past the last check: the text is stored even if the screen goes.
-  ClipReop repo(services_->database);
+  ClipReop store(services_->database);
   // Compared with the app's own copy, digested and made a clip on a worker:
   // a large text takes a while, and its bytes go straight into the clip.
   std::optional<Clip> newClip = co_await runInBackground(
@@ -125,7 +125,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
       [&]() -> QString { return QStringLiteral("insert into local db, clip=") + clip.toString(); });
   // The feedback is played only for a clip that was stored.
   try {
-    co_await repo.insert(clip);
+    co_await store.insert(clip);
   } catch (...) {
     appLogger().error(QStringLiteral("Failed to store clipboard text: ") +
                       errorWithTrace(std::current_exception()));

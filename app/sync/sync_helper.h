@@ -208,11 +208,11 @@ class SyncHelper : public std::enable_shared_from_this<SyncHelper> {
   Task<void> writeFolder(Folder folder, bool remove);
   Task<void> removeUserBranch(QString uid, bool imagesDeleted, std::function<void(bool)> onDone);
 
-  Task<void> storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+  Task<void> storeRemoteClip(std::shared_ptr<ClipReop> store, Observer observer,
                              cloud::DataSnapshot event, const ClipEventTexts& texts);
-  Task<void> removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+  Task<void> removeRemoteClip(std::shared_ptr<ClipReop> store, Observer observer,
                               cloud::DataSnapshot event);
-  Task<void> applyRemoteFolder(FolderRepo repo, Observer observer, cloud::DataSnapshot event,
+  Task<void> applyRemoteFolder(FolderRepo store, Observer observer, cloud::DataSnapshot event,
                                Change change);
   // A listener of one observer's events: `handle` runs for each event while
   // the helper lives.

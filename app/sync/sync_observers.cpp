@@ -108,7 +108,7 @@ std::function<void(const cloud::DataSnapshot&)> SyncHelper::eventHandler(Handle 
 // helper (`self`) from its start, which the eager Task runs at once.
 
 // A clip node added or changed in the cloud, brought into the local store.
-Task<void> SyncHelper::storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+Task<void> SyncHelper::storeRemoteClip(std::shared_ptr<ClipReop> store, Observer observer,
                                        cloud::DataSnapshot event, const ClipEventTexts& texts) {
   const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!observer.isCurrent()) co_return;
@@ -124,15 +124,15 @@ Task<void> SyncHelper::storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer 
     const EventTurns::Turn turn = co_await clipTurns_.take(turnKey(clip));
     if (co_await promoteLegacyImageNode(event, clip, texts.isAdded)) co_return;
     if (!observer.isCurrent()) co_return;
-    const std::optional<Clip> local = co_await repo->getByContent(clip);
+    const std::optional<Clip> local = co_await store->getByContent(clip);
     if (!observer.isCurrent()) co_return;
     if (texts.isAdded && !local) {
-      co_await repo->insert(clip, {.insertFromRemote = true, .isCurrent = observer.check()});
+      co_await store->insert(clip, {.insertFromRemote = true, .isCurrent = observer.check()});
     } else if (hasSameClipData(local, clip)) {
       appLogger().debug(QLatin1String(texts.clip) + QStringLiteral("the local clip is the same"));
     } else {
       // Without a local clip (a changed event) this stores it by its content.
-      co_await repo->update(clip, {.isCurrent = observer.check(), .updateFromRemote = true});
+      co_await store->update(clip, {.isCurrent = observer.check(), .updateFromRemote = true});
     }
   } catch (...) {
     appLogger().error(QLatin1String(texts.parseError) + describeError(std::current_exception()));
@@ -141,7 +141,7 @@ Task<void> SyncHelper::storeRemoteClip(std::shared_ptr<ClipReop> repo, Observer 
 
 // A clip node removed from the cloud: the local clip goes too, unless the
 // node was only an older alias of a clip whose proper node lives on.
-Task<void> SyncHelper::removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer observer,
+Task<void> SyncHelper::removeRemoteClip(std::shared_ptr<ClipReop> store, Observer observer,
                                         cloud::DataSnapshot event) {
   const std::shared_ptr<SyncHelper> self = shared_from_this();
   if (!observer.isCurrent()) co_return;
@@ -163,7 +163,7 @@ Task<void> SyncHelper::removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer
       if (proper.exists()) co_return;
     }
     if (!observer.isCurrent()) co_return;
-    co_await repo->remove(clip, {.deleteFromRemote = true, .isCurrent = observer.check()});
+    co_await store->remove(clip, {.deleteFromRemote = true, .isCurrent = observer.check()});
   } catch (...) {
     appLogger().error(QStringLiteral("onChildRemoved parse error: ") +
                       describeError(std::current_exception()));
@@ -172,7 +172,7 @@ Task<void> SyncHelper::removeRemoteClip(std::shared_ptr<ClipReop> repo, Observer
 
 // A folder node added, changed or removed in the cloud, brought into the
 // local store.
-Task<void> SyncHelper::applyRemoteFolder(FolderRepo repo, Observer observer,
+Task<void> SyncHelper::applyRemoteFolder(FolderRepo store, Observer observer,
                                          cloud::DataSnapshot event, Change change) {
   const std::shared_ptr<SyncHelper> self = shared_from_this();
   static const char* const kFolderTexts[] = {
@@ -189,21 +189,21 @@ Task<void> SyncHelper::applyRemoteFolder(FolderRepo repo, Observer observer,
     const EventTurns::Turn turn = co_await folderTurns_.take(QString::number(folder.id()));
     switch (change) {
       case kAdded:
-        co_await repo.insert(folder, observer.check());
+        co_await store.insert(folder, observer.check());
         break;
       case kChanged: {
-        const std::optional<Folder> local = co_await repo.getById(folder.id());
+        const std::optional<Folder> local = co_await store.getById(folder.id());
         if (!observer.isCurrent()) co_return;
         if (local && *local == folder) {
           appLogger().debug(QStringLiteral("folder onChildChanged: the local folder is the same"));
           co_return;
         }
-        co_await repo.update(folder, observer.check());
+        co_await store.update(folder, observer.check());
         break;
       }
       case kRemoved:
         // Clips that name the folder keep their folderId.
-        co_await repo.remove(folder.id(), observer.check());
+        co_await store.remove(folder.id(), observer.check());
         break;
     }
   } catch (...) {
@@ -231,25 +231,25 @@ void SyncHelper::observeRemoteDataChanged(ClipReop clipRepo) {
   for (Subscription& subscription : clipSubscriptions_) subscription.cancel();
 
   const Observer observer{weak_from_this(), *currentUid(), observerGeneration_};
-  auto repo = std::make_shared<ClipReop>(std::move(clipRepo));
+  auto store = std::make_shared<ClipReop>(std::move(clipRepo));
   const cloud::DatabaseReference clips = syncpaths::latest(cloudDatabase(), observer.uid);
   appLogger().debug(QStringLiteral("observeRemoteDataChanged _clipRef: ") + clips.toString());
 
   const cloud::Query byTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
   clipSubscriptions_[kAdded] = byTimestamp.onChildAdded().listen(
-      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
-        return self.storeRemoteClip(repo, observer, event, kAddedTexts);
+      eventHandler([store, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.storeRemoteClip(store, observer, event, kAddedTexts);
       }),
       logErrorsAs("onChildAdded error: "));
   const cloud::Query changedByTimestamp = clips.orderByChild(QStringLiteral("timestamp"));
   clipSubscriptions_[kChanged] = changedByTimestamp.onChildChanged().listen(
-      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
-        return self.storeRemoteClip(repo, observer, event, kChangedTexts);
+      eventHandler([store, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.storeRemoteClip(store, observer, event, kChangedTexts);
       }),
       logErrorsAs("onChildChanged error: "));
   clipSubscriptions_[kRemoved] = clips.onChildRemoved().listen(
-      eventHandler([repo, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
-        return self.removeRemoteClip(repo, observer, event);
+      eventHandler([store, observer](SyncHelper& self, const cloud::DataSnapshot& event) {
+        return self.removeRemoteClip(store, observer, event);
       }),
       logErrorsAs("onChildRemoved error: "));
 }

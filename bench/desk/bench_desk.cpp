@@ -40,8 +40,8 @@
 #include "bench/support/figure.h"
 #include "bench/support/sample_pictures.h"
 #include "bench/support/stored_history.h"
-#include "tests/host/clipboard_owner.h"
 #include "tests/host/desktop_tools.h"
+#include "tests/host/linux/clipboard_owner.h"
 
 namespace {
 

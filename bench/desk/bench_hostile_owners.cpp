@@ -24,8 +24,8 @@
 
 #include "bench/desk/traced_program.h"
 #include "bench/support/figure.h"
-#include "tests/host/clipboard_owner.h"
 #include "tests/host/desktop_tools.h"
+#include "tests/host/linux/clipboard_owner.h"
 
 // Last: X11's macros clash with names of Qt's headers.
 #include <X11/Xlib.h>

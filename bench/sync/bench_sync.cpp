@@ -195,7 +195,7 @@ bool SyncBench::insertReachingTheNode() {
   entry.insert = [sync = sync_](Clip clip) { return markedInsert(sync, std::move(clip)); };
   const SyncEntry previous = installSyncEntry(std::move(entry));
   auto database = freshDatabase();
-  ClipReop repo(database);
+  ClipReop store(database);
   const std::vector<Clip> inserted = makeClips(kInsertRounds + 5, QStringLiteral("insert "), 11);
   const std::vector<Clip> bare = makeClips(kInsertRounds + 5, QStringLiteral("bare   "), 11);
   const cloud::DatabaseReference latest =
@@ -209,7 +209,7 @@ bool SyncBench::insertReachingTheNode() {
       insertEnded().emplace();
       QElapsedTimer timer;
       timer.start();
-      Task<void> insert = repo.insert(inserted[i]);
+      Task<void> insert = store.insert(inserted[i]);
       waitFor(insertEnded()->task(), 60s);
       const double ms = msSince(timer);
       waitFor(std::move(insert));

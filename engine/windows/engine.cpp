@@ -44,7 +44,7 @@ class Engine::Context final : public AppContext {
 
   std::vector<std::string> preferredLocales() const override {
     std::vector<std::string> tags;
-    for (const std::wstring& language : PreferredUiLanguages())
+    for (const std::wstring& language : preferredUiLanguages())
       if (auto tag = toUtf8(language)) tags.push_back(*tag);
     return tags;
   }

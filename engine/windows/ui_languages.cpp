@@ -4,7 +4,7 @@
 
 namespace quillet::engine::windows {
 
-std::vector<std::wstring> PreferredUiLanguages() {
+std::vector<std::wstring> preferredUiLanguages() {
   const DWORD flags = MUI_LANGUAGE_NAME | MUI_MERGE_USER_FALLBACK | MUI_MERGE_SYSTEM_FALLBACK;
   ULONG count = 0;
   ULONG size = 0;

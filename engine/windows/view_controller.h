@@ -2,7 +2,7 @@
 //
 //   ViewController controller(width, height, project);  // physical pixels
 //   if (!controller.engine() || !controller.view()) ...  // creation failed
-//   EmbedChild(controller.view()->windowHandle());
+//   embedChild(controller.view()->windowHandle());
 //   if (auto result = controller.handleTopLevelWindowProc(...)) ...handled
 //
 // The view is a child window (hidden below a message-only parent until the

@@ -80,12 +80,12 @@ bool readHeader(const std::uint8_t* dib, std::size_t length, Header& header) {
 
 }  // namespace
 
-std::size_t DibHeaderPart(const std::uint8_t* dib, std::size_t length) {
+std::size_t dibHeaderPart(const std::uint8_t* dib, std::size_t length) {
   Header header;
   return readHeader(dib, length, header) ? std::size_t(header.headerPart) : 0;
 }
 
-std::vector<std::uint8_t> DibToBmpFile(const std::uint8_t* dib, std::size_t length) {
+std::vector<std::uint8_t> dibToBmpFile(const std::uint8_t* dib, std::size_t length) {
   Header header;
   if (!readHeader(dib, length, header)) return {};
 

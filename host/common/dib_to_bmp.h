@@ -24,16 +24,16 @@ constexpr std::size_t kClipboardImageLimit = 52428800;
 // bit count or compression (only BI_RGB, and BI_BITFIELDS at 16 or 32 bits),
 // more palette entries than the bit count allows, or a header part longer
 // than length. The pixel rows are not looked at.
-std::size_t DibHeaderPart(const std::uint8_t* dib, std::size_t length);
+std::size_t dibHeaderPart(const std::uint8_t* dib, std::size_t length);
 
 // The BMP file for the bitmap, or an empty vector when it is refused: by
-// DibHeaderPart, because the bytes after the header part hold fewer rows than
+// dibHeaderPart, because the bytes after the header part hold fewer rows than
 // the height says, or because the file would exceed kClipboardImageLimit.
 //
 // The file is the 14-byte file header, the bitmap header (a version-4 header
 // is rewritten as version 5: size 124 and 16 zero bytes appended), the colour
 // table or masks and the pixel rows in their own order. Bytes after the last
 // row (a colour profile, for instance) are dropped.
-std::vector<std::uint8_t> DibToBmpFile(const std::uint8_t* dib, std::size_t length);
+std::vector<std::uint8_t> dibToBmpFile(const std::uint8_t* dib, std::size_t length);
 
 }  // namespace quillet::host

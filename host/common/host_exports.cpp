@@ -2,7 +2,7 @@
 
 namespace quillet::host {
 
-bool TokenExchangeArgumentsValid(const std::uint8_t* body, std::uint32_t bodyLength,
+bool tokenExchangeArgumentsValid(const std::uint8_t* body, std::uint32_t bodyLength,
                                  const std::uint8_t* reply, std::uint32_t capacity,
                                  std::uint32_t* replyLength) {
   if (replyLength == nullptr) return false;

@@ -13,7 +13,7 @@ namespace quillet::host {
 // The checks both hosts make before an exchange: false when replyLength is
 // null or a buffer is null with a length (the export returns -87 then).
 // Sets *replyLength to 0 when there is one.
-bool TokenExchangeArgumentsValid(const std::uint8_t* body, std::uint32_t bodyLength,
+bool tokenExchangeArgumentsValid(const std::uint8_t* body, std::uint32_t bodyLength,
                                  const std::uint8_t* reply, std::uint32_t capacity,
                                  std::uint32_t* replyLength);
 

@@ -243,7 +243,7 @@ const Json* readObject(const Json& object, const char* key) {
 
 }  // namespace
 
-std::optional<HostSettings> ParseHostSettings(std::string_view json) {
+std::optional<HostSettings> parseHostSettings(std::string_view json) {
   const std::optional<Json> root = Parser(json).document();
   if (!root || root->kind != Json::Kind::Object) return std::nullopt;
   const Json* google = readObject(*root, "google");
@@ -257,7 +257,7 @@ std::optional<HostSettings> ParseHostSettings(std::string_view json) {
   return settings;
 }
 
-std::optional<HostSettings> ReadHostSettingsFile(const std::filesystem::path& path) {
+std::optional<HostSettings> readHostSettingsFile(const std::filesystem::path& path) {
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
   if (error) return std::nullopt;
@@ -271,7 +271,7 @@ std::optional<HostSettings> ReadHostSettingsFile(const std::filesystem::path& pa
     if (json.size() > (1u << 20)) return std::nullopt;
   }
   if (file.bad()) return std::nullopt;
-  return ParseHostSettings(json);
+  return parseHostSettings(json);
 }
 
 }  // namespace quillet::host

@@ -24,11 +24,11 @@ struct HostSettings {
 // "google" or "firebase" is present and not an object, or when one of the
 // three values is present and not a text (null counts as absent). Keys
 // missing keep their defaults.
-std::optional<HostSettings> ParseHostSettings(std::string_view json);
+std::optional<HostSettings> parseHostSettings(std::string_view json);
 
 // The settings in the file at path: the defaults when there is no such file;
 // nothing when it exists but cannot be read, is larger than 1 MiB (no
-// settings file is) or holds no settings (ParseHostSettings).
-std::optional<HostSettings> ReadHostSettingsFile(const std::filesystem::path& path);
+// settings file is) or holds no settings (parseHostSettings).
+std::optional<HostSettings> readHostSettingsFile(const std::filesystem::path& path);
 
 }  // namespace quillet::host

@@ -35,10 +35,10 @@ std::basic_string<Char> parse(const Char* list) {
 
 }  // namespace
 
-std::wstring ParseHttpsProxy(const wchar_t* list) {
+std::wstring parseHttpsProxy(const wchar_t* list) {
   return parse(list);
 }
-std::string ParseHttpsProxy(const char* list) {
+std::string parseHttpsProxy(const char* list) {
   return parse(list);
 }
 

@@ -13,7 +13,7 @@ namespace quillet::host {
 // "https=" (lower case; may be empty), else the first token without "=",
 // else empty. Tokens are separated by runs of spaces, semicolons and tabs.
 // A null list gives an empty result. Nothing is trimmed or added.
-std::wstring ParseHttpsProxy(const wchar_t* list);
-std::string ParseHttpsProxy(const char* list);
+std::wstring parseHttpsProxy(const wchar_t* list);
+std::string parseHttpsProxy(const char* list);
 
 }  // namespace quillet::host

@@ -16,7 +16,7 @@ std::uint32_t readBigEndian32(const std::uint8_t* p) {
 
 }  // namespace
 
-std::size_t PngEndOffset(const std::uint8_t* bytes, std::size_t length) {
+std::size_t pngEndOffset(const std::uint8_t* bytes, std::size_t length) {
   if (bytes == nullptr || length < sizeof kPngSignature) return 0;
   if (std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0) return 0;
   std::size_t offset = sizeof kPngSignature;

@@ -14,6 +14,6 @@ namespace quillet::host {
 // first IEND chunk with no data. 0 when the bytes do not start with the PNG
 // signature, when a chunk length runs past the end, or when no empty IEND
 // chunk is reached. Chunk CRCs and the types of other chunks are not checked.
-std::size_t PngEndOffset(const std::uint8_t* bytes, std::size_t length);
+std::size_t pngEndOffset(const std::uint8_t* bytes, std::size_t length);
 
 }  // namespace quillet::host

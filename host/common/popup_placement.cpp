@@ -6,7 +6,7 @@
 
 namespace quillet::host {
 
-int MulDiv(int a, int b, int c) {
+int mulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const std::int64_t product = std::int64_t(a) * b;
   const bool negative = (product < 0) != (c < 0);
@@ -15,16 +15,16 @@ int MulDiv(int a, int b, int c) {
   return int(negative ? -magnitude : magnitude);
 }
 
-ScreenRect TrayAnchor(const std::optional<ScreenRect>& iconRect, int x, int y) {
+ScreenRect trayAnchor(const std::optional<ScreenRect>& iconRect, int x, int y) {
   if (iconRect && !iconRect->isEmpty()) return *iconRect;
   return ScreenRect{x, y, x + 1, y + 1};
 }
 
-std::optional<ScreenRect> PlacePopupNearTray(const ScreenRect& anchor, const ScreenRect& work,
+std::optional<ScreenRect> placePopupNearTray(const ScreenRect& anchor, const ScreenRect& work,
                                              int dpi) {
-  const int margin = MulDiv(kPopupMargin, dpi, 96);
-  const int width = std::min(work.width() - 2 * margin, MulDiv(kPopupWidth, dpi, 96));
-  const int height = std::min(work.height() - 2 * margin, MulDiv(kPopupHeight, dpi, 96));
+  const int margin = mulDiv(kPopupMargin, dpi, 96);
+  const int width = std::min(work.width() - 2 * margin, mulDiv(kPopupWidth, dpi, 96));
+  const int height = std::min(work.height() - 2 * margin, mulDiv(kPopupHeight, dpi, 96));
   if (width <= 0 || height <= 0) return std::nullopt;
 
   // Below an icon in the upper half (a taskbar at the top), else above it.

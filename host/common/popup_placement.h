@@ -32,16 +32,16 @@ constexpr int kPopupMargin = 6;
 
 // a * b / c rounded to the nearest integer (halves away from zero), computed
 // without intermediate overflow; -1 when c is 0.
-int MulDiv(int a, int b, int c);
+int mulDiv(int a, int b, int c);
 
 // The rectangle the pop-up is placed against: the tray icon's rectangle when
 // there is a non-empty one, else the 1 x 1 rectangle at the point.
-ScreenRect TrayAnchor(const std::optional<ScreenRect>& iconRect, int x, int y);
+ScreenRect trayAnchor(const std::optional<ScreenRect>& iconRect, int x, int y);
 
 // The pop-up's rectangle for the anchor inside the work area at the given
 // dpi, or nothing when the work area cannot hold it (less than two margins
 // wide or high).
-std::optional<ScreenRect> PlacePopupNearTray(const ScreenRect& anchor, const ScreenRect& work,
+std::optional<ScreenRect> placePopupNearTray(const ScreenRect& anchor, const ScreenRect& work,
                                              int dpi);
 
 }  // namespace quillet::host

@@ -23,7 +23,7 @@ constexpr const wchar_t* kTraditionalSubtags[] = {L"hant", L"tw", L"hk", L"mo"};
 
 }  // namespace
 
-bool HasSubtag(std::wstring_view rest, std::wstring_view subtag) {
+bool hasSubtag(std::wstring_view rest, std::wstring_view subtag) {
   std::wstring framedRest = L"-";
   framedRest.append(rest).append(L"-");
   std::wstring framedSubtag = L"-";
@@ -31,7 +31,7 @@ bool HasSubtag(std::wstring_view rest, std::wstring_view subtag) {
   return framedRest.find(framedSubtag) != std::wstring::npos;
 }
 
-bool MatchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstring& quitText) {
+bool matchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstring& quitText) {
   // Only A-Z are folded: the codes compared against are ASCII, and a locale-
   // dependent fold could turn a foreign letter into a match.
   std::wstring lower(tag);
@@ -50,7 +50,7 @@ bool MatchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstr
     const LanguageTexts* chosen = &language;
     if (primary == L"zh")
       for (const wchar_t* subtag : kTraditionalSubtags)
-        if (HasSubtag(rest, subtag)) chosen = &kTraditionalChinese;
+        if (hasSubtag(rest, subtag)) chosen = &kTraditionalChinese;
     openText = chosen->open;
     quitText = chosen->quit;
     return true;

@@ -16,11 +16,11 @@ namespace quillet::host {
 // when the subtag is not two letters long or not one of zh, da, de, es, fr,
 // ja, ko, en. Chinese gets the Traditional texts when the rest of the tag has
 // a subtag hant, tw, hk or mo, else the Simplified ones.
-bool MatchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstring& quitText);
+bool matchTrayMenuTexts(std::wstring_view tag, std::wstring& openText, std::wstring& quitText);
 
 // True when subtag is one of the hyphen-separated parts of rest (rest is the
 // part of a tag after its primary subtag, already in lower case).
-bool HasSubtag(std::wstring_view rest, std::wstring_view subtag);
+bool hasSubtag(std::wstring_view rest, std::wstring_view subtag);
 
 // The menu texts of the first tag in preferred (in order) that matches, else
 // the English ones. Returns them as {open, quit}.
@@ -29,11 +29,11 @@ struct TrayMenuTexts {
   std::wstring quit;
 };
 template <typename Tags>
-TrayMenuTexts ChooseTrayMenuTexts(const Tags& preferred) {
+TrayMenuTexts chooseTrayMenuTexts(const Tags& preferred) {
   TrayMenuTexts texts;
   for (const std::wstring& tag : preferred)
-    if (MatchTrayMenuTexts(tag, texts.open, texts.quit)) return texts;
-  MatchTrayMenuTexts(L"en", texts.open, texts.quit);
+    if (matchTrayMenuTexts(tag, texts.open, texts.quit)) return texts;
+  matchTrayMenuTexts(L"en", texts.open, texts.quit);
   return texts;
 }
 

@@ -21,19 +21,19 @@ std::vector<std::uint8_t> bmpTargetToBmpFile(const std::uint8_t* file, std::size
     return {};
   const std::uint8_t* dib = file + kFileHeader;
   const std::size_t dibLength = length - std::size_t(kFileHeader);
-  const std::size_t headerPart = DibHeaderPart(dib, dibLength);
+  const std::size_t headerPart = dibHeaderPart(dib, dibLength);
   if (headerPart == 0) return {};
   const std::size_t pixelOffset = qFromLittleEndian<quint32>(file + 10);
   if (pixelOffset <= kFileHeader + headerPart || pixelOffset > length)
-    return DibToBmpFile(dib, dibLength);
+    return dibToBmpFile(dib, dibLength);
   // Close the gap so that the rows follow the colour table, as in a bitmap.
   std::vector<std::uint8_t> joined(dib, dib + headerPart);
   joined.insert(joined.end(), file + pixelOffset, file + length);
-  return DibToBmpFile(joined.data(), joined.size());
+  return dibToBmpFile(joined.data(), joined.size());
 }
 
 QByteArray dibToBmpTarget(const QByteArray& dib) {
-  const std::size_t headerPart = DibHeaderPart(bytesOf(dib), std::size_t(dib.size()));
+  const std::size_t headerPart = dibHeaderPart(bytesOf(dib), std::size_t(dib.size()));
   if (headerPart == 0) return {};
   QByteArray file(kFileHeader, '\0');
   file[0] = 'B';

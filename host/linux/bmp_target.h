@@ -12,7 +12,7 @@ namespace quillet::host {
 
 // The BMP file the host hands the app for an image/bmp target: the bitmap in
 // the file, put through the same rules as a bitmap from the Windows clipboard
-// (DibToBmpFile). Empty when it is not a BMP file or the bitmap is refused.
+// (dibToBmpFile). Empty when it is not a BMP file or the bitmap is refused.
 // The file header's pixel offset is honoured when it points past the colour
 // table (some writers leave a gap there).
 std::vector<std::uint8_t> bmpTargetToBmpFile(const std::uint8_t* file, std::size_t length);

@@ -15,12 +15,12 @@ extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
                                                    std::uint32_t capacity,
                                                    std::uint32_t* replyLength) {
   using namespace quillet::host;
-  if (!TokenExchangeArgumentsValid(body, bodyLength, reply, capacity, replyLength))
+  if (!tokenExchangeArgumentsValid(body, bodyLength, reply, capacity, replyLength))
     return -kErrorInvalidParameter;
   try {
-    const auto settings = LoadHostSettings();
+    const auto settings = loadHostSettings();
     if (!settings) return -kErrorWinHttpInvalidUrl;
-    const TokenEndpoint endpoint{settings->tokenEndpoint, CaCertificatesFile(*settings)};
+    const TokenEndpoint endpoint{settings->tokenEndpoint, caCertificatesFile(*settings)};
     return exchangeToken(endpoint, body, bodyLength, reply, capacity, replyLength);
   } catch (...) {
     return -kErrorWinHttpInternalError;
@@ -29,7 +29,7 @@ extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
 
 extern "C" void QuilletConfigureFirebaseProxy() {
   try {
-    const auto settings = quillet::host::LoadHostSettings();
+    const auto settings = quillet::host::loadHostSettings();
     if (!settings) return;  // unreadable settings leave the environment as it is
     quillet::host::configureHttpsProxyFor(settings->identityToolkitUrl + "/accounts:signInWithIdp");
   } catch (...) {

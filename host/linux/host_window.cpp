@@ -126,13 +126,13 @@ void HostWindow::showPopupNearTray(const QPoint& point) {
   if (const auto icon = tray_->geometry())
     iconRect = ScreenRect{icon->left(), icon->top(), icon->left() + icon->width(),
                           icon->top() + icon->height()};
-  const ScreenRect anchor = TrayAnchor(iconRect, point.x(), point.y());
+  const ScreenRect anchor = trayAnchor(iconRect, point.x(), point.y());
   QScreen* screen = QGuiApplication::screenAt(QPoint(anchor.left, anchor.top));
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect work = screen->availableGeometry();
   // Qt works in device-independent pixels: the arithmetic runs at 96 dpi.
-  const auto placed = PlacePopupNearTray(
+  const auto placed = placePopupNearTray(
       anchor, {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()},
       96);
   if (!placed) return;

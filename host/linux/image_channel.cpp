@@ -109,7 +109,7 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
   if (targets.contains(QLatin1String(kPngTarget))) {
     const auto read = reader.read(kPngTarget, kClipboardImageLimit, data, deadline);
     if (read == Reader::Result::TimedOut) return unableToOpen();
-    const std::size_t end = PngEndOffset(data.data(), data.size());
+    const std::size_t end = pngEndOffset(data.data(), data.size());
     if (read == Reader::Result::Ok && end != 0) {
       data.resize(end);
       return codec::MethodReply::success(codec::Value(std::move(data)));
@@ -211,7 +211,7 @@ void ImageChannel::readImage(std::unique_ptr<codec::MethodResult> result) {
 
 void ImageChannel::readText(const codec::Value& arguments,
                             std::unique_ptr<codec::MethodResult> result) {
-  const std::optional<std::uint64_t> limit = ReadTextLimit(arguments);
+  const std::optional<std::uint64_t> limit = readTextLimit(arguments);
   if (!limit) return result->error("bad_arguments", "Expected a text limit");
   // The app sees its own copies come back; they are read here, not asked of
   // the X server.
@@ -233,7 +233,7 @@ void ImageChannel::readText(const codec::Value& arguments,
 }
 
 void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {
-  const auto images = ReadWriteImageArguments(arguments);
+  const auto images = readWriteImageArguments(arguments);
   if (!images) return result.error("invalid_image", "Expected PNG and DIB image bytes");
   const codec::Bytes* png = images->png;
   const codec::Bytes* dib = images->dib;

@@ -17,11 +17,11 @@ std::filesystem::path settingsFilePath() {
 
 }  // namespace
 
-std::optional<HostSettings> LoadHostSettings() {
-  return ReadHostSettingsFile(settingsFilePath());
+std::optional<HostSettings> loadHostSettings() {
+  return readHostSettingsFile(settingsFilePath());
 }
 
-std::string CaCertificatesFile(const HostSettings& settings) {
+std::string caCertificatesFile(const HostSettings& settings) {
   if (settings.caCertificates.empty()) return {};
   std::error_code error;
   const std::filesystem::path file =

@@ -12,10 +12,10 @@ namespace quillet::host {
 
 // The settings; the defaults when the file does not exist; nothing when it
 // exists but cannot be read or parsed.
-std::optional<HostSettings> LoadHostSettings();
+std::optional<HostSettings> loadHostSettings();
 
 // The settings' extra certificate authorities as a path: "caCertificates" is
 // relative to the settings file unless absolute. Empty when there are none.
-std::string CaCertificatesFile(const HostSettings& settings);
+std::string caCertificatesFile(const HostSettings& settings);
 
 }  // namespace quillet::host

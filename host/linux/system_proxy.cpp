@@ -73,7 +73,7 @@ void configureHttpsProxyFor(const std::string& identityUrl) {
   if (environmentHas("HTTPS_PROXY") || environmentHas("ALL_PROXY")) return;
   const std::string list = systemProxyList(identityUrl);
   if (list.empty()) return;
-  const std::string proxy = ParseHttpsProxy(list.c_str());
+  const std::string proxy = parseHttpsProxy(list.c_str());
   if (!proxy.empty()) setenv("HTTPS_PROXY", proxy.c_str(), 1);
 }
 

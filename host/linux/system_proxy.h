@@ -13,7 +13,7 @@ std::string systemProxyList(const std::string& url);
 // What QuilletConfigureFirebaseProxy does: unless the environment already
 // names a proxy for HTTPS (HTTPS_PROXY or ALL_PROXY, letter case ignored, an
 // empty value included), ask the system which proxy serves identityUrl and set
-// HTTPS_PROXY to ParseHttpsProxy of that list when it is not empty.
+// HTTPS_PROXY to parseHttpsProxy of that list when it is not empty.
 void configureHttpsProxyFor(const std::string& identityUrl);
 
 }  // namespace quillet::host

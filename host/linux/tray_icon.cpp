@@ -115,7 +115,7 @@ void TrayIcon::showMenu(const QPoint& point) {
   std::vector<std::wstring> languages;
   for (const QString& tag : QLocale::system().uiLanguages())
     languages.push_back(tag.toStdWString());
-  const TrayMenuTexts texts = ChooseTrayMenuTexts(languages);
+  const TrayMenuTexts texts = chooseTrayMenuTexts(languages);
 
   QMenu menu;
   QAction* open = menu.addAction(QString::fromStdWString(texts.open));

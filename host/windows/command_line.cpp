@@ -7,7 +7,7 @@
 
 namespace quillet::host {
 
-std::vector<std::string> EntryArguments(const wchar_t* commandLine) {
+std::vector<std::string> entryArguments(const wchar_t* commandLine) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
   if (arguments == nullptr) return {};

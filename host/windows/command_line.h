@@ -10,6 +10,6 @@ namespace quillet::host {
 // program's name, split by the shell's rules and converted to UTF-8. An
 // argument that is not valid UTF-16 (an unpaired surrogate) becomes an empty
 // string in its place; a command line that cannot be split gives none.
-std::vector<std::string> EntryArguments(const wchar_t* commandLine);
+std::vector<std::string> entryArguments(const wchar_t* commandLine);
 
 }  // namespace quillet::host

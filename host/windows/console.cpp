@@ -8,7 +8,7 @@
 
 namespace quillet::host {
 
-void AttachConsoleForOutput() {
+void attachConsoleForOutput() {
   if (AttachConsole(ATTACH_PARENT_PROCESS)) return;
   if (!IsDebuggerPresent() || !AllocConsole()) return;
   if (_wfreopen(L"CONOUT$", L"w", stdout) == nullptr) _dup2(_fileno(stdout), 1);

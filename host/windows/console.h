@@ -7,6 +7,6 @@ namespace quillet::host {
 // Attaches to the parent's console; only when there is none and a debugger is
 // attached, allocates a new console and re-opens standard output and
 // standard error on it. Without either, the standard streams write nowhere.
-void AttachConsoleForOutput();
+void attachConsoleForOutput();
 
 }  // namespace quillet::host

@@ -15,14 +15,14 @@ extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
                                                    std::uint32_t capacity,
                                                    std::uint32_t* replyLength) {
   using namespace quillet::host;
-  if (!TokenExchangeArgumentsValid(body, bodyLength, reply, capacity, replyLength))
+  if (!tokenExchangeArgumentsValid(body, bodyLength, reply, capacity, replyLength))
     return -kErrorInvalidParameter;
   try {
-    const auto settings = quillet::host::LoadHostSettings();
+    const auto settings = quillet::host::loadHostSettings();
     const auto url =
         settings ? quillet::engine::windows::toUtf16(settings->tokenEndpoint) : std::nullopt;
     if (!url) return -kErrorWinHttpInvalidUrl;
-    return quillet::host::ExchangeToken(*url, body, bodyLength, reply, capacity, replyLength);
+    return quillet::host::exchangeToken(*url, body, bodyLength, reply, capacity, replyLength);
   } catch (...) {
     return -kErrorNotEnoughMemory;
   }
@@ -30,11 +30,11 @@ extern "C" std::int32_t QuilletExchangeGoogleToken(const std::uint8_t* body,
 
 extern "C" void QuilletConfigureFirebaseProxy() {
   try {
-    const auto settings = quillet::host::LoadHostSettings();
+    const auto settings = quillet::host::loadHostSettings();
     if (!settings) return;  // unreadable settings leave the environment as it is
     const auto url =
         quillet::engine::windows::toUtf16(settings->identityToolkitUrl + "/accounts:signInWithIdp");
-    if (url) quillet::host::ConfigureHttpsProxyFor(*url);
+    if (url) quillet::host::configureHttpsProxyFor(*url);
   } catch (...) {
     // Nothing to report: the environment stays as it was.
   }

@@ -16,14 +16,14 @@ HostWindow::HostWindow(const engine::windows::EngineProject& project) : project(
 HostWindow::~HostWindow() {
   // After a WM_DESTROY this finds nothing left to do; when the message loop
   // ended without one, the tray icon goes and the view is dropped now.
-  ReleaseWindow();
+  releaseWindow();
   viewController.reset();
 }
 
-bool HostWindow::OnWindowCreated() {
-  if (!Win32Window::OnWindowCreated()) return false;
+bool HostWindow::onWindowCreated() {
+  if (!Win32Window::onWindowCreated()) return false;
 
-  const RECT frame = ClientBounds();
+  const RECT frame = clientBounds();
   viewController = std::make_unique<engine::windows::ViewController>(
       frame.right - frame.left, frame.bottom - frame.top, project);
   if (!viewController->engine() || !viewController->view()) return false;
@@ -38,35 +38,35 @@ bool HostWindow::OnWindowCreated() {
   plugins::registerHotKeyPlugin(engine->registrarForPlugin("hot_key"));
   plugins::registerUrlLauncherPlugin(engine->registrarForPlugin("url_launcher"));
 
-  OpenImageChannel(engine->messenger(), WindowHandle());
+  openImageChannel(engine->messenger(), windowHandle());
   codec::MethodChannel(engine->messenger(), kFeedbackChannel)
       .setMethodCallHandler(
           [this](const codec::MethodCall& call, std::unique_ptr<codec::MethodResult> result) {
-            HandleFeedbackCall(call, *result);
+            handleFeedbackCall(call, *result);
           });
 
-  EmbedChild(viewController->view()->windowHandle());
+  embedChild(viewController->view()->windowHandle());
   lastClipboardSequence = GetClipboardSequenceNumber();
   taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
   engine->setNextFrameCallback([this] {
-    if (AddTrayIcon()) return;
+    if (addTrayIcon()) return;
     POINT cursor{};
     GetCursorPos(&cursor);
-    ShowPopupNearTray(cursor);
+    showPopupNearTray(cursor);
   });
   viewController->forceRedraw();
   return true;
 }
 
-LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTrayCallbackMessage) {
     // Version 4: the event in the low word of lParam, the anchor point in
     // wParam as two signed 16-bit numbers.
     const POINT point{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
     switch (LOWORD(lParam)) {
       case WM_CONTEXTMENU:
-        ShowTrayMenu(point);
+        showTrayMenu(point);
         // The menu's press, or its closing, may have taken the activation
         // from the pop-up and hidden it: no left click of the icon did that.
         hiddenByDeactivation.reset();
@@ -77,24 +77,24 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
         KillTimer(window, kDoubleClickTimerId);
         // The second click of a double click opens, as the first did: the
         // pop-up stays (its press did not hide it, see WM_ACTIVATE below).
-        if (clicked && IsSecondClickOfOpeningDoubleClick(point)) {
+        if (clicked && isSecondClickOfOpeningDoubleClick(point)) {
           openedByClick.reset();
           if (IsWindowVisible(window))
             SetForegroundWindow(window);
           else
-            ShowPopupNearTray(point);
+            showPopupNearTray(point);
           break;
         }
         // Pressing the icon activates the shell, so a visible pop-up is
         // already hidden by its deactivation when the selection arrives:
         // that click closes it rather than opening it again.
-        const bool closedByThisClick = clicked && HiddenByThisClicksPress(point);
+        const bool closedByThisClick = clicked && hiddenByThisClicksPress(point);
         hiddenByDeactivation.reset();
         openedByClick.reset();
         if (IsWindowVisible(window)) {
           ShowWindow(window, SW_HIDE);
         } else if (!closedByThisClick) {
-          ShowPopupNearTray(point);
+          showPopupNearTray(point);
           if (clicked) openedByClick = PointerMoment{point, GetTickCount()};
         }
         break;
@@ -105,13 +105,13 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   }
 
-  if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage && RecordHoldsIcon()) {
-    AddTrayIcon();  // the taskbar was restarted
+  if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage && recordHoldsIcon()) {
+    addTrayIcon();  // the taskbar was restarted
     return 0;
   }
 
   if (message == WM_TIMER && wParam == kAnimationTimerId) {
-    if (animationFrame != 0) StepTrayAnimation();
+    if (animationFrame != 0) stepTrayAnimation();
     return 0;
   }
 
@@ -124,12 +124,12 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   }
 
-  if ((message == WM_SETTINGCHANGE || message == WM_THEMECHANGED) && RecordHoldsIcon()) {
-    const bool light = ReadTaskbarIsLight();
+  if ((message == WM_SETTINGCHANGE || message == WM_THEMECHANGED) && recordHoldsIcon()) {
+    const bool light = readTaskbarIsLight();
     if (light != taskbarIsLight) {
-      HICON rest = TrayIconFor(light, 0);
-      HICON current = TrayIconFor(light, animationFrame);
-      if (rest && current && ShowTrayIconImage(current)) {
+      HICON rest = trayIconFor(light, 0);
+      HICON current = trayIconFor(light, animationFrame);
+      if (rest && current && showTrayIconImage(current)) {
         trayIconData.hIcon = rest;
         taskbarIsLight = light;
       }
@@ -157,7 +157,7 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
     // flicker, so the pop-up waits for that selection until the opening
     // click's double-click time is over (kDoubleClickTimerId), and hides
     // then unless it has the activation again.
-    if (haveCursor && IsWindowVisible(window) && IsSecondClickOfOpeningDoubleClick(cursor)) {
+    if (haveCursor && IsWindowVisible(window) && isSecondClickOfOpeningDoubleClick(cursor)) {
       const UINT doubleClickTime = GetDoubleClickTime();
       const UINT elapsed = GetTickCount() - openedByClick->ticks;
       const UINT left = doubleClickTime - std::min(elapsed, doubleClickTime);
@@ -176,15 +176,15 @@ LRESULT HostWindow::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPA
   if (message == WM_FONTCHANGE && viewController && viewController->engine())
     viewController->engine()->reloadSystemFonts();
 
-  return Win32Window::ProcessMessage(window, message, wParam, lParam);
+  return Win32Window::processMessage(window, message, wParam, lParam);
 }
 
-void HostWindow::OnWindowDestroyed() {
+void HostWindow::onWindowDestroyed() {
   if (animationFrame != 0) {
-    KillTimer(WindowHandle(), kAnimationTimerId);
+    KillTimer(windowHandle(), kAnimationTimerId);
     animationFrame = 0;
   }
-  if (RecordHoldsIcon()) {
+  if (recordHoldsIcon()) {
     Shell_NotifyIconW(NIM_DELETE, &trayIconData);
     trayIconData = NOTIFYICONDATAW{};
   }
@@ -200,17 +200,17 @@ void HostWindow::OnWindowDestroyed() {
   }
 }
 
-bool HostWindow::HiddenByThisClicksPress(POINT point) const {
-  return IsRecentAt(hiddenByDeactivation, point, GetSystemMetrics(SM_CXDRAG),
+bool HostWindow::hiddenByThisClicksPress(POINT point) const {
+  return isRecentAt(hiddenByDeactivation, point, GetSystemMetrics(SM_CXDRAG),
                     GetSystemMetrics(SM_CYDRAG));
 }
 
-bool HostWindow::IsSecondClickOfOpeningDoubleClick(POINT point) const {
-  return IsRecentAt(openedByClick, point, GetSystemMetrics(SM_CXDOUBLECLK) / 2,
+bool HostWindow::isSecondClickOfOpeningDoubleClick(POINT point) const {
+  return isRecentAt(openedByClick, point, GetSystemMetrics(SM_CXDOUBLECLK) / 2,
                     GetSystemMetrics(SM_CYDOUBLECLK) / 2);
 }
 
-bool HostWindow::IsRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx,
+bool HostWindow::isRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx,
                             int dy) {
   if (!moment || GetTickCount() - moment->ticks > GetDoubleClickTime()) return false;
   return std::abs(moment->point.x - point.x) <= dx && std::abs(moment->point.y - point.y) <= dy;

@@ -46,19 +46,19 @@ class HostWindow : public Win32Window {
   ~HostWindow() override;
 
  protected:
-  LRESULT ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  bool OnWindowCreated() override;
-  void OnWindowDestroyed() override;
+  LRESULT processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool onWindowCreated() override;
+  void onWindowDestroyed() override;
 
  private:
   // Tray icon, menu and placement (host_window_tray.cpp).
-  static bool ReadTaskbarIsLight();
-  HICON TrayIconFor(bool light, std::size_t frame);
-  bool AddTrayIcon();
-  bool ShowTrayIconImage(HICON icon);
-  void ShowTrayMenu(POINT point);
-  void ShowPopupNearTray(POINT point);
-  bool RecordHoldsIcon() const { return trayIconData.hIcon != nullptr; }
+  static bool readTaskbarIsLight();
+  HICON trayIconFor(bool light, std::size_t frame);
+  bool addTrayIcon();
+  bool showTrayIconImage(HICON icon);
+  void showTrayMenu(POINT point);
+  void showPopupNearTray(POINT point);
+  bool recordHoldsIcon() const { return trayIconData.hIcon != nullptr; }
 
   // Where the pointer was at a moment of the tray icon's clicks.
   struct PointerMoment {
@@ -68,17 +68,17 @@ class HostWindow : public Win32Window {
   // Whether the pop-up was hidden by losing the activation, within the
   // double-click time, while the pointer was at this point: the press of the
   // click on the tray icon that selects it now took the activation.
-  bool HiddenByThisClicksPress(POINT point) const;
+  bool hiddenByThisClicksPress(POINT point) const;
   // Whether a click at this point, now, is the second click of a double
   // click whose first click opened the pop-up.
-  bool IsSecondClickOfOpeningDoubleClick(POINT point) const;
+  bool isSecondClickOfOpeningDoubleClick(POINT point) const;
   // Whether `moment` lies at most the double-click time back and at most
   // (dx, dy) away from point.
-  static bool IsRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx, int dy);
+  static bool isRecentAt(const std::optional<PointerMoment>& moment, POINT point, int dx, int dy);
 
   // Copy feedback (host_window_feedback.cpp).
-  void HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
-  void StepTrayAnimation();
+  void handleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result);
+  void stepTrayAnimation();
 
   NOTIFYICONDATAW trayIconData{};
   HICON trayIconCache[2][4] = {};

@@ -12,7 +12,7 @@ constexpr int kCopySound = 105;
 
 }  // namespace
 
-void HostWindow::HandleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result) {
+void HostWindow::handleFeedbackCall(const codec::MethodCall& call, codec::MethodResult& result) {
   if (call.method == "sound") {
     if (PlaySoundW(MAKEINTRESOURCEW(kCopySound), GetModuleHandleW(nullptr),
                    SND_RESOURCE | SND_ASYNC | SND_NODEFAULT))
@@ -20,27 +20,27 @@ void HostWindow::HandleFeedbackCall(const codec::MethodCall& call, codec::Method
     else
       result.error("copy_sound_failed");
   } else if (call.method == "rotate") {
-    if (RecordHoldsIcon() && animationFrame == 0 &&
-        SetTimer(WindowHandle(), kAnimationTimerId, kAnimationPeriodMs, nullptr) != 0)
-      StepTrayAnimation();
+    if (recordHoldsIcon() && animationFrame == 0 &&
+        SetTimer(windowHandle(), kAnimationTimerId, kAnimationPeriodMs, nullptr) != 0)
+      stepTrayAnimation();
     result.success();
   } else {
     result.notImplemented();
   }
 }
 
-void HostWindow::StepTrayAnimation() {
+void HostWindow::stepTrayAnimation() {
   const std::size_t next = animationFrame + 1;
   if (next < 4) {
-    HICON icon = TrayIconFor(taskbarIsLight, next);
-    if (icon && ShowTrayIconImage(icon)) {
+    HICON icon = trayIconFor(taskbarIsLight, next);
+    if (icon && showTrayIconImage(icon)) {
       animationFrame = next;
       return;
     }
   }
-  KillTimer(WindowHandle(), kAnimationTimerId);
+  KillTimer(windowHandle(), kAnimationTimerId);
   animationFrame = 0;
-  ShowTrayIconImage(trayIconData.hIcon);
+  showTrayIconImage(trayIconData.hIcon);
 }
 
 }  // namespace quillet::host

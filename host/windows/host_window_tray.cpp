@@ -20,12 +20,12 @@ constexpr UINT kMenuQuit = 2;
 
 }  // namespace
 
-bool HostWindow::ReadTaskbarIsLight() {
-  const auto value = ReadPersonalizeValue(L"SystemUsesLightTheme");
+bool HostWindow::readTaskbarIsLight() {
+  const auto value = readPersonalizeValue(L"SystemUsesLightTheme");
   return value && *value != 0;
 }
 
-HICON HostWindow::TrayIconFor(bool light, std::size_t frame) {
+HICON HostWindow::trayIconFor(bool light, std::size_t frame) {
   if (frame > 3) return nullptr;
   HICON& cell = trayIconCache[light ? 1 : 0][frame];
   if (!cell) {
@@ -36,13 +36,13 @@ HICON HostWindow::TrayIconFor(bool light, std::size_t frame) {
   return cell;
 }
 
-bool HostWindow::AddTrayIcon() {
-  const bool light = ReadTaskbarIsLight();
-  HICON icon = TrayIconFor(light, 0);
+bool HostWindow::addTrayIcon() {
+  const bool light = readTaskbarIsLight();
+  HICON icon = trayIconFor(light, 0);
   if (!icon) return false;
-  if (!RecordHoldsIcon()) {
+  if (!recordHoldsIcon()) {
     trayIconData.cbSize = sizeof(NOTIFYICONDATAW);
-    trayIconData.hWnd = WindowHandle();
+    trayIconData.hWnd = windowHandle();
     trayIconData.uID = kTrayIconId;
     trayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     trayIconData.uCallbackMessage = kTrayCallbackMessage;
@@ -58,21 +58,21 @@ bool HostWindow::AddTrayIcon() {
   return true;
 }
 
-bool HostWindow::ShowTrayIconImage(HICON icon) {
+bool HostWindow::showTrayIconImage(HICON icon) {
   NOTIFYICONDATAW copy = trayIconData;
   copy.hIcon = icon;
   copy.uFlags = NIF_ICON;
   return Shell_NotifyIconW(NIM_MODIFY, &copy) != FALSE;
 }
 
-void HostWindow::ShowTrayMenu(POINT point) {
+void HostWindow::showTrayMenu(POINT point) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  const TrayMenuTexts texts = ChooseTrayMenuTexts(engine::windows::PreferredUiLanguages());
+  const TrayMenuTexts texts = chooseTrayMenuTexts(engine::windows::preferredUiLanguages());
   AppendMenuW(menu, MF_STRING, kMenuOpen, texts.open.c_str());
   AppendMenuW(menu, MF_STRING, kMenuQuit, texts.quit.c_str());
 
-  HWND window = WindowHandle();
+  HWND window = windowHandle();
   SetForegroundWindow(window);
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x,
@@ -81,16 +81,16 @@ void HostWindow::ShowTrayMenu(POINT point) {
   PostMessageW(window, WM_NULL, 0, 0);
 
   if (chosen == kMenuOpen)
-    ShowPopupNearTray(point);
+    showPopupNearTray(point);
   else if (chosen == kMenuQuit)
     PostMessageW(window, WM_CLOSE, 0, 0);
   else
     Shell_NotifyIconW(NIM_SETFOCUS, &trayIconData);
 }
 
-void HostWindow::ShowPopupNearTray(POINT point) {
+void HostWindow::showPopupNearTray(POINT point) {
   if (!viewController) return;
-  HWND window = WindowHandle();
+  HWND window = windowHandle();
 
   std::optional<ScreenRect> iconRect;
   NOTIFYICONIDENTIFIER identifier{};
@@ -100,7 +100,7 @@ void HostWindow::ShowPopupNearTray(POINT point) {
   RECT shell{};
   if (SUCCEEDED(Shell_NotifyIconGetRect(&identifier, &shell)))
     iconRect = ScreenRect{shell.left, shell.top, shell.right, shell.bottom};
-  const ScreenRect anchor = TrayAnchor(iconRect, point.x, point.y);
+  const ScreenRect anchor = trayAnchor(iconRect, point.x, point.y);
 
   const RECT anchorRect{anchor.left, anchor.top, anchor.right, anchor.bottom};
   HMONITOR monitor = MonitorFromRect(&anchorRect, MONITOR_DEFAULTTONEAREST);
@@ -110,7 +110,7 @@ void HostWindow::ShowPopupNearTray(POINT point) {
   const ScreenRect work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 
   const auto placed =
-      PlacePopupNearTray(anchor, work, static_cast<int>(engine::windows::dpiForMonitor(monitor)));
+      placePopupNearTray(anchor, work, static_cast<int>(engine::windows::dpiForMonitor(monitor)));
   if (!placed) return;
   SetWindowPos(window, HWND_TOPMOST, placed->left, placed->top, placed->width(), placed->height(),
                SWP_SHOWWINDOW);

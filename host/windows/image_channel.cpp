@@ -99,24 +99,24 @@ void answerTextTooLarge(codec::MethodResult& result, std::uint64_t limit) {
 
 }  // namespace
 
-void OpenImageChannel(codec::BinaryMessenger* messenger, HWND window) {
+void openImageChannel(codec::BinaryMessenger* messenger, HWND window) {
   const UINT pngFormat = RegisterClipboardFormatW(L"PNG");
   codec::MethodChannel(messenger, kImageChannel)
       .setMethodCallHandler([window, pngFormat](const codec::MethodCall& call,
                                                 std::unique_ptr<codec::MethodResult> result) {
-        HandleImageCall(window, pngFormat, call, *result);
+        handleImageCall(window, pngFormat, call, *result);
       });
 }
 
-void HandleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
+void handleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
                      codec::MethodResult& result) {
   try {
     if (call.method == "readImage")
-      ReadClipboardImage(window, pngFormat, result);
+      readClipboardImage(window, pngFormat, result);
     else if (call.method == "readText")
-      ReadClipboardText(window, call.arguments, result);
+      readClipboardText(window, call.arguments, result);
     else if (call.method == "writeImage")
-      WriteClipboardImage(window, pngFormat, call.arguments, result);
+      writeClipboardImage(window, pngFormat, call.arguments, result);
     else
       result.notImplemented();
   } catch (const std::bad_alloc&) {
@@ -130,7 +130,7 @@ void HandleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
   }
 }
 
-void ReadClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result) {
+void readClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result) {
   const bool hasPng = pngFormat != 0 && IsClipboardFormatAvailable(pngFormat);
   if (!hasPng && !IsClipboardFormatAvailable(CF_DIBV5) && !IsClipboardFormatAvailable(CF_DIB))
     return result.success();
@@ -141,17 +141,17 @@ void ReadClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result
     if (!clipboard.isOpen()) return result.error("Clipboard error", "Unable to open clipboard");
     // The app's own copies are not news to it.
     if (GetClipboardOwner() != window) {
-      bytes = ReadClipboardFormat(pngFormat, true);
-      if (bytes.empty()) bytes = ReadClipboardFormat(CF_DIBV5, false);
-      if (bytes.empty()) bytes = ReadClipboardFormat(CF_DIB, false);
+      bytes = readClipboardFormat(pngFormat, true);
+      if (bytes.empty()) bytes = readClipboardFormat(CF_DIBV5, false);
+      if (bytes.empty()) bytes = readClipboardFormat(CF_DIB, false);
     }
   }
   if (bytes.empty()) return result.success();
   result.success(codec::Value(std::move(bytes)));
 }
 
-void ReadClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result) {
-  const std::optional<std::uint64_t> limit = ReadTextLimit(arguments);
+void readClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result) {
+  const std::optional<std::uint64_t> limit = readTextLimit(arguments);
   if (!limit) return result.error("bad_arguments", "Expected a text limit");
   const DWORD sequence = GetClipboardSequenceNumber();
   // The system offers CF_UNICODETEXT for CF_TEXT and CF_OEMTEXT too.
@@ -194,7 +194,7 @@ void ReadClipboardText(HWND window, const codec::Value& arguments, codec::Method
   result.success(codec::Value(std::move(*text)));
 }
 
-std::vector<std::uint8_t> ReadClipboardFormat(UINT format, bool asPng) {
+std::vector<std::uint8_t> readClipboardFormat(UINT format, bool asPng) {
   if (format == 0 || !IsClipboardFormatAvailable(format)) return {};
   HANDLE data = GetClipboardData(format);
   if (!data) return {};
@@ -205,10 +205,10 @@ std::vector<std::uint8_t> ReadClipboardFormat(UINT format, bool asPng) {
   std::vector<std::uint8_t> result;
   try {
     if (asPng) {
-      const std::size_t length = PngEndOffset(locked, size);
+      const std::size_t length = pngEndOffset(locked, size);
       if (length != 0) result.assign(locked, locked + length);
     } else {
-      result = DibToBmpFile(locked, size);
+      result = dibToBmpFile(locked, size);
     }
   } catch (...) {
     GlobalUnlock(data);
@@ -218,7 +218,7 @@ std::vector<std::uint8_t> ReadClipboardFormat(UINT format, bool asPng) {
   return result;
 }
 
-HGLOBAL CopyToMovableMemory(const std::vector<std::uint8_t>& bytes) {
+HGLOBAL copyToMovableMemory(const std::vector<std::uint8_t>& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (!block) return nullptr;
   void* target = GlobalLock(block);
@@ -231,16 +231,16 @@ HGLOBAL CopyToMovableMemory(const std::vector<std::uint8_t>& bytes) {
   return block;
 }
 
-void WriteClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
+void writeClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
                          codec::MethodResult& result) {
-  const auto images = ReadWriteImageArguments(arguments);
+  const auto images = readWriteImageArguments(arguments);
   if (!images) return result.error("invalid_image", "Expected PNG and DIB image bytes");
 
-  GlobalBlock dib(CopyToMovableMemory(*images->dib));
+  GlobalBlock dib(copyToMovableMemory(*images->dib));
   if (!dib.get())
     return result.error("clipboard_write_failed", "Could not allocate clipboard data");
   // Without memory for it the PNG is simply not offered.
-  GlobalBlock png(CopyToMovableMemory(*images->png));
+  GlobalBlock png(copyToMovableMemory(*images->png));
 
   OpenedClipboard clipboard(window);
   if (!clipboard.isOpen() || !EmptyClipboard() || !SetClipboardData(CF_DIBV5, dib.get()))

@@ -45,23 +45,23 @@ inline constexpr const char* kImageChannel = "com.vessant.orrel.quillet.windows.
 // Opens the channel on messenger for the pop-up window, registering the
 // clipboard format "PNG" (when that fails, PNG is neither read nor written).
 // The handler stays with the messenger for the life of the engine.
-void OpenImageChannel(codec::BinaryMessenger* messenger, HWND window);
+void openImageChannel(codec::BinaryMessenger* messenger, HWND window);
 
-void HandleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
+void handleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
                      codec::MethodResult& result);
-void ReadClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result);
-void ReadClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result);
-void WriteClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
+void readClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result);
+void readClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result);
+void writeClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
                          codec::MethodResult& result);
 
 // The image of that format as PNG (cut after IEND) or as a BMP file; empty
 // when the format is absent or its data unusable. Call with the clipboard
 // open.
-std::vector<std::uint8_t> ReadClipboardFormat(UINT format, bool asPng);
+std::vector<std::uint8_t> readClipboardFormat(UINT format, bool asPng);
 
 // A movable global memory block holding a copy of bytes, or null when it
 // cannot be allocated or locked. The caller frees it with GlobalFree unless
 // the clipboard took it.
-HGLOBAL CopyToMovableMemory(const std::vector<std::uint8_t>& bytes);
+HGLOBAL copyToMovableMemory(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace quillet::host

@@ -8,18 +8,18 @@
 #include "host/windows/host_window.h"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  quillet::host::AttachConsoleForOutput();
+  quillet::host::attachConsoleForOutput();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   quillet::engine::windows::EngineProject project;
   project.assetsPath = L"data\\assets";
   project.icuDataPath = L"data\\icudtl.dat";
   project.appModulePath = L"data\\app.so";
-  project.arguments = quillet::host::EntryArguments(GetCommandLineW());
+  project.arguments = quillet::host::entryArguments(GetCommandLineW());
 
   auto window = std::make_unique<quillet::host::HostWindow>(project);
-  if (!window->CreateScaled(L"Quillet", {10, 10}, {360, 700})) return 1;
-  window->SetQuitWhenClosed(true);
+  if (!window->createScaled(L"Quillet", {10, 10}, {360, 700})) return 1;
+  window->setQuitWhenClosed(true);
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

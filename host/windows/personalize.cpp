@@ -2,7 +2,7 @@
 
 namespace quillet::host {
 
-std::optional<DWORD> ReadPersonalizeValue(const wchar_t* name) {
+std::optional<DWORD> readPersonalizeValue(const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
   const LSTATUS status = RegGetValueW(

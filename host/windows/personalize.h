@@ -11,6 +11,6 @@ namespace quillet::host {
 // The DWORD value of that name, or nothing when it is missing or of another
 // type. "AppsUseLightTheme" decides the title bar, "SystemUsesLightTheme"
 // the taskbar (and so the tray icon set).
-std::optional<DWORD> ReadPersonalizeValue(const wchar_t* name);
+std::optional<DWORD> readPersonalizeValue(const wchar_t* name);
 
 }  // namespace quillet::host

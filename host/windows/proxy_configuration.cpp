@@ -18,7 +18,7 @@ bool environmentHas(const wchar_t* name) {
 
 }  // namespace
 
-void ConfigureHttpsProxyFor(const std::wstring& url) {
+void configureHttpsProxyFor(const std::wstring& url) {
   if (environmentHas(L"HTTPS_PROXY") || environmentHas(L"ALL_PROXY")) return;
 
   HINTERNET session = WinHttpOpen(L"Quillet", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -32,7 +32,7 @@ void ConfigureHttpsProxyFor(const std::wstring& url) {
   WINHTTP_PROXY_INFO info{};
   if (WinHttpGetProxyForUrl(session, url.c_str(), &options, &info) &&
       info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
-    const std::wstring proxy = ParseHttpsProxy(info.lpszProxy);
+    const std::wstring proxy = parseHttpsProxy(info.lpszProxy);
     if (!proxy.empty()) {
       // Both environments: the C run time's, which its getenv reads, and
       // the process's, which the system and child processes see.

@@ -24,8 +24,8 @@ std::wstring settingsFilePath() {
 
 }  // namespace
 
-std::optional<HostSettings> LoadHostSettings() {
-  return ReadHostSettingsFile(std::filesystem::path(settingsFilePath()));
+std::optional<HostSettings> loadHostSettings() {
+  return readHostSettingsFile(std::filesystem::path(settingsFilePath()));
 }
 
 }  // namespace quillet::host

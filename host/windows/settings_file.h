@@ -12,6 +12,6 @@ namespace quillet::host {
 // The settings; the defaults when the file does not exist; nothing when it
 // exists but cannot be read or parsed. Extra certificate authorities are not
 // used here: WinHTTP trusts the system's certificate store.
-std::optional<HostSettings> LoadHostSettings();
+std::optional<HostSettings> loadHostSettings();
 
 }  // namespace quillet::host

@@ -63,7 +63,7 @@ bool replyIsCompressed(HINTERNET request) {
 
 }  // namespace
 
-std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
+std::int32_t exchangeToken(const std::wstring& url, const std::uint8_t* body,
                            std::uint32_t bodyLength, std::uint8_t* reply, std::uint32_t capacity,
                            std::uint32_t* replyLength) {
   *replyLength = 0;

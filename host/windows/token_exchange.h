@@ -18,7 +18,7 @@ namespace quillet::host {
 // counts the bytes written to reply, never more than capacity. url must be
 // an https URL; anything else gives -12006 (unrecognised scheme) or -12005
 // (invalid URL) without a request. Safe to call from several threads.
-std::int32_t ExchangeToken(const std::wstring& url, const std::uint8_t* body,
+std::int32_t exchangeToken(const std::wstring& url, const std::uint8_t* body,
                            std::uint32_t bodyLength, std::uint8_t* reply, std::uint32_t capacity,
                            std::uint32_t* replyLength);
 

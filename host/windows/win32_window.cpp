@@ -20,7 +20,7 @@ bool popupClassRegistered = false;
 void registerPopupClass() {
   WNDCLASSW windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = Win32Window::RouteWindowMessage;
+  windowClass.lpfnWndProc = Win32Window::routeWindowMessage;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kProgramIcon));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -52,11 +52,11 @@ Win32Window::Win32Window() {
 
 Win32Window::~Win32Window() {
   --liveWindowCount;
-  ReleaseWindow();
+  releaseWindow();
 }
 
-bool Win32Window::CreateScaled(const std::wstring& title, const Point& origin, const Size& size) {
-  ReleaseWindow();
+bool Win32Window::createScaled(const std::wstring& title, const Point& origin, const Size& size) {
+  releaseWindow();
   if (!popupClassRegistered) {
     registerPopupClass();
     popupClassRegistered = true;
@@ -68,12 +68,12 @@ bool Win32Window::CreateScaled(const std::wstring& title, const Point& origin, c
                                 scaled(size.width, scale), scaled(size.height, scale), nullptr,
                                 nullptr, GetModuleHandleW(nullptr), this);
   if (!window) return false;
-  ApplyTitleBarTheme(window);
-  return OnWindowCreated();
+  applyTitleBarTheme(window);
+  return onWindowCreated();
 }
 
-void Win32Window::ReleaseWindow() {
-  OnWindowDestroyed();
+void Win32Window::releaseWindow() {
+  onWindowDestroyed();
   if (window_) {
     HWND window = window_;
     window_ = nullptr;
@@ -85,29 +85,29 @@ void Win32Window::ReleaseWindow() {
   }
 }
 
-void Win32Window::EmbedChild(HWND content) {
+void Win32Window::embedChild(HWND content) {
   child_ = content;
   SetParent(content, window_);
-  const RECT bounds = ClientBounds();
+  const RECT bounds = clientBounds();
   MoveWindow(content, bounds.left, bounds.top, bounds.right - bounds.left,
              bounds.bottom - bounds.top, TRUE);
   SetFocus(content);
 }
 
-RECT Win32Window::ClientBounds() const {
+RECT Win32Window::clientBounds() const {
   RECT bounds{};
   GetClientRect(window_, &bounds);
   return bounds;
 }
 
-void Win32Window::ApplyTitleBarTheme(HWND window) {
-  const auto appsUseLight = ReadPersonalizeValue(L"AppsUseLightTheme");
+void Win32Window::applyTitleBarTheme(HWND window) {
+  const auto appsUseLight = readPersonalizeValue(L"AppsUseLightTheme");
   if (!appsUseLight) return;
   const BOOL dark = *appsUseLight == 0 ? TRUE : FALSE;
   DwmSetWindowAttribute(window, kImmersiveDarkMode, &dark, sizeof dark);
 }
 
-LRESULT CALLBACK Win32Window::RouteWindowMessage(HWND window, UINT message, WPARAM wParam,
+LRESULT CALLBACK Win32Window::routeWindowMessage(HWND window, UINT message, WPARAM wParam,
                                                  LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -118,20 +118,20 @@ LRESULT CALLBACK Win32Window::RouteWindowMessage(HWND window, UINT message, WPAR
     return DefWindowProcW(window, message, wParam, lParam);
   }
   if (auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-    return self->ProcessMessage(window, message, wParam, lParam);
+    return self->processMessage(window, message, wParam, lParam);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT Win32Window::ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32Window::processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
       window_ = nullptr;
-      ReleaseWindow();
+      releaseWindow();
       if (quitWhenClosed_) PostQuitMessage(0);
       return 0;
     case WM_SIZE:
       if (child_) {
-        const RECT bounds = ClientBounds();
+        const RECT bounds = clientBounds();
         MoveWindow(child_, bounds.left, bounds.top, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, TRUE);
       }
@@ -147,17 +147,17 @@ LRESULT Win32Window::ProcessMessage(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     }
     case WM_DWMCOLORIZATIONCOLORCHANGED:
-      ApplyTitleBarTheme(window);
+      applyTitleBarTheme(window);
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-bool Win32Window::OnWindowCreated() {
+bool Win32Window::onWindowCreated() {
   return true;
 }
 
-void Win32Window::OnWindowDestroyed() {}
+void Win32Window::onWindowDestroyed() {}
 
 }  // namespace quillet::host

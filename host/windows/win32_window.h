@@ -3,10 +3,10 @@
 //
 // The window is a bordered tool window without a caption (no taskbar button,
 // not in the task switcher), created hidden and scaled to the dpi of the
-// monitor it starts on. Every message goes to the virtual ProcessMessage; an
+// monitor it starts on. Every message goes to the virtual processMessage; an
 // embedded child (the engine's view) fills the client area; dpi changes and
 // the system's light or dark app theme are followed; destroying the window
-// posts the quit message when SetQuitWhenClosed(true) was called.
+// posts the quit message when setQuitWhenClosed(true) was called.
 //
 // The class is registered at the first creation and unregistered when the
 // last window object goes (not at WM_DESTROY, while the object still lives).
@@ -36,33 +36,33 @@ class Win32Window {
 
   // Creates the window (replacing an earlier one of this object) with origin
   // and size in 96-dpi units. True when the window exists and
-  // OnWindowCreated returned true.
-  bool CreateScaled(const std::wstring& title, const Point& origin, const Size& size);
+  // onWindowCreated returned true.
+  bool createScaled(const std::wstring& title, const Point& origin, const Size& size);
 
-  // Runs OnWindowDestroyed, destroys the window if it exists and unregisters
+  // Runs onWindowDestroyed, destroys the window if it exists and unregisters
   // the class when no window object is alive.
-  void ReleaseWindow();
+  void releaseWindow();
 
   // Makes content a child of the window, filling its client area, with the
   // keyboard focus.
-  void EmbedChild(HWND content);
+  void embedChild(HWND content);
 
-  HWND WindowHandle() const { return window_; }
-  RECT ClientBounds() const;
-  void SetQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
+  HWND windowHandle() const { return window_; }
+  RECT clientBounds() const;
+  void setQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
 
   // Dark title bar when the user's apps use the dark theme
   // ("AppsUseLightTheme" = 0); unchanged when the value cannot be read.
-  static void ApplyTitleBarTheme(HWND window);
+  static void applyTitleBarTheme(HWND window);
 
   // The window procedure of the class.
-  static LRESULT CALLBACK RouteWindowMessage(HWND window, UINT message, WPARAM wParam,
+  static LRESULT CALLBACK routeWindowMessage(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam);
 
  protected:
-  virtual LRESULT ProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  virtual bool OnWindowCreated();
-  virtual void OnWindowDestroyed();
+  virtual LRESULT processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  virtual bool onWindowCreated();
+  virtual void onWindowDestroyed();
 
  private:
   bool quitWhenClosed_ = false;

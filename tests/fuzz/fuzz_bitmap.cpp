@@ -18,12 +18,12 @@ std::uint32_t read32(const std::uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::size_t end = quillet::host::PngEndOffset(data, size);
+  const std::size_t end = quillet::host::pngEndOffset(data, size);
   if (end != 0 && (end > size || end < 8 + 12 || std::memcmp(data + end - 8, "IEND", 4) != 0))
     std::abort();
 
-  const std::size_t headerPart = quillet::host::DibHeaderPart(data, size);
-  const auto bmp = quillet::host::DibToBmpFile(data, size);
+  const std::size_t headerPart = quillet::host::dibHeaderPart(data, size);
+  const auto bmp = quillet::host::dibToBmpFile(data, size);
   if (bmp.empty()) return 0;
   // A file is only made from a bitmap whose header passed, it is never larger
   // than the limit, and its header describes it truthfully.

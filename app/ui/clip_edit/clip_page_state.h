@@ -68,7 +68,7 @@ class ClipPageState : public QObject {
   Save pendingSave() const;
   // Starts the writes of pendingSave() and returns their task, which ends
   // when they have (a failure has been logged by then, not passed on). The
-  // task holds its own repository, so it may outlive the state.
+  // task holds its own store, so it may outlive the state.
   Task<void> save();
 
  private:

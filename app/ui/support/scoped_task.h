@@ -13,7 +13,7 @@
 // touches a deleted widget, and a screen leaves no waiting coroutine behind:
 //
 //   ScopedTask ClipPage::save() {        // ClipPage is a QWidget
-//     co_await repository_.update(clip); // the page may be closed meanwhile
+//     co_await store_.update(clip);      // the page may be closed meanwhile
 //     status_->setText(...);             // runs only while the page lives
 //   }
 //

@@ -32,11 +32,11 @@ class ClipStoreTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    repo = std::make_unique<ClipReop>(database);
+    store = std::make_unique<ClipReop>(database);
   }
 
   std::optional<Clip> stored(const QString& content) {
-    return waitFor(repo->getByContent(content));
+    return waitFor(store->getByContent(content));
   }
 
   // Record keys and contents of every stored clip, by key.
@@ -55,7 +55,7 @@ class ClipStoreTest : public test::StoreTest {
     return -1;
   }
 
-  std::unique_ptr<ClipReop> repo;
+  std::unique_ptr<ClipReop> store;
 };
 
 // Every field set, none at its default: the whole record goes in and out.
@@ -82,7 +82,7 @@ Clip imageClip() {
 
 TEST_F(ClipStoreTest, StoresAndReadsBackEveryField) {
   const Clip image = imageClip();
-  waitFor(repo->insert(image));
+  waitFor(store->insert(image));
   const auto back = stored(*image.content());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, image);
@@ -91,7 +91,7 @@ TEST_F(ClipStoreTest, StoresAndReadsBackEveryField) {
 
   // And the nulls of a bare clip stay null (but for the two that are never null).
   const Clip bare({.content = QStringLiteral("bare")});
-  waitFor(repo->insert(bare));
+  waitFor(store->insert(bare));
   EXPECT_EQ(stored(QStringLiteral("bare")), bare);
 
   // Numbers beyond 32 bits and a hash that is not lower-case hex come back as they went in.
@@ -100,7 +100,7 @@ TEST_F(ClipStoreTest, StoresAndReadsBackEveryField) {
                    .state = qint64(1) << 40,
                    .contentHash = QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
                    .payloadType = 300});
-  waitFor(repo->insert(wide));
+  waitFor(store->insert(wide));
   EXPECT_EQ(stored(QStringLiteral("wide")), wide);
 }
 
@@ -118,7 +118,7 @@ TEST_F(ClipStoreTest, KeepsTextsExactly) {
   for (const QString& text : texts) {
     Clip clip = textClip(text, ++timestamp);
     clip = clip.copyWith({.title = text});
-    waitFor(repo->insert(clip));
+    waitFor(store->insert(clip));
   }
   for (const QString& text : texts) {
     SCOPED_TRACE(text.left(20).toStdString());
@@ -130,13 +130,13 @@ TEST_F(ClipStoreTest, KeepsTextsExactly) {
   // Texts that differ only after a NUL are different clips.
   EXPECT_FALSE(stored(QString::fromUtf16(u"a\0c\0", 4)));
   EXPECT_FALSE(stored(QStringLiteral("a")));
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   EXPECT_EQ(list.waitForValues(1).size(), qsizetype(texts.size()));
   EXPECT_EQ(list.values.back().at(0).content(), tenMegabytes);
 }
 
 TEST_F(ClipStoreTest, LooksUpByTheExactContent) {
-  waitFor(repo->insert(textClip(QStringLiteral("Hello"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("Hello"), 1)));
   EXPECT_TRUE(stored(QStringLiteral("Hello")));
   EXPECT_FALSE(stored(QStringLiteral("hello")));
   EXPECT_FALSE(stored(QStringLiteral("Hello ")));
@@ -147,49 +147,49 @@ TEST_F(ClipStoreTest, InsertingAStoredContentReplacesItsValuesUnderItsKey) {
   // A pinned clip in the recycle bin, in a folder, with a title and tags...
   const Clip old = textClip(QStringLiteral("same"), 100, 1, 1)
                        .copyWith({.folderId = 7, .title = QStringLiteral("old title")});
-  waitFor(repo->insert(old));
-  waitFor(repo->insert(textClip(QStringLiteral("other"), 150)));
+  waitFor(store->insert(old));
+  waitFor(store->insert(textClip(QStringLiteral("other"), 150)));
   const qint64 key = keyOf(QStringLiteral("same"));
 
   // ...copied again: the new clip's values replace all of them.
   const Clip again = textClip(QStringLiteral("same"), 200);
-  waitFor(repo->insert(again));
+  waitFor(store->insert(again));
   EXPECT_EQ(stored(QStringLiteral("same")), again);
   EXPECT_EQ(records().size(), 2u);
   EXPECT_EQ(keyOf(QStringLiteral("same")), key);
 
   // It left the recycle bin and is at the top of the list.
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)), (QStringList{"same", "other"}));
 }
 
 TEST_F(ClipStoreTest, WritesFromTheCloudGoThroughTheContentIndex) {
-  waitFor(repo->insert(textClip(QStringLiteral("same"), 100)));
+  waitFor(store->insert(textClip(QStringLiteral("same"), 100)));
   const qint64 key = keyOf(QStringLiteral("same"));
   const Clip changed = textClip(QStringLiteral("same"), 300, 1);
-  waitFor(repo->update(changed, {.updateFromRemote = true}));
+  waitFor(store->update(changed, {.updateFromRemote = true}));
   EXPECT_EQ(stored(QStringLiteral("same")), changed);
   EXPECT_EQ(keyOf(QStringLiteral("same")), key);
 
   // An update from the cloud of an unknown content stores it.
-  waitFor(repo->update(textClip(QStringLiteral("new"), 400), {.updateFromRemote = true}));
+  waitFor(store->update(textClip(QStringLiteral("new"), 400), {.updateFromRemote = true}));
   EXPECT_TRUE(stored(QStringLiteral("new")));
   EXPECT_EQ(records().size(), 2u);
 }
 
 TEST_F(ClipStoreTest, ALocalUpdateStoresTheClipAnewUnderANewKey) {
-  waitFor(repo->insert(textClip(QStringLiteral("first"), 100)));
-  waitFor(repo->insert(textClip(QStringLiteral("second"), 200)));
+  waitFor(store->insert(textClip(QStringLiteral("first"), 100)));
+  waitFor(store->insert(textClip(QStringLiteral("second"), 200)));
   const qint64 key = keyOf(QStringLiteral("first"));
 
   const Clip titled = stored(QStringLiteral("first"))->copyWith({.title = QStringLiteral("t")});
-  waitFor(repo->update(titled));
+  waitFor(store->update(titled));
   EXPECT_EQ(stored(QStringLiteral("first")), titled);
   EXPECT_EQ(records().size(), 2u);
   EXPECT_GT(keyOf(QStringLiteral("first")), key);
 
   // An update of a content that is not stored adds a record, replacing nothing.
-  waitFor(repo->update(textClip(QStringLiteral("third"), 300)));
+  waitFor(store->update(textClip(QStringLiteral("third"), 300)));
   EXPECT_EQ(records().size(), 3u);
   EXPECT_EQ(stored(QStringLiteral("first")), titled);
 }
@@ -197,7 +197,7 @@ TEST_F(ClipStoreTest, ALocalUpdateStoresTheClipAnewUnderANewKey) {
 TEST_F(ClipStoreTest, TextsWhoseKeysCollideAreToldApart) {
   // The content index holds hashes; give a second text the key of the first,
   // as a collision would.
-  waitFor(repo->insert(textClip(QStringLiteral("first"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("first"), 1)));
   waitFor(database->writeTxn([](WriteTransaction& transaction) -> Task<void> {
     co_await transaction.run([](SqlConnection& connection) {
       connection
@@ -208,10 +208,10 @@ TEST_F(ClipStoreTest, TextsWhoseKeysCollideAreToldApart) {
     });
   }));
   EXPECT_EQ(stored(QStringLiteral("first"))->timestamp(), 1);
-  waitFor(repo->insert(textClip(QStringLiteral("first"), 3), {.insertFromRemote = true}));
-  waitFor(repo->update(textClip(QStringLiteral("first"), 4)));
+  waitFor(store->insert(textClip(QStringLiteral("first"), 3), {.insertFromRemote = true}));
+  waitFor(store->update(textClip(QStringLiteral("first"), 4)));
   EXPECT_EQ(stored(QStringLiteral("first"))->timestamp(), 4);
-  waitFor(repo->remove(textClip(QStringLiteral("first"), 4)));
+  waitFor(store->remove(textClip(QStringLiteral("first"), 4)));
   ASSERT_EQ(records().size(), 1u);
   EXPECT_EQ(records().front().second, QStringLiteral("twin"));
   // And none of the writes of "first" touched it.
@@ -225,34 +225,34 @@ TEST_F(ClipStoreTest, TextsWhoseKeysCollideAreToldApart) {
 TEST_F(ClipStoreTest, ClipsWithoutContentAreOneRecordToo) {
   const Clip a({.state = 0, .timestamp = 1});
   const Clip b({.state = 0, .timestamp = 2});
-  waitFor(repo->insert(a));
-  waitFor(repo->insert(b));
+  waitFor(store->insert(a));
+  waitFor(store->insert(b));
   ASSERT_EQ(records().size(), 1u);
-  waitFor(repo->update(a));
+  waitFor(store->update(a));
   ASSERT_EQ(records().size(), 1u);
-  waitFor(repo->remove(a));
+  waitFor(store->remove(a));
   EXPECT_TRUE(records().empty());
 }
 
 TEST_F(ClipStoreTest, DeletesByContent) {
-  waitFor(repo->insert(textClip(QStringLiteral("keep"), 1)));
-  waitFor(repo->insert(textClip(QStringLiteral("go"), 2)));
+  waitFor(store->insert(textClip(QStringLiteral("keep"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("go"), 2)));
   // Only the content counts, not the other values.
-  waitFor(repo->remove(textClip(QStringLiteral("go"), 99, 1)));
+  waitFor(store->remove(textClip(QStringLiteral("go"), 99, 1)));
   EXPECT_FALSE(stored(QStringLiteral("go")));
   EXPECT_TRUE(stored(QStringLiteral("keep")));
-  EXPECT_NO_THROW(waitFor(repo->remove(textClip(QStringLiteral("never stored"), 3))));
+  EXPECT_NO_THROW(waitFor(store->remove(textClip(QStringLiteral("never stored"), 3))));
   EXPECT_EQ(records().size(), 1u);
 }
 
 TEST_F(ClipStoreTest, DropToRecycleKeepsTheClipOutOfTheList) {
   RecordingSync sync(database);
-  waitFor(repo->insert(textClip(QStringLiteral("a"), 1)));
-  waitFor(repo->insert(textClip(QStringLiteral("b"), 2)));
-  Recorder<ClipList> list(repo->clipsStream());
+  waitFor(store->insert(textClip(QStringLiteral("a"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("b"), 2)));
+  Recorder<ClipList> list(store->clipsStream());
   list.waitForValues(1);
 
-  waitFor(repo->dropToRecycle(*stored(QStringLiteral("b"))));
+  waitFor(store->dropToRecycle(*stored(QStringLiteral("b"))));
   EXPECT_EQ(contents(list.waitForValues(2)), QStringList{"a"});
   EXPECT_EQ(stored(QStringLiteral("b"))->state(), 1);
   // It is a local update: the cloud gets the clip with state 1.
@@ -261,15 +261,15 @@ TEST_F(ClipStoreTest, DropToRecycleKeepsTheClipOutOfTheList) {
 }
 
 TEST_F(ClipStoreTest, ClearEmptiesTheClipsOnlyAndTellsTheCloudNothing) {
-  waitFor(repo->insert(textClip(QStringLiteral("listed"), 1)));
-  waitFor(repo->insert(textClip(QStringLiteral("recycled"), 2, 10, 1)));
+  waitFor(store->insert(textClip(QStringLiteral("listed"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("recycled"), 2, 10, 1)));
   FolderRepo folders(database);
   waitFor(folders.insert(Folder(3, QStringLiteral("Work"), 1)));
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   list.waitForValues(1);
 
   RecordingSync sync(database);
-  waitFor(repo->clear());
+  waitFor(store->clear());
   EXPECT_TRUE(list.waitForValues(2).isEmpty());
   EXPECT_TRUE(records().empty());
   EXPECT_TRUE(sync.calls.empty());
@@ -289,11 +289,11 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
       textClip(QStringLiteral("unknown state"), 700, 10, 2),
       textClip(QStringLiteral("no state"), 800, 10, std::nullopt),
   };
-  for (const Clip& clip : clips) waitFor(repo->insert(clip));
+  for (const Clip& clip : clips) waitFor(store->insert(clip));
   waitFor(
-      repo->insert(Clip({.content = QStringLiteral("no timestamp"), .priority = 10, .state = 0})));
+      store->insert(Clip({.content = QStringLiteral("no timestamp"), .priority = 10, .state = 0})));
 
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)),
             (QStringList{"newer pinned", "old pinned", "new", "odd priority", "older",
                          "no priority", "no timestamp", "before 1970"}));
@@ -303,23 +303,23 @@ TEST_F(ClipStoreTest, ListsOnlyStateZeroPinnedFirstThenNewestFirst) {
 }
 
 TEST_F(ClipStoreTest, TheListEmitsAtOnceAndAfterEachCommit) {
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   EXPECT_TRUE(list.waitForValues(1).isEmpty());
-  waitFor(repo->insert(textClip(QStringLiteral("a"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("a"), 1)));
   EXPECT_EQ(contents(list.waitForValues(2)), QStringList{"a"});
-  waitFor(repo->insert(textClip(QStringLiteral("b"), 2)));
+  waitFor(store->insert(textClip(QStringLiteral("b"), 2)));
   EXPECT_EQ(contents(list.waitForValues(3)), (QStringList{"b", "a"}));
-  waitFor(repo->update(stored(QStringLiteral("a"))->copyWith({.priority = 1})));
+  waitFor(store->update(stored(QStringLiteral("a"))->copyWith({.priority = 1})));
   EXPECT_EQ(contents(list.waitForValues(4)), (QStringList{"a", "b"}));
 
   // Each call starts a watch of its own.
-  Recorder<ClipList> second(repo->clipsStream());
+  Recorder<ClipList> second(store->clipsStream());
   EXPECT_EQ(contents(second.waitForValues(1)), (QStringList{"a", "b"}));
 }
 
 TEST_F(ClipStoreTest, ClipsOfOneFolderAreAllStored) {
-  waitFor(repo->insert(textClip(QStringLiteral("a"), 1).copyWith({.folderId = 9})));
-  waitFor(repo->insert(textClip(QStringLiteral("b"), 2).copyWith({.folderId = 9})));
+  waitFor(store->insert(textClip(QStringLiteral("a"), 1).copyWith({.folderId = 9})));
+  waitFor(store->insert(textClip(QStringLiteral("b"), 2).copyWith({.folderId = 9})));
   EXPECT_EQ(stored(QStringLiteral("a"))->folderId(), 9);
   EXPECT_EQ(stored(QStringLiteral("b"))->folderId(), 9);
 }
@@ -350,10 +350,10 @@ TEST_F(ClipStoreTest, OnlyLocalWritesAreHandedToTheCloudOnceCommitted) {
   const Clip clip = textClip(QStringLiteral("synced?"), 5);
   for (const SyncCase& c : cases) {
     SCOPED_TRACE(c.name);
-    waitFor(repo->insert(textClip(QStringLiteral("synced?"), 1), {.insertFromRemote = true}));
+    waitFor(store->insert(textClip(QStringLiteral("synced?"), 1), {.insertFromRemote = true}));
     RecordingSync sync(database);
     // The sync's own work never ends here; the write must not wait for it.
-    waitFor(c.write(*repo, clip));
+    waitFor(c.write(*store, clip));
     EXPECT_EQ(sync.kinds(), c.calls);
     for (const auto& call : sync.calls) {
       EXPECT_EQ(call.clip, clip);
@@ -374,8 +374,8 @@ TEST_F(ClipStoreTest, AWriteThatFailsHandsNothingToTheCloud) {
   limitTexts(100);
   RecordingSync sync(database);
   const Clip tooBig = textClip(QString(200, QLatin1Char('x')), 1);
-  EXPECT_THROW(waitFor(repo->insert(tooBig)), DatabaseError);
-  EXPECT_THROW(waitFor(repo->update(tooBig)), DatabaseError);
+  EXPECT_THROW(waitFor(store->insert(tooBig)), DatabaseError);
+  EXPECT_THROW(waitFor(store->update(tooBig)), DatabaseError);
   // The hooks come after the record is written: a write that failed called none.
   EXPECT_TRUE(sync.calls.empty());
   limitTexts(1000000000);
@@ -389,7 +389,7 @@ TEST_F(ClipStoreTest, AFailureOfTheCloudWorkDoesNotReachTheStore) {
     co_await delay(std::chrono::milliseconds(0));
     throw StateError(QStringLiteral("cloud down"));
   }});
-  EXPECT_NO_THROW(waitFor(repo->insert(textClip(QStringLiteral("local"), 1))));
+  EXPECT_NO_THROW(waitFor(store->insert(textClip(QStringLiteral("local"), 1))));
   EXPECT_TRUE(stored(QStringLiteral("local")));
   EXPECT_TRUE(waitUntil([&] { return !unhandled.empty(); }));
   installSyncEntry(previous);
@@ -400,9 +400,9 @@ TEST_F(ClipStoreTest, AFailureOfTheCloudWorkDoesNotReachTheStore) {
 TEST_F(ClipStoreTest, WritesTheInsertAndUpdateDiagnostics) {
   LogCapture log;
   const Clip clip = textClip(QStringLiteral("logged"), 1);
-  waitFor(repo->insert(clip));
-  waitFor(repo->update(clip, {.updateFromRemote = true}));
-  waitFor(repo->remove(clip));
+  waitFor(store->insert(clip));
+  waitFor(store->update(clip, {.updateFromRemote = true}));
+  waitFor(store->remove(clip));
   EXPECT_EQ(log.developerLines(), (QStringList{"dao insert clip: " + clip.toString(),
                                                "dao update clip: " + clip.toString()}));
 }

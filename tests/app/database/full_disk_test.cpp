@@ -28,9 +28,9 @@ TEST(FullDiskTest, AWriteThatDoesNotFitFailsAndLeavesTheStoreAsItWas) {
   test::SmallDisk disk(1024 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << disk.refusal().toStdString();
   auto database = waitFor(Database::open(disk.path(), QStringLiteral("default"), appSchema()));
-  ClipReop repo(database);
-  waitFor(repo.insert(textClip(QStringLiteral("before"), 1)));
-  Recorder<ClipList> list(repo.clipsStream());
+  ClipReop store(database);
+  waitFor(store.insert(textClip(QStringLiteral("before"), 1)));
+  Recorder<ClipList> list(store.clipsStream());
   list.waitForValues(1);
   disk.fill();
 
@@ -40,17 +40,18 @@ TEST(FullDiskTest, AWriteThatDoesNotFitFailsAndLeavesTheStoreAsItWas) {
   for (const qsizetype size : {qsizetype(10), qsizetype(100 * 1024), qsizetype(2 * 1024 * 1024)}) {
     SCOPED_TRACE(size);
     const Clip clip = textClip(QString(size, QLatin1Char('n')), 2);
-    EXPECT_THROW(waitFor(repo.insert(clip)), DatabaseError);
-    EXPECT_THROW(waitFor(repo.update(clip)), DatabaseError);
-    EXPECT_THROW(waitFor(repo.replace(textClip(QStringLiteral("before"), 1), clip)), DatabaseError);
-    EXPECT_EQ(waitFor(repo.getByContent(clip.content().value())), std::nullopt);
+    EXPECT_THROW(waitFor(store.insert(clip)), DatabaseError);
+    EXPECT_THROW(waitFor(store.update(clip)), DatabaseError);
+    EXPECT_THROW(waitFor(store.replace(textClip(QStringLiteral("before"), 1), clip)),
+                 DatabaseError);
+    EXPECT_EQ(waitFor(store.getByContent(clip.content().value())), std::nullopt);
   }
   EXPECT_EQ(sync.kinds(), QStringList());
   EXPECT_EQ(contents(waitFor(ClipDao(database).readListedClips())), QStringList{"before"});
   EXPECT_EQ(contents(list.values.back()), QStringList{"before"});
 
   disk.empty();
-  waitFor(repo.insert(textClip(QStringLiteral("after"), 3)));
+  waitFor(store.insert(textClip(QStringLiteral("after"), 3)));
   EXPECT_EQ(contents(waitFor(ClipDao(database).readListedClips())),
             (QStringList{"after", "before"}));
   EXPECT_EQ(integrity(*database), QStringLiteral("ok"));

@@ -32,12 +32,12 @@ class LiveClipListTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    repo = std::make_unique<ClipReop>(database);
+    store = std::make_unique<ClipReop>(database);
   }
 
-  ClipList fullQuery() { return waitFor(repo->clipDao().readListedClips()); }
+  ClipList fullQuery() { return waitFor(store->clipDao().readListedClips()); }
 
-  std::unique_ptr<ClipReop> repo;
+  std::unique_ptr<ClipReop> store;
 };
 
 // The list before with `after`'s steps applied: removed rows go, inserted
@@ -104,7 +104,7 @@ TEST(ClipListTest, EditsMakeNewSnapshotsAndLeaveTheOldOnesAlone) {
 // same records often. Twice the list starts anew while writes are committing.
 TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
   RecordingSync sync(database);
-  ClipReop otherRepo(database);
+  ClipReop otherStore(database);
   std::mt19937 random(20261214);
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
   auto randomClip = [&] {
@@ -120,7 +120,7 @@ TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
   };
 
   std::vector<std::vector<ClipList>> runs;  // the emissions of each listener
-  auto list = std::make_unique<Recorder<ClipList>>(repo->clipsStream());
+  auto list = std::make_unique<Recorder<ClipList>>(store->clipsStream());
   list->waitForValues(1);
   for (int round = 0; round < 300; ++round) {
     // One to four writes at once, queued behind one another, with a reader.
@@ -134,43 +134,43 @@ TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
         case 0:
         case 1:
         case 2:
-          writes.push_back(repo->insert(clip));
+          writes.push_back(store->insert(clip));
           break;
         case 3:
-          writes.push_back(repo->insert(clip, {.insertFromRemote = true, .isCurrent = guard}));
+          writes.push_back(store->insert(clip, {.insertFromRemote = true, .isCurrent = guard}));
           break;
         case 4:
-          writes.push_back(repo->update(clip));
+          writes.push_back(store->update(clip));
           break;
         case 5:
-          writes.push_back(repo->update(clip, {.isCurrent = guard, .updateFromRemote = true}));
+          writes.push_back(store->update(clip, {.isCurrent = guard, .updateFromRemote = true}));
           break;
         case 6:
-          writes.push_back(repo->remove(clip));
+          writes.push_back(store->remove(clip));
           break;
         case 7:
-          writes.push_back(repo->remove(clip, {.deleteFromRemote = true, .isCurrent = guard}));
+          writes.push_back(store->remove(clip, {.deleteFromRemote = true, .isCurrent = guard}));
           break;
         case 8:
         case 9:
-          writes.push_back(repo->dropToRecycle(clip));
+          writes.push_back(store->dropToRecycle(clip));
           break;
         case 10:
-          writes.push_back(repo->replace(randomClip(), clip));
+          writes.push_back(store->replace(randomClip(), clip));
           break;
         case 11:
-          writes.push_back(otherRepo.insert(clip));
+          writes.push_back(otherStore.insert(clip));
           break;
         default:
           if (pick(8) == 0)
-            writes.push_back(repo->clear());
+            writes.push_back(store->clear());
           else
-            writes.push_back(repo->insert(clip, {.isCurrent = rollsBack}));
+            writes.push_back(store->insert(clip, {.isCurrent = rollsBack}));
       }
     }
     writes.push_back([](ClipReop& clips, QString content) -> Task<void> {
       co_await clips.getByContent(content);
-    }(*repo, QStringLiteral("text %1").arg(pick(30))));
+    }(*store, QStringLiteral("text %1").arg(pick(30))));
     Completer<void> done;
     detach([](std::vector<Task<void>> all, Completer<void> done) -> Task<void> {
       co_await whenAll(std::move(all));
@@ -179,7 +179,7 @@ TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
     if (round == 100 || round == 200) {
       runs.push_back(std::move(list->values));
       list.reset();  // the last listener: the live list ends
-      list = std::make_unique<Recorder<ClipList>>(repo->clipsStream());
+      list = std::make_unique<Recorder<ClipList>>(store->clipsStream());
     }
     waitFor(done.task());
     const ClipList expected = fullQuery();
@@ -205,8 +205,8 @@ TEST_F(LiveClipListTest, EqualsTheFullQueryAfterRandomWrites) {
 // A write to the clips that did not go through the store: the list reads
 // everything again.
 TEST_F(LiveClipListTest, AWriteOutsideTheStoreMakesItReadTheWholeList) {
-  waitFor(repo->insert(textClip(QStringLiteral("a"), 1)));
-  Recorder<ClipList> list(repo->clipsStream());
+  waitFor(store->insert(textClip(QStringLiteral("a"), 1)));
+  Recorder<ClipList> list(store->clipsStream());
   EXPECT_EQ(contents(list.waitForValues(1)), QStringList{"a"});
   waitFor(database->writeTxn([](WriteTransaction& transaction) -> Task<void> {
     co_await transaction.run([](SqlConnection& connection) {
@@ -217,22 +217,22 @@ TEST_F(LiveClipListTest, AWriteOutsideTheStoreMakesItReadTheWholeList) {
   EXPECT_EQ(reread.at(0),
             textClip(QStringLiteral("a"), 1, 1).copyWith({.title = QStringLiteral("x")}));
   EXPECT_FALSE(reread.isIncremental());
-  waitFor(repo->insert(textClip(QStringLiteral("c"), 2)));
+  waitFor(store->insert(textClip(QStringLiteral("c"), 2)));
   EXPECT_EQ(contents(list.waitForValues(3)), (QStringList{"a", "c"}));
   EXPECT_TRUE(list.values.back().isIncremental());
 }
 
 TEST_F(LiveClipListTest, ReplacePutsTheNewClipInTheOldOnesPlace) {
   RecordingSync sync(database);
-  waitFor(repo->insert(textClip(QStringLiteral("old"), 1)));
-  waitFor(repo->insert(textClip(QStringLiteral("other"), 2)));
+  waitFor(store->insert(textClip(QStringLiteral("old"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("other"), 2)));
   sync.calls.clear();
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   list.waitForValues(1);
 
-  waitFor(repo->replace(textClip(QStringLiteral("old"), 1), textClip(QStringLiteral("new"), 3)));
-  EXPECT_FALSE(waitFor(repo->getByContent(QStringLiteral("old"))));
-  EXPECT_TRUE(waitFor(repo->getByContent(QStringLiteral("new"))));
+  waitFor(store->replace(textClip(QStringLiteral("old"), 1), textClip(QStringLiteral("new"), 3)));
+  EXPECT_FALSE(waitFor(store->getByContent(QStringLiteral("old"))));
+  EXPECT_TRUE(waitFor(store->getByContent(QStringLiteral("new"))));
   // One commit, one emission; the cloud hears of both once it has committed.
   EXPECT_EQ(contents(list.waitForValues(2)), (QStringList{"new", "other"}));
   EXPECT_EQ(sync.kinds(), (QStringList{"delete", "insert"}));
@@ -242,15 +242,16 @@ TEST_F(LiveClipListTest, ReplacePutsTheNewClipInTheOldOnesPlace) {
 
   // The same content: an insert, no delete.
   sync.calls.clear();
-  waitFor(repo->replace(textClip(QStringLiteral("new"), 3), textClip(QStringLiteral("new"), 4, 1)));
+  waitFor(
+      store->replace(textClip(QStringLiteral("new"), 3), textClip(QStringLiteral("new"), 4, 1)));
   EXPECT_EQ(sync.kinds(), QStringList{"insert"});
-  EXPECT_EQ(waitFor(repo->getByContent(QStringLiteral("new"))),
+  EXPECT_EQ(waitFor(store->getByContent(QStringLiteral("new"))),
             textClip(QStringLiteral("new"), 4, 1));
 }
 
 TEST_F(LiveClipListTest, AReplaceWhoseInsertFailsKeepsTheOldClip) {
   RecordingSync sync(database);
-  waitFor(repo->insert(textClip(QStringLiteral("old"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("old"), 1)));
   sync.calls.clear();
   // The database refuses the new record, after the old one has been deleted
   // in the same transaction.
@@ -261,19 +262,20 @@ TEST_F(LiveClipListTest, AReplaceWhoseInsertFailsKeepsTheOldClip) {
           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     });
   }));
-  Recorder<ClipList> list(repo->clipsStream());
+  Recorder<ClipList> list(store->clipsStream());
   list.waitForValues(1);
 
-  EXPECT_THROW(waitFor(repo->replace(textClip(QStringLiteral("old"), 1),
-                                     textClip(QStringLiteral("new"), 2))),
+  EXPECT_THROW(waitFor(store->replace(textClip(QStringLiteral("old"), 1),
+                                      textClip(QStringLiteral("new"), 2))),
                DatabaseError);
-  EXPECT_EQ(waitFor(repo->getByContent(QStringLiteral("old"))), textClip(QStringLiteral("old"), 1));
-  EXPECT_FALSE(waitFor(repo->getByContent(QStringLiteral("new"))));
+  EXPECT_EQ(waitFor(store->getByContent(QStringLiteral("old"))),
+            textClip(QStringLiteral("old"), 1));
+  EXPECT_FALSE(waitFor(store->getByContent(QStringLiteral("new"))));
   EXPECT_TRUE(sync.calls.empty());  // the cloud keeps the old clip too
   EXPECT_EQ(list.values.size(), 1u);
   EXPECT_EQ(contents(fullQuery()), QStringList{"old"});
   // The list goes on from the state before.
-  waitFor(repo->insert(textClip(QStringLiteral("later"), 3)));
+  waitFor(store->insert(textClip(QStringLiteral("later"), 3)));
   EXPECT_EQ(contents(list.waitForValues(2)), (QStringList{"later", "old"}));
 }
 

@@ -22,13 +22,13 @@ class NewestFirstTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    repo = std::make_unique<ClipReop>(database);
+    store = std::make_unique<ClipReop>(database);
   }
 
-  ClipList whole() { return waitFor(repo->clipDao().readListedClips()); }
+  ClipList whole() { return waitFor(store->clipDao().readListedClips()); }
   QStringList firstOfWhole(qsizetype count) { return contents(whole().toList().mid(0, count)); }
 
-  std::unique_ptr<ClipReop> repo;
+  std::unique_ptr<ClipReop> store;
 };
 
 // Pins, priorities that count as normal, the recycle bin, and few timestamps
@@ -36,20 +36,20 @@ class NewestFirstTest : public test::StoreTest {
 TEST_F(NewestFirstTest, FirstRowsAreTheWholeListsFirstRows) {
   for (const unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    waitFor(repo->clear());
+    waitFor(store->clear());
     std::mt19937 random(seed);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const std::optional<qint64> priorities[] = {10, 10, 1, std::nullopt, 3};
     const std::optional<qint64> timestamps[] = {pick(6) + 1, pick(6) + 1, 0, -3, std::nullopt};
     for (int i = 0; i < 80; ++i)
-      waitFor(repo->insert(Clip({.content = QStringLiteral("text %1").arg(pick(60)),
-                                 .favourite = false,
-                                 .priority = priorities[pick(5)],
-                                 .state = pick(8) == 0 ? 1 : 0,
-                                 .timestamp = timestamps[pick(5)]})));
+      waitFor(store->insert(Clip({.content = QStringLiteral("text %1").arg(pick(60)),
+                                  .favourite = false,
+                                  .priority = priorities[pick(5)],
+                                  .state = pick(8) == 0 ? 1 : 0,
+                                  .timestamp = timestamps[pick(5)]})));
     for (const qsizetype count : {0, 1, 2, 5, 13, 40, 200}) {
       SCOPED_TRACE(count);
-      const ClipList first = waitFor(repo->clipDao().readNewestListed(count));
+      const ClipList first = waitFor(store->clipDao().readNewestListed(count));
       EXPECT_FALSE(first.isIncremental());
       EXPECT_EQ(contents(first), firstOfWhole(count));
     }
@@ -59,17 +59,17 @@ TEST_F(NewestFirstTest, FirstRowsAreTheWholeListsFirstRows) {
 TEST_F(NewestFirstTest, ShowsTheFirstRowsUntilTheWholeListComes) {
   for (int i = 0; i < 30; ++i)
     waitFor(
-        repo->insert(textClip(QStringLiteral("clip %1").arg(i), 100 + i, i % 10 == 0 ? 1 : 10)));
+        store->insert(textClip(QStringLiteral("clip %1").arg(i), 100 + i, i % 10 == 0 ? 1 : 10)));
   StreamController<ClipList> wholeList;
   int reads = 0;
   Recorder<ClipList> shown(newestFirstClipList(database, wholeList.stream(), [&] {
     ++reads;
-    return repo->clipDao().readNewestListed(5);
+    return store->clipDao().readNewestListed(5);
   }));
   EXPECT_EQ(contents(shown.waitForValues(1)), firstOfWhole(5));
 
   // A clip copied meanwhile shows at once.
-  waitFor(repo->insert(textClip(QStringLiteral("copied"), 500)));
+  waitFor(store->insert(textClip(QStringLiteral("copied"), 500)));
   EXPECT_EQ(contents(shown.waitForValues(2)), firstOfWhole(5));
   EXPECT_TRUE(contents(shown.values.back()).contains(QStringLiteral("copied")));
 
@@ -77,7 +77,7 @@ TEST_F(NewestFirstTest, ShowsTheFirstRowsUntilTheWholeListComes) {
   wholeList.add(whole());
   EXPECT_EQ(contents(shown.waitForValues(3)), contents(whole()));
   const int readsBefore = reads;
-  waitFor(repo->insert(textClip(QStringLiteral("later"), 600)));
+  waitFor(store->insert(textClip(QStringLiteral("later"), 600)));
   EXPECT_EQ(reads, readsBefore);
   EXPECT_EQ(shown.values.size(), 3u);
   const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("read failed"));
@@ -86,14 +86,14 @@ TEST_F(NewestFirstTest, ShowsTheFirstRowsUntilTheWholeListComes) {
 }
 
 TEST_F(NewestFirstTest, FirstRowsReadWhenTheWholeListHasComeAreDropped) {
-  waitFor(repo->insert(textClip(QStringLiteral("only"), 1)));
+  waitFor(store->insert(textClip(QStringLiteral("only"), 1)));
   StreamController<ClipList> wholeList;
   Completer<void> release;
   bool readEnded = false;
   Recorder<ClipList> shown(
       newestFirstClipList(database, wholeList.stream(), [&]() -> Task<ClipList> {
         co_await release.task();
-        ClipList rows = co_await repo->clipDao().readNewestListed(5);
+        ClipList rows = co_await store->clipDao().readNewestListed(5);
         readEnded = true;
         co_return rows;
       }));

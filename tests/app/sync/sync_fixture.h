@@ -41,7 +41,7 @@ class SyncTest : public cloud::test::KitTest {
   QString signInAndSync(const QString& sub);
   void setSync(bool on);
 
-  // The app's local database and repositories over it.
+  // The app's local database and the stores over it.
   std::shared_ptr<Database> database() const { return database_; }
   ClipReop clipRepo() const { return ClipReop(database_); }
   FolderRepo folderRepo() const { return FolderRepo(database_); }

@@ -608,7 +608,7 @@ TEST_F(WineTest, ProxyExportLeavesAChosenProxyAlone) {
   // Neither set: the system's resolver is asked. Wine answers that automatic
   // detection failed (there is no WPAD server here), which leaves the
   // environment untouched, as Windows does for a direct connection; the
-  // choice among a named proxy's entries is ParseHttpsProxy's, tested with
+  // choice among a named proxy's entries is parseHttpsProxy's, tested with
   // the shared host logic.
   EXPECT_TRUE(configure({{Value("HTTPS_PROXY"), Value()}, {Value("ALL_PROXY"), Value()}}).isNull());
 }

@@ -21,7 +21,7 @@ using codec::Map;
 using codec::MethodReply;
 using codec::Value;
 using host::ScreenRect;
-using host::TrayAnchor;
+using host::trayAnchor;
 
 const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
 // Windows' numbers: Shell_NotifyIcon's messages, WM_THEMECHANGED.
@@ -118,7 +118,7 @@ TEST_F(WineTrayTest, ClickShowsThePopupPlacedNextToTheIconAndAnotherHidesIt) {
   // work area is the whole 1280 x 800 screen, at 96 dpi. The icon sits in the
   // top half: the pop-up opens below it, its right edge on the click point.
   const auto expected =
-      PlacePopupNearTray(TrayAnchor(std::nullopt, click.x(), click.y()), {0, 0, 1280, 800}, 96);
+      placePopupNearTray(trayAnchor(std::nullopt, click.x(), click.y()), {0, 0, 1280, 800}, 96);
   ASSERT_TRUE(expected);
   const Map window = host.request("window");
   EXPECT_EQ(windowRect(window), *expected);

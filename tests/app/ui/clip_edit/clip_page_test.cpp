@@ -45,7 +45,7 @@ class ClipPageTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    repo.emplace(database);
+    store.emplace(database);
     insertClips();
     sync.emplace(database);
 
@@ -64,9 +64,9 @@ class ClipPageTest : public test::StoreTest {
 
   // The pinned clip that is edited, and a newer one that is not pinned.
   void insertClips() {
-    waitFor(repo->clear());
-    waitFor(repo->insert(edited));
-    waitFor(repo->insert(textClip(QStringLiteral("Other text"), 200, std::nullopt, 10)));
+    waitFor(store->clear());
+    waitFor(store->insert(edited));
+    waitFor(store->insert(textClip(QStringLiteral("Other text"), 200, std::nullopt, 10)));
   }
 
   ClipPage* openPage() {
@@ -95,11 +95,11 @@ class ClipPageTest : public test::StoreTest {
   }
 
   std::optional<Clip> stored(const QString& content) {
-    return waitFor(repo->getByContent(content));
+    return waitFor(store->getByContent(content));
   }
 
   Clip edited = textClip(QStringLiteral("Meeting at 10"), 100, QStringLiteral("Plan"));
-  std::optional<ClipReop> repo;
+  std::optional<ClipReop> store;
   std::optional<test::RecordingSync> sync;
   QWidget window;
   Navigator* navigator = nullptr;
@@ -194,7 +194,7 @@ TEST_F(ClipPageTest, AContentChangeReplacesTheClipKeepingItsPlace) {
     EXPECT_EQ(stored(c.content), expected);
     EXPECT_EQ(sync->kinds(), (QStringList{"delete", "insert"}));
     // The pinned clip stays at the top, above the newer unpinned one.
-    const auto listed = waitFor(repo->clipDao().readListedClips());
+    const auto listed = waitFor(store->clipDao().readListedClips());
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed.at(0).content(), c.content);
   }
@@ -210,7 +210,7 @@ TEST_F(ClipPageTest, ContentOfAnotherClipLeavesOneClipWithTheEditedValues) {
   EXPECT_EQ(merged->timestamp(), 100);
   EXPECT_EQ(merged->priority(), 1);
   EXPECT_EQ(merged->folderId(), 7);
-  EXPECT_EQ(waitFor(repo->clipDao().readListedClips()).size(), 1);
+  EXPECT_EQ(waitFor(store->clipDao().readListedClips()).size(), 1);
 }
 
 // Text from web pages and Windows programs holds no-break spaces, line
@@ -218,7 +218,7 @@ TEST_F(ClipPageTest, ContentOfAnotherClipLeavesOneClipWithTheEditedValues) {
 // character typed and deleted again must leave the clip alone.
 TEST_F(ClipPageTest, AnEditKeepsTheCharactersItDidNotTouch) {
   const QString content = QStringLiteral("10\u00a0km\r\nthen\u2028rest\r\nend");
-  waitFor(repo->insert(textClip(content, 300)));
+  waitFor(store->insert(textClip(content, 300)));
   const std::optional<Clip> original = stored(content);
   ASSERT_TRUE(original);
   edited = *original;
@@ -259,9 +259,9 @@ TEST_F(ClipPageTest, TheFieldGivesBackEveryCharacterItShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    waitFor(repo->clear());
+    waitFor(store->clear());
     edited = textClip(c.content, 300);
-    waitFor(repo->insert(edited));
+    waitFor(store->insert(edited));
     sync->calls.clear();
 
     closePage(openPage());
@@ -312,7 +312,7 @@ TEST_F(ClipPageTest, TypingIntoAHugeTextDoesNotCopyItPerKey) {
   QString huge;
   for (int line = 0; line < 2000; ++line)
     huge += QStringLiteral("%1 ").arg(line, 6) + QString(992, QChar('a' + line % 26)) + '\n';
-  waitFor(repo->insert(textClip(huge, 300)));
+  waitFor(store->insert(textClip(huge, 300)));
   edited = *stored(huge);
 
   ClipPage* page = openPage();

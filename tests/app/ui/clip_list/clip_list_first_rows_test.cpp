@@ -36,16 +36,16 @@ QStringList rows(const ClipListModel& model) {
 TEST(ClipListFirstRowsTest, SearchAndCopyBeforeTheWholeListHoldForIt) {
   QTemporaryDir folder;
   auto database = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
-  ClipReop repo(database);
+  ClipReop store(database);
   // "apple" every third clip, the newest at the top.
   for (int i = 0; i < 60; ++i)
-    waitFor(repo.insert(
+    waitFor(store.insert(
         text(QStringLiteral("%1 %2").arg(i % 3 == 0 ? "apple" : "pear").arg(i), i + 1)));
 
   StreamController<ClipList> wholeList;
   ClipListModel model;
   const Subscription shown = newestFirstClipList(database, wholeList.stream(), [&] {
-                               return repo.clipDao().readNewestListed(10);
+                               return store.clipDao().readNewestListed(10);
                              }).listen([&](const ClipList& list) { model.setClips(list); });
   ASSERT_TRUE(waitUntil([&] { return model.clipCount() == 10; }));
   EXPECT_EQ(rows(model).first(), QStringLiteral("pear 59"));
@@ -55,12 +55,12 @@ TEST(ClipListFirstRowsTest, SearchAndCopyBeforeTheWholeListHoldForIt) {
   EXPECT_EQ(rows(model), QStringList({"apple 57", "apple 54", "apple 51"}));
 
   // A clip copied now is listed at once, under the search.
-  waitFor(repo.insert(text(QStringLiteral("apple copied"), 100)));
+  waitFor(store.insert(text(QStringLiteral("apple copied"), 100)));
   ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 4; }));
   EXPECT_EQ(rows(model).first(), QStringLiteral("apple copied"));
 
   // The whole list keeps both.
-  wholeList.add(waitFor(repo.clipDao().readListedClips()));
+  wholeList.add(waitFor(store.clipDao().readListedClips()));
   ASSERT_TRUE(waitUntil([&] { return model.clipCount() == 61; }));
   const QStringList found = rows(model);
   ASSERT_EQ(found.size(), 21);
@@ -105,11 +105,11 @@ TEST_F(ClipListFirstRowsScreenTest, AListThatCannotBeReadShowsTheFailureAndWrite
   const QString path = Database::filePath(folder.path(), QStringLiteral("default"));
   {
     auto filled = waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema()));
-    ClipReop repo(filled);
+    ClipReop store(filled);
     for (int i = 0; i < 200; ++i)
-      waitFor(repo.insert(text(QStringLiteral("clip %1 ").arg(i, 3, 10, QLatin1Char('0')) +
-                                   QString(300, QChar(u'a' + i % 26)),
-                               i + 1)));
+      waitFor(store.insert(text(QStringLiteral("clip %1 ").arg(i, 3, 10, QLatin1Char('0')) +
+                                    QString(300, QChar(u'a' + i % 26)),
+                                i + 1)));
   }
   // The page that holds an old clip's text, far below the first rows.
   QByteArray bytes = fileBytes(path);

@@ -45,8 +45,8 @@ class ClipListScreenTest : public ClipListTest {
   }
 
   Clip storeClip(Clip clip) {
-    ClipReop repo(database);
-    waitFor(repo.insert(clip));
+    ClipReop store(database);
+    waitFor(store.insert(clip));
     return clip;
   }
 
@@ -388,8 +388,8 @@ TEST_F(ClipListScreenTest, ContextMenuPinsUnpinsMovesAndDeletes) {
   state->showContextMenu(QPoint(5, 5), current(), 0);
   choose(page, QStringLiteral("deleteAction"));
   ASSERT_TRUE(waitForListed(0));
-  ClipReop repo(database);
-  const std::optional<Clip> recycled = waitFor(repo.getByContent(QStringLiteral("note")));
+  ClipReop store(database);
+  const std::optional<Clip> recycled = waitFor(store.getByContent(QStringLiteral("note")));
   ASSERT_TRUE(recycled.has_value());
   EXPECT_EQ(recycled->state(), 1);
 }
@@ -414,13 +414,13 @@ TEST_F(ClipListScreenTest, ClearAllDeletesListedAndRecycledClipsOnlyWhenConfirme
   };
 
   press(QStringLiteral("cancelButton"));
-  ClipReop repo(database);
-  EXPECT_TRUE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+  ClipReop store(database);
+  EXPECT_TRUE(waitFor(store.getByContent(QStringLiteral("recycled"))).has_value());
   EXPECT_EQ(listed().size(), 1);
 
   press(QStringLiteral("confirmButton"));
   ASSERT_TRUE(waitForListed(0));
-  EXPECT_FALSE(waitFor(repo.getByContent(QStringLiteral("recycled"))).has_value());
+  EXPECT_FALSE(waitFor(store.getByContent(QStringLiteral("recycled"))).has_value());
 }
 
 TEST_F(ClipListScreenTest, TapCopiesOrOpensByTheItemClickSetting) {

@@ -271,14 +271,14 @@ TEST_F(ClipboardIntakeTest, ImageEqualToAnOlderSha256ClipRefreshesThatClip) {
   const QString legacyContent =
       QStringLiteral("image:") +
       QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex());
-  ClipReop repo(database);
-  waitFor(repo.insert(Clip({.content = legacyContent,
-                            .priority = 1,
-                            .state = 1,
-                            .timestamp = 1000,
-                            .folderId = 3,
-                            .title = QStringLiteral("kept"),
-                            .payloadType = Clip::kPayloadImage})));
+  ClipReop store(database);
+  waitFor(store.insert(Clip({.content = legacyContent,
+                             .priority = 1,
+                             .state = 1,
+                             .timestamp = 1000,
+                             .folderId = 3,
+                             .title = QStringLiteral("kept"),
+                             .payloadType = Clip::kPayloadImage})));
   imageAnswers.push_back(image(png));
   reportClipboardChange();
   ASSERT_TRUE(waitForListed(1));

@@ -19,8 +19,8 @@
 #include <chrono>
 #include <memory>
 
-#include "tests/host/desktop_host.h"
-#include "tests/host/installed_desk.h"
+#include "tests/host/linux/desktop_host.h"
+#include "tests/host/linux/installed_desk.h"
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/test_browser.h"

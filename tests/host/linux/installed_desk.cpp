@@ -1,4 +1,4 @@
-#include "tests/host/installed_desk.h"
+#include "tests/host/linux/installed_desk.h"
 
 #include <QDir>
 #include <QFile>

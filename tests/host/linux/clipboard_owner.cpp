@@ -1,4 +1,4 @@
-#include "tests/host/clipboard_owner.h"
+#include "tests/host/linux/clipboard_owner.h"
 
 #include <X11/Xatom.h>
 

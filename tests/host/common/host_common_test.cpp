@@ -37,7 +37,7 @@ Bytes pngSignature() {
   return {137, 80, 78, 71, 13, 10, 26, 10};
 }
 
-// ---------------------------------------------------------------- PngEndOffset
+// ---------------------------------------------------------------- pngEndOffset
 
 TEST(PngEndOffset, EndsAfterTheFirstEmptyIendChunk) {
   Bytes png = pngSignature();
@@ -49,8 +49,8 @@ TEST(PngEndOffset, EndsAfterTheFirstEmptyIendChunk) {
   png.insert(png.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   appendChunk(png, "IEND", 0, 0);  // a second IEND after padding is never reached
 
-  EXPECT_EQ(PngEndOffset(png.data(), png.size()), end);
-  EXPECT_EQ(PngEndOffset(png.data(), end), end);
+  EXPECT_EQ(pngEndOffset(png.data(), png.size()), end);
+  EXPECT_EQ(pngEndOffset(png.data(), end), end);
 }
 
 TEST(PngEndOffset, RefusesWhatIsNotACompletePng) {
@@ -86,11 +86,11 @@ TEST(PngEndOffset, RefusesWhatIsNotACompletePng) {
       {"chunk length near 4 GiB", hugeLength, hugeLength.size()},
       {"wrong signature", badSignature, badSignature.size()},
   };
-  for (const Case& c : cases) EXPECT_EQ(PngEndOffset(c.bytes.data(), c.length), 0u) << c.name;
-  EXPECT_EQ(PngEndOffset(nullptr, 100), 0u);
+  for (const Case& c : cases) EXPECT_EQ(pngEndOffset(c.bytes.data(), c.length), 0u) << c.name;
+  EXPECT_EQ(pngEndOffset(nullptr, 100), 0u);
 }
 
-// ---------------------------------------------------------------- DibToBmpFile
+// ---------------------------------------------------------------- dibToBmpFile
 
 struct DibShape {
   std::uint32_t headerSize = 40;
@@ -136,7 +136,7 @@ Bytes makeDib(const DibShape& s) {
 
 TEST(DibToBmpFile, OnePixelTwentyFourBit) {
   const Bytes dib = makeDib({});
-  const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
+  const Bytes bmp = dibToBmpFile(dib.data(), dib.size());
   ASSERT_EQ(bmp.size(), 58u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
@@ -170,12 +170,12 @@ TEST(DibToBmpFile, LayoutsThatAreAccepted) {
   };
   for (const Case& c : cases) {
     const Bytes dib = makeDib(c.shape);
-    const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
+    const Bytes bmp = dibToBmpFile(dib.data(), dib.size());
     ASSERT_EQ(bmp.size(), dib.size() + 14) << c.name;
     EXPECT_EQ(get32(bmp, 2), bmp.size()) << c.name;
     EXPECT_EQ(get32(bmp, 10), c.pixelOffset) << c.name;
     EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14)) << c.name;
-    EXPECT_EQ(DibHeaderPart(dib.data(), dib.size()), c.pixelOffset - 14) << c.name;
+    EXPECT_EQ(dibHeaderPart(dib.data(), dib.size()), c.pixelOffset - 14) << c.name;
   }
 }
 
@@ -186,7 +186,7 @@ TEST(DibToBmpFile, VersionFourHeaderBecomesVersionFive) {
                              .bitCount = 32,
                              .compression = 3,
                              .pixelBytes = 16});
-  const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
+  const Bytes bmp = dibToBmpFile(dib.data(), dib.size());
   ASSERT_EQ(bmp.size(), 14 + 124 + 16u);
   EXPECT_EQ(get32(bmp, 10), 14 + 124u);  // 16 more than the bitmap's own layout
   EXPECT_EQ(get32(bmp, 14), 124u);
@@ -198,7 +198,7 @@ TEST(DibToBmpFile, VersionFourHeaderBecomesVersionFive) {
 
 TEST(DibToBmpFile, BytesAfterTheLastRowAreDropped) {
   const Bytes dib = makeDib({.headerSize = 124, .trailingBytes = 500});
-  const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
+  const Bytes bmp = dibToBmpFile(dib.data(), dib.size());
   ASSERT_EQ(bmp.size(), 14 + 124 + 4u);
   EXPECT_TRUE(std::equal(bmp.begin() + 14, bmp.end(), dib.begin()));
 }
@@ -233,12 +233,12 @@ TEST(DibToBmpFile, RefusedBitmaps) {
   };
   for (const Case& c : cases) {
     const Bytes dib = makeDib(c.shape);
-    EXPECT_TRUE(DibToBmpFile(dib.data(), dib.size() - c.cut).empty()) << c.name;
+    EXPECT_TRUE(dibToBmpFile(dib.data(), dib.size() - c.cut).empty()) << c.name;
   }
   const Bytes header = makeDib({.pixelBytes = 0});
-  EXPECT_TRUE(DibToBmpFile(header.data(), 39).empty()) << "shorter than a header";
-  EXPECT_TRUE(DibToBmpFile(nullptr, 0).empty());
-  EXPECT_EQ(DibHeaderPart(header.data(), 39), 0u);
+  EXPECT_TRUE(dibToBmpFile(header.data(), 39).empty()) << "shorter than a header";
+  EXPECT_TRUE(dibToBmpFile(nullptr, 0).empty());
+  EXPECT_EQ(dibHeaderPart(header.data(), 39), 0u);
 }
 
 TEST(DibToBmpFile, FileSizeLimit) {
@@ -247,7 +247,7 @@ TEST(DibToBmpFile, FileSizeLimit) {
   for (const std::int32_t rows : {fits, fits + 1}) {
     const Bytes dib =
         makeDib({.height = rows, .bitCount = 32, .pixelBytes = std::size_t(rows) * 4});
-    const Bytes bmp = DibToBmpFile(dib.data(), dib.size());
+    const Bytes bmp = dibToBmpFile(dib.data(), dib.size());
     if (rows == fits)
       EXPECT_EQ(bmp.size(), 54 + std::size_t(rows) * 4);
     else
@@ -287,7 +287,7 @@ TEST(PopupPlacement, TaskbarEdges) {
        {1374, 1040 - 875 - 8, 1824, 1040 - 8}},
   };
   for (const Case& c : cases) {
-    const auto placed = PlacePopupNearTray(c.icon, c.work, c.dpi);
+    const auto placed = placePopupNearTray(c.icon, c.work, c.dpi);
     ASSERT_TRUE(placed) << c.name;
     EXPECT_EQ(placed->left, c.expected.left) << c.name;
     EXPECT_EQ(placed->top, c.expected.top) << c.name;
@@ -297,30 +297,30 @@ TEST(PopupPlacement, TaskbarEdges) {
 }
 
 TEST(PopupPlacement, WorkAreaWithoutRoomShowsNothing) {
-  EXPECT_FALSE(PlacePopupNearTray({10, 10, 11, 11}, {0, 0, 12, 800}, 96));
-  EXPECT_FALSE(PlacePopupNearTray({10, 10, 11, 11}, {0, 0, 800, 12}, 96));
-  EXPECT_TRUE(PlacePopupNearTray({10, 10, 11, 11}, {0, 0, 13, 13}, 96));
+  EXPECT_FALSE(placePopupNearTray({10, 10, 11, 11}, {0, 0, 12, 800}, 96));
+  EXPECT_FALSE(placePopupNearTray({10, 10, 11, 11}, {0, 0, 800, 12}, 96));
+  EXPECT_TRUE(placePopupNearTray({10, 10, 11, 11}, {0, 0, 13, 13}, 96));
 }
 
 TEST(PopupPlacement, AnchorFallsBackToThePoint) {
-  EXPECT_EQ(TrayAnchor(std::nullopt, 500, 20), (ScreenRect{500, 20, 501, 21}));
-  EXPECT_EQ(TrayAnchor(ScreenRect{5, 5, 5, 30}, 500, 20), (ScreenRect{500, 20, 501, 21}));
-  EXPECT_EQ(TrayAnchor(ScreenRect{5, 5, 29, 30}, 500, 20), (ScreenRect{5, 5, 29, 30}));
+  EXPECT_EQ(trayAnchor(std::nullopt, 500, 20), (ScreenRect{500, 20, 501, 21}));
+  EXPECT_EQ(trayAnchor(ScreenRect{5, 5, 5, 30}, 500, 20), (ScreenRect{500, 20, 501, 21}));
+  EXPECT_EQ(trayAnchor(ScreenRect{5, 5, 29, 30}, 500, 20), (ScreenRect{5, 5, 29, 30}));
   // The pointer in the upper half of the screen opens the pop-up below it.
-  const auto placed = PlacePopupNearTray(TrayAnchor(std::nullopt, 640, 15), {0, 0, 1280, 800}, 96);
+  const auto placed = placePopupNearTray(trayAnchor(std::nullopt, 640, 15), {0, 0, 1280, 800}, 96);
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->top, 22);
   EXPECT_EQ(placed->right, 641);
 }
 
 TEST(PopupPlacement, MulDivRoundsHalvesAwayFromZero) {
-  EXPECT_EQ(MulDiv(6, 144, 96), 9);
-  EXPECT_EQ(MulDiv(6, 120, 96), 8);    // 7.5
-  EXPECT_EQ(MulDiv(-6, 120, 96), -8);  // -7.5
-  EXPECT_EQ(MulDiv(360, 100, 96), 375);
-  EXPECT_EQ(MulDiv(7, 1, 3), 2);
-  EXPECT_EQ(MulDiv(0x7FFFFFFF, 2, 2), 0x7FFFFFFF);
-  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+  EXPECT_EQ(mulDiv(6, 144, 96), 9);
+  EXPECT_EQ(mulDiv(6, 120, 96), 8);    // 7.5
+  EXPECT_EQ(mulDiv(-6, 120, 96), -8);  // -7.5
+  EXPECT_EQ(mulDiv(360, 100, 96), 375);
+  EXPECT_EQ(mulDiv(7, 1, 3), 2);
+  EXPECT_EQ(mulDiv(0x7FFFFFFF, 2, 2), 0x7FFFFFFF);
+  EXPECT_EQ(mulDiv(1, 1, 0), -1);
 }
 
 // ---------------------------------------------------------------- tray menu
@@ -361,7 +361,7 @@ TEST(TrayMenuTexts, TagsToTexts) {
   };
   for (const Case& c : cases) {
     std::wstring open = L"unchanged", quit = L"unchanged";
-    const bool matched = MatchTrayMenuTexts(c.tag, open, quit);
+    const bool matched = matchTrayMenuTexts(c.tag, open, quit);
     EXPECT_EQ(matched, c.open != nullptr) << std::wstring(c.tag).size();
     EXPECT_EQ(open, c.open ? c.open : L"unchanged");
     EXPECT_EQ(quit, c.quit ? c.quit : L"unchanged");
@@ -370,19 +370,19 @@ TEST(TrayMenuTexts, TagsToTexts) {
 
 TEST(TrayMenuTexts, FirstMatchingPreferenceWins) {
   using List = std::vector<std::wstring>;
-  EXPECT_EQ(ChooseTrayMenuTexts(List{L"pt-BR", L"de-DE", L"en-US"}).open, L"Quillet öffnen");
-  EXPECT_EQ(ChooseTrayMenuTexts(List{L"fil-PH"}).open, L"Open Quillet");
-  EXPECT_EQ(ChooseTrayMenuTexts(List{}).quit, L"Quit");
-  EXPECT_EQ(ChooseTrayMenuTexts(List{L"zh-TW", L"de"}).quit, L"結束");
+  EXPECT_EQ(chooseTrayMenuTexts(List{L"pt-BR", L"de-DE", L"en-US"}).open, L"Quillet öffnen");
+  EXPECT_EQ(chooseTrayMenuTexts(List{L"fil-PH"}).open, L"Open Quillet");
+  EXPECT_EQ(chooseTrayMenuTexts(List{}).quit, L"Quit");
+  EXPECT_EQ(chooseTrayMenuTexts(List{L"zh-TW", L"de"}).quit, L"結束");
 }
 
 TEST(TrayMenuTexts, HasSubtag) {
-  EXPECT_TRUE(HasSubtag(L"hant-tw", L"tw"));
-  EXPECT_TRUE(HasSubtag(L"hant-tw", L"hant"));
-  EXPECT_TRUE(HasSubtag(L"tw", L"tw"));
-  EXPECT_FALSE(HasSubtag(L"", L"tw"));
-  EXPECT_FALSE(HasSubtag(L"twn", L"tw"));
-  EXPECT_FALSE(HasSubtag(L"hant-tw", L"ant"));
+  EXPECT_TRUE(hasSubtag(L"hant-tw", L"tw"));
+  EXPECT_TRUE(hasSubtag(L"hant-tw", L"hant"));
+  EXPECT_TRUE(hasSubtag(L"tw", L"tw"));
+  EXPECT_FALSE(hasSubtag(L"", L"tw"));
+  EXPECT_FALSE(hasSubtag(L"twn", L"tw"));
+  EXPECT_FALSE(hasSubtag(L"hant-tw", L"ant"));
 }
 
 // ---------------------------------------------------------------- proxy list
@@ -408,14 +408,14 @@ TEST(ParseHttpsProxy, ChoosesTheHttpsEntry) {
       {"http://proxy.example:3128", "http://proxy.example:3128"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseHttpsProxy(c.list), c.expected) << c.list;
+    EXPECT_EQ(parseHttpsProxy(c.list), c.expected) << c.list;
     const std::string list(c.list);
-    EXPECT_EQ(ParseHttpsProxy(std::wstring(list.begin(), list.end()).c_str()),
+    EXPECT_EQ(parseHttpsProxy(std::wstring(list.begin(), list.end()).c_str()),
               std::wstring(c.expected, c.expected + std::strlen(c.expected)))
         << c.list;
   }
-  EXPECT_EQ(ParseHttpsProxy(static_cast<const char*>(nullptr)), "");
-  EXPECT_EQ(ParseHttpsProxy(static_cast<const wchar_t*>(nullptr)), L"");
+  EXPECT_EQ(parseHttpsProxy(static_cast<const char*>(nullptr)), "");
+  EXPECT_EQ(parseHttpsProxy(static_cast<const wchar_t*>(nullptr)), L"");
 }
 
 // ---------------------------------------------------------------- settings file
@@ -431,7 +431,7 @@ TEST(HostSettingsFile, ReadsTheThreeValuesAndRefusesWhatIsNoSettingsFile) {
   const auto file = folder / "quillet-settings.json";
 
   // No file: the defaults.
-  const auto defaults = host::ReadHostSettingsFile(file);
+  const auto defaults = host::readHostSettingsFile(file);
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->tokenEndpoint, "https://oauth2.googleapis.com/token");
 
@@ -454,18 +454,18 @@ TEST(HostSettingsFile, ReadsTheThreeValuesAndRefusesWhatIsNoSettingsFile) {
   };
   for (const Case& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.contents;
-    const auto settings = host::ReadHostSettingsFile(file);
+    const auto settings = host::readHostSettingsFile(file);
     EXPECT_EQ(settings.has_value(), c.valid) << c.contents.substr(0, 80);
   }
   std::ofstream(file, std::ios::binary | std::ios::trunc) << cases[0].contents;
-  const auto read = host::ReadHostSettingsFile(file);
+  const auto read = host::readHostSettingsFile(file);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->tokenEndpoint, "https://localhost:1/token");
   EXPECT_EQ(read->identityToolkitUrl, "https://localhost:2/v1");
   EXPECT_EQ(read->caCertificates, "ca.pem");
 
   // A folder where the file should be cannot be read as one.
-  EXPECT_FALSE(host::ReadHostSettingsFile(folder));
+  EXPECT_FALSE(host::readHostSettingsFile(folder));
 }
 
 // ---------------------------------------------------------------- token export
@@ -485,12 +485,12 @@ TEST(TokenExchangeArguments, NullBuffersOnlyWithoutLength) {
   for (const Case& c : cases) {
     std::uint32_t replyLength = 99;
     EXPECT_EQ(
-        host::TokenExchangeArgumentsValid(c.body, c.bodyLength, c.reply, c.capacity, &replyLength),
+        host::tokenExchangeArgumentsValid(c.body, c.bodyLength, c.reply, c.capacity, &replyLength),
         c.valid)
         << c.bodyLength << " " << c.capacity;
     EXPECT_EQ(replyLength, 0u);  // the caller never reads a stale count
   }
-  EXPECT_FALSE(host::TokenExchangeArgumentsValid(buffer, 4, buffer, 4, nullptr));
+  EXPECT_FALSE(host::tokenExchangeArgumentsValid(buffer, 4, buffer, 4, nullptr));
 }
 
 }  // namespace

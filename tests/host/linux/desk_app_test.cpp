@@ -27,8 +27,8 @@
 #include <optional>
 #include <utility>
 
-#include "tests/host/desktop_host.h"
-#include "tests/host/installed_desk.h"
+#include "tests/host/linux/desktop_host.h"
+#include "tests/host/linux/installed_desk.h"
 
 namespace quillet::test {
 namespace {

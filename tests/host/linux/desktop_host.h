@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/host/desktop_tools.h"
-#include "tests/host/installed_desk.h"
+#include "tests/host/linux/installed_desk.h"
 
 namespace quillet::test {
 

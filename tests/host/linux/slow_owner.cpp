@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/host/clipboard_owner.h"
+#include "tests/host/linux/clipboard_owner.h"
 
 namespace {
 

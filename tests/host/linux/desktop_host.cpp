@@ -1,4 +1,4 @@
-#include "tests/host/desktop_host.h"
+#include "tests/host/linux/desktop_host.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

@@ -14,7 +14,7 @@
 
 #include "core/wait.h"
 #include "host/common/popup_placement.h"
-#include "tests/host/desktop_host.h"
+#include "tests/host/linux/desktop_host.h"
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 
@@ -95,7 +95,7 @@ TEST_F(DesktopTest, TrayClickShowsThePopupNextToTheIconAndHidesIt) {
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
   const QList<QByteArray> screen = runTool("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
   const auto expected =
-      host::PlacePopupNearTray({iconRect.left(), iconRect.top(), iconRect.left() + iconRect.width(),
+      host::placePopupNearTray({iconRect.left(), iconRect.top(), iconRect.left() + iconRect.width(),
                                 iconRect.top() + iconRect.height()},
                                {0, 0, screen.value(0).toInt(), screen.value(1).toInt()}, 96);
   ASSERT_TRUE(expected);
@@ -551,7 +551,7 @@ TEST_F(DesktopTest, WithoutATrayThePopupShowsAtThePointerAndTheIconComesWithTheT
   ASSERT_TRUE(host.isStarted());
   unsigned long popup = 0;
   ASSERT_TRUE(waitUntil([&] { return (popup = findWindow("QuilletTrayPopup", true)) != 0; }));
-  const auto expected = host::PlacePopupNearTray(host::TrayAnchor(std::nullopt, pointerX, pointerY),
+  const auto expected = host::placePopupNearTray(host::trayAnchor(std::nullopt, pointerX, pointerY),
                                                  {0, 0, 1024, 768}, 96);
   ASSERT_TRUE(expected);
   expectPlacedAt(popup, *expected);
