@@ -18,6 +18,7 @@
 
 #include "core/completer.h"
 #include "core/task.h"
+#include "core/thread_hand_over.h"
 
 namespace quillet {
 
@@ -29,28 +30,41 @@ void postToEventLoop(std::function<void()> fn);
 Task<void> delay(std::chrono::milliseconds duration);
 
 // Hands a job to `start`, which runs it on some other thread, and gives back
-// fn's result or its failure on the event-loop thread.
+// fn's result or its failure on the event-loop thread. The job hands its
+// share of the completer on with the outcome, so that the completion state,
+// which the event loop fills and reads, never ends on the other thread.
 template <typename Start, typename F>
 auto runElsewhere(Start&& start, F fn) -> Task<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   Completer<R> completer;
   auto work = std::make_shared<F>(std::move(fn));
-  start([completer, work]() {
+  start([completer, work]() mutable {
     try {
       if constexpr (std::is_void_v<R>) {
         (*work)();
-        postToEventLoop([completer]() mutable { completer.complete(); });
+        postToEventLoop([completer = std::move(completer)]() mutable { completer.complete(); });
       } else {
         auto result = std::make_shared<R>((*work)());
-        postToEventLoop([completer, result]() mutable { completer.complete(std::move(*result)); });
+        postToEventLoop([completer = std::move(completer), result]() mutable {
+          completer.complete(std::move(*result));
+        });
       }
     } catch (...) {
-      postToEventLoop([completer, error = std::current_exception()]() mutable {
-        completer.completeError(error);
-      });
+      postToEventLoop(
+          [completer = std::move(completer), error = std::current_exception()]() mutable {
+            completer.completeError(error);
+          });
     }
   });
   return completer.task();
+}
+
+// Starts fn on a thread of the global thread pool, for work whose end nobody
+// waits for (freeing a large value off the event loop). fn works on what it
+// captured (by value).
+template <typename F>
+void startInThreadPool(F fn) {
+  QThreadPool::globalInstance()->start(handedOver(std::move(fn)));
 }
 
 // Runs fn on a thread of the global thread pool and gives back its result or
@@ -58,8 +72,7 @@ auto runElsewhere(Start&& start, F fn) -> Task<std::invoke_result_t<F&>> {
 // loop uses; it works on what it captured (by value).
 template <typename F>
 auto runInBackground(F fn) -> Task<std::invoke_result_t<F&>> {
-  return runElsewhere([](auto job) { QThreadPool::globalInstance()->start(std::move(job)); },
-                      std::move(fn));
+  return runElsewhere([](auto job) { startInThreadPool(std::move(job)); }, std::move(fn));
 }
 
 // Raised in a coroutine that waited for a signal of an object that was

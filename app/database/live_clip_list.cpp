@@ -1,7 +1,5 @@
 #include "app/database/live_clip_list.h"
 
-#include <QThreadPool>
-
 #include <unordered_map>
 #include <utility>
 
@@ -67,7 +65,7 @@ LiveClipList::~LiveClipList() {
   const auto found = lists.find(database_.get());
   if (found != lists.end() && found->second.expired()) lists.erase(found);
   // Freeing 100,000 clips takes a while: not on the event loop.
-  if (current_.size() > 1000) QThreadPool::globalInstance()->start([list = std::move(current_)] {});
+  if (current_.size() > 1000) startInThreadPool([list = std::move(current_)] {});
 }
 
 void LiveClipList::start() {
@@ -166,7 +164,7 @@ Task<void> LiveClipList::readUntilCurrent() {
 
 void LiveClipList::replaceCurrent(ClipList list) {
   ClipList previous = std::exchange(current_, std::move(list));
-  if (previous.size() > 1000) QThreadPool::globalInstance()->start([previous] {});
+  if (previous.size() > 1000) startInThreadPool([previous] {});
 }
 
 void LiveClipList::emit(const ClipList& list) {

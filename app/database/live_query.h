@@ -15,8 +15,6 @@
 // clips is not freed on the event loop when the listener replaces it.
 #pragma once
 
-#include <QThreadPool>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,6 +22,7 @@
 #include <utility>
 
 #include "app/database/database.h"
+#include "core/awaitables.h"
 #include "core/stream.h"
 #include "core/task.h"
 
@@ -73,7 +72,7 @@ class LiveQuery : public std::enable_shared_from_this<LiveQuery<T>> {
         if (result) {
           onData_(*result);
           std::swap(lastEmitted_, result);
-          if (result) QThreadPool::globalInstance()->start([previous = std::move(*result)] {});
+          if (result) startInThreadPool([previous = std::move(*result)] {});
         } else if (onError_) {
           onError_(failure);
         }

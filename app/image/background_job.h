@@ -9,13 +9,18 @@
 // caller in between leaves nothing running behind it.
 #pragma once
 
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QRunnable>
+#include <QThreadPool>
 
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "core/thread_hand_over.h"
 
 namespace quillet {
 
@@ -23,15 +28,18 @@ template <typename T>
 class BackgroundJob {
  public:
   explicit BackgroundJob(std::function<T()> work)
-      : work_(std::move(work)), done_(QtConcurrent::run([this] { run(); })) {}
-  ~BackgroundJob() { done_.waitForFinished(); }
+      : work_(std::move(work)), runnable_(QRunnable::create(handedOver([this] { run(); }))) {
+    runnable_->setAutoDelete(false);
+    QThreadPool::globalInstance()->start(runnable_.get());
+  }
+  ~BackgroundJob() { wait(); }
   BackgroundJob(const BackgroundJob&) = delete;
   BackgroundJob& operator=(const BackgroundJob&) = delete;
 
   // Waits for the function; its result, or its failure thrown again here.
   // Once only.
   T take() {
-    done_.waitForFinished();
+    wait();
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return std::move(*result_);
   }
@@ -43,12 +51,28 @@ class BackgroundJob {
     } catch (...) {
       failure_ = std::current_exception();
     }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    finishedChanged_.notify_all();
+  }
+
+  // Runs the function here if no thread of the pool has taken it up yet, and
+  // waits for it otherwise.
+  void wait() {
+    if (QThreadPool::globalInstance()->tryTake(runnable_.get())) runnable_->run();
+    std::unique_lock lock(mutex_);
+    finishedChanged_.wait(lock, [this] { return finished_; });
   }
 
   std::function<T()> work_;
   std::optional<T> result_;
   std::exception_ptr failure_;
-  QFuture<void> done_;  // last: the job starts once everything above exists
+  // The end of the function is told under a lock of the standard library,
+  // which ThreadSanitizer follows (unlike the wait for a QFuture).
+  std::mutex mutex_;
+  std::condition_variable finishedChanged_;
+  bool finished_ = false;
+  std::unique_ptr<QRunnable> runnable_;  // last: the job starts once everything above exists
 };
 
 }  // namespace quillet
