@@ -175,9 +175,11 @@ TEST(Task, DelaysEndInTheOrderOfTheirDeadlines) {
     order.push_back(ms);
   };
   std::vector<Task<void>> tasks;
-  for (int ms : {40, 5, 20, 10}) tasks.push_back(sleeper(ms));
+  // Deadlines far enough apart that starting the four timers one after the
+  // other, even in a slow (sanitized, loaded) build, cannot reorder them.
+  for (int ms : {400, 50, 200, 100}) tasks.push_back(sleeper(ms));
   waitFor(whenAll(std::move(tasks)));
-  EXPECT_EQ(order, (std::vector<int>{5, 10, 20, 40}));
+  EXPECT_EQ(order, (std::vector<int>{50, 100, 200, 400}));
 }
 
 TEST(Task, BackgroundWorkRunsOffTheLoopAndResumesOnIt) {
