@@ -17,6 +17,7 @@
 #include "app/ui/support/alert_dialog.h"
 #include "app/ui/support/do_dovu_view.h"
 #include "app/ui/support/icon_set.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
 
@@ -86,7 +87,7 @@ ClipContextMenu::ClipContextMenu(ClipListPageState& state, Clip clip, int index)
   const qreal dpr = page ? page->devicePixelRatioF() : qApp->devicePixelRatio();
   const QIcon thumbtack(iconPixmap(pinned ? Icon::filled(QStringLiteral("thumbtack"))
                                           : Icon::outline(QStringLiteral("thumbtack")),
-                                   kPopupMenuIconSize, Qt::black, dpr));
+                                   kPopupMenuIconSize, Theme::of(page).clipList.menuIcon, dpr));
   add(MenuOption::copy, t.copy());
   add(MenuOption::togglePin, pinned ? t.unpin() : t.pin(), thumbtack);
   if (link) add(MenuOption::openLink, t.openLink());

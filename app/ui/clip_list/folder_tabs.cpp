@@ -6,6 +6,7 @@
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/folder_tab.h"
 #include "app/ui/support/alert_dialog.h"
+#include "app/ui/support/theme.h"
 #include "app/ui/support/ui_scope.h"
 
 namespace quillet {
@@ -39,15 +40,16 @@ void FolderTabs::showFolderOptions(ClipListPageState& state, Folder folder) {
   dialog->setTitle(folder.name());
   dialog->setBarrierDismissible(true);
   const AppLocalizations& t = UiScope::localizationsOf(state.page());
+  const ClipListTheme& style = Theme::of(state.page()).clipList;
   dialog->addAction(t.rename(), [&state, dialog, folder] {
     dialog->accept();
     state.showRenameFolderDialog(folder);
   });
-  dialog->addAction(t.delete_(), Qt::red, [&state, dialog, folder] {
+  dialog->addAction(t.delete_(), style.destructiveAction, [&state, dialog, folder] {
     dialog->accept();
     state.deleteFolder(folder);
   });
-  dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
+  dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); });
   dialog->open();
 }
 
@@ -55,12 +57,13 @@ void FolderTabs::showRenameFolderDialog(ClipListPageState& state, Folder folder)
   auto* dialog = new AlertDialog(state.page());
   dialog->setObjectName(QStringLiteral("renameFolderDialog"));
   const AppLocalizations& t = UiScope::localizationsOf(state.page());
+  const ClipListTheme& style = Theme::of(state.page()).clipList;
   dialog->setTitle(t.renameFolder());
   auto* field = new QLineEdit(folder.name());
   field->setObjectName(QStringLiteral("folderNameField"));
   field->setPlaceholderText(t.folderName());
   dialog->setBody(field);
-  dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
+  dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); });
   dialog->addAction(t.save(), [&state, dialog, field, folder] {
     const QString name = field->text().trimmed();
     dialog->accept();

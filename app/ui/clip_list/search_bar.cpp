@@ -19,7 +19,6 @@ namespace quillet {
 namespace {
 
 constexpr int kSearchBarHeight = 50;
-const QColor kSearchFill(0xEE, 0xEE, 0xEF);
 
 QIcon outlineIcon(const QString& name, qreal size, const QColor& colour, const QWidget* widget) {
   return QIcon(iconPixmap(Icon::outline(name), size, colour, widget->devicePixelRatioF()));
@@ -34,16 +33,18 @@ SearchBar::SearchBar(ClipListPageState& state, QWidget* parent) : QWidget(parent
   row->setContentsMargins(12, 7, 8, 7);
   row->setSpacing(10);
 
+  const Theme& theme = Theme::of(this);
+  const ClipListTheme& style = theme.clipList;
   auto* field = new QLineEdit(this);
   field->setObjectName(QStringLiteral("searchField"));
-  field->setFont(Theme::of(parent).font(field->font(), 14));
-  field->addAction(outlineIcon(QStringLiteral("search"), 18, Qt::darkGray, this),
+  field->setFont(theme.font(field->font(), style.searchTextPixelSize));
+  field->addAction(outlineIcon(QStringLiteral("search"), 18, style.searchIcon, this),
                    QLineEdit::LeadingPosition);
   field->setFrame(false);
   field->setStyleSheet(
       QStringLiteral("QLineEdit#searchField { background: %1; border: none; border-radius: 18px;"
                      " padding: 0 12px 0 4px; }")
-          .arg(kSearchFill.name()));
+          .arg(style.searchFill.name()));
   field->setMinimumHeight(kSearchBarHeight - 14);
   field->setText(state.searchController.text());
   // The field and the controller follow each other; the guard keeps an echo
@@ -58,7 +59,7 @@ SearchBar::SearchBar(ClipListPageState& state, QWidget* parent) : QWidget(parent
   auto* menuButton = new QToolButton(this);
   menuButton->setObjectName(QStringLiteral("mainMenuButton"));
   menuButton->setAutoRaise(true);
-  menuButton->setIcon(outlineIcon(QStringLiteral("moreVertical"), 20, Qt::black, this));
+  menuButton->setIcon(outlineIcon(QStringLiteral("moreVertical"), 20, style.menuIcon, this));
   menuButton->setIconSize(QSize(20, 20));
   menuButton->setPopupMode(QToolButton::InstantPopup);
   menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -66,7 +67,8 @@ SearchBar::SearchBar(ClipListPageState& state, QWidget* parent) : QWidget(parent
   menu->setObjectName(QStringLiteral("mainMenu"));
   stylePopupMenu(menu);
   const auto add = [&](MenuAction action, const QString& icon, const QString& objectName) {
-    QAction* item = menu->addAction(outlineIcon(icon, kPopupMenuIconSize, Qt::black, this), {});
+    QAction* item =
+        menu->addAction(outlineIcon(icon, kPopupMenuIconSize, style.menuIcon, this), {});
     item->setObjectName(objectName);
     ClipListPageState* target = &state;
     connect(item, &QAction::triggered, target, [target, action] {
@@ -94,14 +96,15 @@ SearchBar::SearchBar(ClipListPageState& state, QWidget* parent) : QWidget(parent
 void SearchBar::showClearAllDialog(ClipListPageState& state) {
   auto* dialog = new AlertDialog(state.page());
   const AppLocalizations& t = UiScope::localizationsOf(state.page());
+  const ClipListTheme& style = Theme::of(state.page()).clipList;
   dialog->setObjectName(QStringLiteral("clearAllDialog"));
   dialog->setBarrierDismissible(false);
   dialog->setTitle(t.clearAllTitle());
   dialog->setMessage(t.clearAllBody());
-  dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); })
+  dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); })
       ->setObjectName(QStringLiteral("cancelButton"));
   dialog
-      ->addAction(t.confirm(), Qt::red,
+      ->addAction(t.confirm(), style.destructiveAction,
                   [&state, dialog] {
                     if (state.clipRepo) detach(state.clipRepo->clear());
                     dialog->accept();
