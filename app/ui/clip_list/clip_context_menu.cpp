@@ -49,10 +49,6 @@ QString optionObjectName(MenuOption option) {
   return optionName(option).mid(QStringLiteral("MenuOption.").size()) + QStringLiteral("Action");
 }
 
-}  // namespace
-
-namespace {
-
 // Menus keep this far from the window's edges.
 constexpr int kMenuWindowMargin = 8;
 
@@ -72,7 +68,6 @@ QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect
 ClipContextMenu::ClipContextMenu(ClipListPageState& state, Clip clip, int index)
     : QMenu(state.page()) {
   const std::optional<QString> link = clipLink(clip);
-
   setObjectName(QStringLiteral("clipContextMenu"));
   setAttribute(Qt::WA_DeleteOnClose);
   stylePopupMenu(this);
@@ -81,9 +76,9 @@ ClipContextMenu::ClipContextMenu(ClipListPageState& state, Clip clip, int index)
     action->setObjectName(optionObjectName(option));
     action->setData(int(option));
   };
-  const AppLocalizations& t = UiScope::localizationsOf(state.page());
-  const bool pinned = clip.priority() == ClipPriority::kPinned;
   QWidget* page = state.page();
+  const AppLocalizations& t = UiScope::localizationsOf(page);
+  const bool pinned = clip.priority() == ClipPriority::kPinned;
   const qreal dpr = page ? page->devicePixelRatioF() : qApp->devicePixelRatio();
   const QIcon thumbtack(iconPixmap(pinned ? Icon::filled(QStringLiteral("thumbtack"))
                                           : Icon::outline(QStringLiteral("thumbtack")),
