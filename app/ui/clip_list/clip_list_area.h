@@ -40,6 +40,7 @@ class ClipListArea : public QWidget {
   void showValue();
 
   State state() const { return state_; }
+  ClipListModel* model() const { return model_; }
   ClipListView* view() const { return view_; }
   // The widget shown now.
   QWidget* currentWidget() const;

@@ -1,7 +1,6 @@
 #include "app/ui/clip_list/clip_list_model.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 namespace quillet {
@@ -25,9 +24,7 @@ void ClipListModel::resetTo(Snapshot snapshot) {
     bool operator!=(const Iterator& other) const { return index != other.index; }
   };
   filter_.reset(Iterator{&snapshot_, 0}, Iterator{&snapshot_, snapshot_.size});
-  measured_ = std::vector<quint16>();
-  measured_.reserve(size_t(snapshot_.size) + ClipFilter::spareFor(size_t(snapshot_.size)));
-  measured_.assign(size_t(snapshot_.size), 0);
+  Q_EMIT clipsReset(snapshot_.size);
   shown_ = filter_.apply(clipAt(), searchText_, folderId_);
   shown_.reserve(shown_.size() + ClipFilter::spareFor(shown_.size()));
   endResetModel();
@@ -61,7 +58,7 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
   for (qsizetype i = 0; i < qsizetype(origin.size()); ++i)
     if (origin[size_t(i)] < 0) finalIndex[size_t(-1 - origin[size_t(i)])] = i;
 
-  // Second pass: the entries, the measured heights and the rows.
+  // Second pass: the entries, what is kept beside the clips and the rows.
   qsizetype inserted = 0;
   for (const Step& step : steps) {
     const auto first = std::lower_bound(shown_.begin(), shown_.end(), int(step.index));
@@ -72,7 +69,7 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
         clips.push_back(at >= 0 ? snapshot.at(at) : Clip());
       }
       filter_.insert(step.index, clips.cbegin(), clips.cend());
-      measured_.insert(measured_.begin() + step.index, size_t(step.count), 0);
+      Q_EMIT clipsInserted(step.index, step.count);
       const int row = int(first - shown_.begin());
       for (auto it = first; it != shown_.end(); ++it) *it += int(step.count);
       std::vector<int> passing;
@@ -89,7 +86,7 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
       const int removedRows = int(last - first);
       if (removedRows > 0) beginRemoveRows({}, row, row + removedRows - 1);
       filter_.remove(step.index, step.count);
-      measured_.erase(measured_.begin() + step.index, measured_.begin() + step.index + step.count);
+      Q_EMIT clipsRemoved(step.index, step.count);
       const auto kept = shown_.erase(first, last);
       for (auto it = kept; it != shown_.end(); ++it) *it -= int(step.count);
       if (removedRows > 0) endRemoveRows();
@@ -129,25 +126,6 @@ QVariant ClipListModel::data(const QModelIndex& index, int role) const {
   if (clip.isImage()) return {};
   const QByteArrayView content = clip.contentUtf8().value_or(QByteArrayView());
   return QString::fromUtf8(content.first(std::min(content.size(), kAccessibleTextBytes)));
-}
-
-std::optional<int> ClipListModel::measuredHeight(int row, int width) const {
-  const quint16 height = measured_[size_t(shown_[size_t(row)])];
-  if (width != measuredWidth_ || height == 0) return std::nullopt;
-  return height;
-}
-
-void ClipListModel::setMeasuredHeight(int row, int width, int height) const {
-  if (width != measuredWidth_) {
-    std::fill(measured_.begin(), measured_.end(), quint16(0));
-    measuredWidth_ = width;
-  }
-  measured_[size_t(shown_[size_t(row)])] =
-      height > 0 && height <= std::numeric_limits<quint16>::max() ? quint16(height) : 0;
-}
-
-void ClipListModel::forgetMeasuredHeights() {
-  std::fill(measured_.begin(), measured_.end(), quint16(0));
 }
 
 }  // namespace quillet

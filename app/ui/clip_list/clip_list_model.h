@@ -12,10 +12,9 @@
 // a pass over the whole history. Any other list, and every change of the
 // filter, resets the model.
 //
-// Beside each clip the model keeps the height the view measured for its row
-// at the view's width, so a clip that moves (a new clip above it, a search)
-// is not measured again. Heights at one width only, two bytes a clip: a
-// measure at another width forgets the others.
+// Whatever is kept beside each clip of the whole list (the measured row
+// heights, clip_row_heights.h) follows the list through clipsReset(),
+// clipsInserted() and clipsRemoved(), emitted before the rows change.
 #pragma once
 
 #include <QAbstractListModel>
@@ -56,15 +55,17 @@ class ClipListModel : public QAbstractListModel {
   // The clip of `row`; 0 <= row < rowCount().
   const Clip& clipAt(int row) const { return snapshot_.at(shown_[size_t(row)]); }
 
-  // The height measured for `row` at `width`, or none.
-  std::optional<int> measuredHeight(int row, int width) const;
-  void setMeasuredHeight(int row, int width, int height) const;
-  // Forgets every measured height (the fonts or the locale changed).
-  void forgetMeasuredHeights();
+  // The place of the clip of `row` in the whole list; 0 <= row < rowCount().
+  qsizetype listIndexOf(int row) const { return shown_[size_t(row)]; }
 
  Q_SIGNALS:
   // The rows are those of another search text or folder (after the reset).
   void filterChanged();
+  // The whole list is another one of `clipCount` clips.
+  void clipsReset(qsizetype clipCount);
+  // `count` clips came into the whole list at `index`, or left it from there.
+  void clipsInserted(qsizetype index, qsizetype count);
+  void clipsRemoved(qsizetype index, qsizetype count);
 
  private:
   // The list shown, kept alive by `keep`, read through `clip`.
@@ -90,10 +91,6 @@ class ClipListModel : public QAbstractListModel {
 
   Snapshot snapshot_;
   ClipFilter filter_;
-  // What the view measured at measuredWidth_: a cache beside the clips (0:
-  // not measured; taller rows, of thousands of tags, are measured each time).
-  mutable std::vector<quint16> measured_;
-  mutable int measuredWidth_ = -1;
   QString searchText_;
   std::optional<qint64> folderId_;
   std::vector<int> shown_;  // list indexes of the rows, ascending

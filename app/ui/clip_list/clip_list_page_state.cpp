@@ -1,11 +1,15 @@
 // The start and the end of the clip list screen, the item-click preference,
-// the folder selection and the cloud observers.
+// the search text and the filter, the folder selection and the cloud
+// observers.
 #include "app/ui/clip_list/clip_list_page_state.h"
 
 #include "app/database/database.h"
 #include "app/platform/method_channel.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/sync/sync_helper.h"
+#include "app/ui/clip_list/clip_filter.h"
+#include "app/ui/clip_list/clip_tags.h"
+#include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
 #include "app/util/preferences.h"
 
@@ -31,6 +35,10 @@ ClipListPageState::ClipListPageState(std::shared_ptr<AppServices> services, QObj
 
 ClipListPageState::~ClipListPageState() {
   dispose();
+}
+
+const AppLocalizations& ClipListPageState::texts() const {
+  return UiScope::localizationsOf(page_);
 }
 
 void ClipListPageState::initState() {
@@ -98,6 +106,23 @@ Task<void> ClipListPageState::reloadPreferences() {
   openDetailOnTap =
       preferences->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
   Q_EMIT changed();
+}
+
+void ClipListPageState::onSearchControllerChanged() {
+  // The field's text is the filter, an empty one included: emptying the
+  // field shows the whole list of the selected folder again.
+  const QString& text = searchController.text();
+  if (text == searchText) return;
+  searchText = text;
+  Q_EMIT changed();
+}
+
+bool ClipListPageState::matchesFilter(const Clip& clip) const {
+  return ClipFilter::matches(clip, searchText, selectedFolderId);
+}
+
+QStringList ClipListPageState::parseTags(const std::optional<QString>& text) {
+  return quillet::parseTags(text);
 }
 
 void ClipListPageState::updateSyncAccess() {

@@ -20,18 +20,25 @@
 // none), not by clip identity.
 //
 // Where the operations live:
-//   clip_list_page_state.cpp   start and end, preferences, folder selection,
-//                              cloud observers
+//   clip_list_page_state.cpp   start and end, preferences, the search text
+//                              and the filter, folder selection, cloud
+//                              observers
 //   clipboard_intake.cpp       onClipboardChanged, isCurrent,
 //                              playClipboardFeedback (they hand over to
 //                              ClipboardIntake, app/services), the
 //                              save-failure notice
-//   clip_actions.cpp           copy, context menu, move to folder, links,
-//                              edit
-//   clip_detail.cpp            tap and detail (they reach the preview)
-//   search_bar.cpp             search bar, search listener, main menu, clear
-//   the list area and rows, and the folder tabs: their own files (see the
-//   "list and rows" and "folder tabs" groups below)
+//   clip_actions.cpp           copy, links, edit, tap and detail, image
+//                              preview, main-menu choices
+//   folder_actions.cpp         selecting, renaming and deleting a folder
+//   clip_list_page_widgets.cpp the build and show operations, each handing
+//                              over to its piece's widget class: SearchBar
+//                              (search_bar.h: the search row, the main menu,
+//                              the clear-all dialog), FolderTabs
+//                              (folder_tabs.h: the tabs, the folder options
+//                              and rename dialogs), ClipListRows
+//                              (clip_list_rows.h: the list area and its
+//                              rows), ClipContextMenu (clip_context_menu.h:
+//                              the context menu, the move-to-folder dialog)
 // Everything runs on the event-loop thread.
 #pragma once
 
@@ -62,8 +69,6 @@
 
 class QAbstractItemDelegate;
 class QPoint;
-class QRect;
-class QSize;
 class QUrl;
 
 namespace quillet {
@@ -89,12 +94,6 @@ using ListedClips =
 enum class MenuOption { copy, togglePin, openLink, edit, moveToFolder, delete_ };
 // The items of the main menu.
 enum class MenuAction { clear, setting, quit };
-
-// Where a row's context menu of that size opens: its top-left corner at the
-// pointer (global coordinates), moved back inside the window (global
-// geometry; none when empty) so that it keeps 8 pixels from the window's
-// edges.
-QPoint contextMenuPosition(const QPoint& pointer, const QSize& menu, const QRect& window);
 
 class ClipListPageState : public QObject,
                           public ClipboardListener,
@@ -201,38 +200,48 @@ class ClipListPageState : public QObject,
   // An image opens its preview, any other clip its edit page.
   void openClipDetail(Clip clip);
 
-  // ---- search bar and main menu (search_bar.cpp) ------------------------------
+  // ---- search bar and main menu ------------------------------------------------
 
-  // The 50-pixel search row: the field bound to searchController and the
-  // menu button.
+  // The 50-pixel search row (SearchBar): the field bound to searchController
+  // and the menu button.
   QWidget* buildSearchBar(QWidget* parent);
   // Acts on a choice of the main menu.
   void onMenuAction(MenuAction action);
   // The clear-all dialog.
   void clearAll();
 
-  // ---- list and rows (the list area's files) ----------------------------------
+  // ---- list and rows -------------------------------------------------------------
 
-  // The list area for the current state of liveClips: nothing attached, a
-  // spinner, the error text, the empty illustration or the list.
+  // The list area for the current state of liveClips (ClipListRows): nothing
+  // attached, a spinner, the error text, the empty illustration or the list.
   QWidget* buildClipList(QWidget* parent);
   // The filter: the search text (lower-cased substring of content, title or
   // tags; image content never searched) and the selected folder.
   bool matchesFilter(const Clip& clip) const;
-  // The row of `index`: laid out and painted by the list's delegate.
+  // What lays out and paints the list's rows, one row at a time as it comes
+  // into view (a ClipRowDelegate), a child of `parent`.
   QAbstractItemDelegate* buildClipItem(QObject* parent);
   // The tags of a tags text: split at ",", trimmed, empty pieces dropped.
   static QStringList parseTags(const std::optional<QString>& text);
 
-  // ---- folder tabs (the folder tabs' files) -------------------------------------
+  // ---- folder tabs -----------------------------------------------------------------
 
-  // The tab strip over `folders`.
+  // The tab strip over `folders` (FolderTabs).
   QWidget* buildFolderTabs(QWidget* parent);
   // The options (rename, delete, cancel) and the rename dialogs of a folder.
   void showFolderOptions(Folder folder);
   void showRenameFolderDialog(Folder folder);
+  // A tap on a folder's tab: selects it. Redraws when the selection changed.
+  void selectFolder(qint64 id);
+  // Renames the folder to `name` in the store and then in the cloud; a blank
+  // name is ignored. A failed store write is logged.
+  void renameFolder(Folder folder, const QString& name);
+  // Deletes the folder from the store and then from the cloud; when it is the
+  // selected one, the first other folder is selected at once. A failed store
+  // write is logged.
+  void deleteFolder(Folder folder);
 
-  // ---- image preview (the preview's files) ----------------------------------------
+  // ---- image preview -----------------------------------------------------------------
 
   // Opens the preview dialog of an image clip and returns at once.
   void showImagePreview(Clip clip);

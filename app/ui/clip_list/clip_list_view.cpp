@@ -59,6 +59,7 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
     const int row = std::exchange(pendingTapRow_, -1);
     if (row >= 0 && row < model_->rowCount()) Q_EMIT rowTapped(row);
   });
+  delegate_->followModel(model_);
   delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
   updateStyle();
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
@@ -86,7 +87,7 @@ void ClipListView::setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> pai
 }
 
 void ClipListView::setLocale(const QString& localeTag, const QString& imageLabel) {
-  delegate_->setLocale(localeTag, imageLabel, *model_);
+  delegate_->setLocale(localeTag, imageLabel);
   modelChanged();
 }
 
@@ -174,7 +175,7 @@ void ClipListView::ensureRange() {
 }
 
 void ClipListView::updateStyle() {
-  delegate_->setStyle(this, *model_);
+  delegate_->setStyle(this);
   modelChanged();
 }
 

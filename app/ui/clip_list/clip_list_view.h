@@ -3,7 +3,7 @@
 // It shows the rows of a ClipListModel, one under the other with a 1-pixel
 // divider between neighbours, and lays out and paints only the rows in view.
 // Row heights differ (title, up to three lines, tags), so a row is measured
-// when it first comes near the view, and its height is kept in the model
+// when it first comes near the view, and its height is kept by the delegate
 // beside its clip; the list is never laid out as a whole. The scroll position
 // is a row and a pixel offset into it; the scroll bar shows it in units of
 // rows. The rows are laid out and painted by a ClipRowDelegate.

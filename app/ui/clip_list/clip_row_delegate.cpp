@@ -25,19 +25,18 @@ ClipRowDelegate::ClipRowDelegate(QObject* parent)
 
 ClipRowDelegate::~ClipRowDelegate() = default;
 
-void ClipRowDelegate::setStyle(const QWidget* widget, ClipListModel& model) {
+void ClipRowDelegate::setStyle(const QWidget* widget) {
   style_ = ClipRowStyle::of(widget);
   layouts_.clear();
-  model.forgetMeasuredHeights();
+  heights_.forget();
 }
 
-void ClipRowDelegate::setLocale(const QString& localeTag, const QString& imageLabel,
-                                ClipListModel& model) {
+void ClipRowDelegate::setLocale(const QString& localeTag, const QString& imageLabel) {
   if (localeTag == dates_->localeTag() && imageLabel == imageLabel_) return;
   dates_ = std::make_unique<ClipDateFormat>(localeTag);
   imageLabel_ = imageLabel;
   layouts_.clear();
-  model.forgetMeasuredHeights();
+  heights_.forget();
 }
 
 void ClipRowDelegate::setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> painter) {
@@ -60,14 +59,16 @@ const ClipRowLayout& ClipRowDelegate::rowLayout(const ClipListModel& model, int 
   const ClipRowContext context{style_, *dates_, imageLabel_, style_.direction};
   auto layout =
       std::make_shared<const ClipRowLayout>(model.clipAt(row), width, row == doneRow_, context);
-  if (row != doneRow_) model.setMeasuredHeight(row, width, layout->height());
+  if (row != doneRow_ && heights_.model() == &model) heights_.set(row, width, layout->height());
   if (layouts_.size() > kKeptLayouts) layouts_.clear();
   return **layouts_.insert(key, std::move(layout));
 }
 
 int ClipRowDelegate::rowHeight(const ClipListModel& model, int row, int width) const {
   if (row != doneRow_) {
-    if (const std::optional<int> height = model.measuredHeight(row, width)) return *height;
+    if (heights_.model() == &model) {
+      if (const std::optional<int> height = heights_.at(row, width)) return *height;
+    }
   }
   return rowLayout(model, row, width).height();
 }

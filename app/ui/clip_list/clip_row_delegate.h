@@ -3,7 +3,8 @@
 // It holds what rows are drawn with (the fonts and colours of the window, the
 // date format of the screen's locale, the image label, the thumbnails) and
 // the layouts of the rows near the view, so a row is laid out once while it
-// is in view. Heights it measures are kept in the model beside their clips.
+// is in view. The heights it measures are kept per clip (clip_row_heights.h)
+// for the model it follows (followModel()).
 // ClipListView draws through it; a row's hover comes from the option's
 // State_MouseOver, the done mark's frame from setDoneMark().
 #pragma once
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "app/ui/clip_list/clip_row_heights.h"
 #include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_row_style.h"
 
@@ -30,11 +32,14 @@ class ClipRowDelegate : public QAbstractItemDelegate {
   explicit ClipRowDelegate(QObject* parent = nullptr);
   ~ClipRowDelegate() override;
 
-  // The fonts and colours of `widget`'s window; forgets every layout.
-  void setStyle(const QWidget* widget, ClipListModel& model);
+  // The model whose rows' heights it keeps (its view's).
+  void followModel(const ClipListModel* model) { heights_.follow(model); }
+  // The fonts and colours of `widget`'s window; forgets every layout and
+  // measured height.
+  void setStyle(const QWidget* widget);
   // The locale tag of the dates ("en", "zh-Hant") and the label of images
   // without a title or size; forgets every layout and measured height.
-  void setLocale(const QString& localeTag, const QString& imageLabel, ClipListModel& model);
+  void setLocale(const QString& localeTag, const QString& imageLabel);
   // The thumbnails of image rows; a placeholder painter until one is given.
   void setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> painter);
   ClipThumbnailPainter* thumbnailPainter() const { return thumbnails_.get(); }
@@ -44,7 +49,8 @@ class ClipRowDelegate : public QAbstractItemDelegate {
 
   // The layout of `row` at `width`.
   const ClipRowLayout& rowLayout(const ClipListModel& model, int row, int width) const;
-  // The height of `row` at `width`, measured once per clip and width.
+  // The height of `row` at `width`, measured once per clip and width (for
+  // the followed model).
   int rowHeight(const ClipListModel& model, int row, int width) const;
   // Forget the layouts (the rows or the width changed).
   void forgetLayouts() { layouts_.clear(); }
@@ -67,6 +73,7 @@ class ClipRowDelegate : public QAbstractItemDelegate {
   };
   friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.row, key.width); }
   mutable QHash<Key, std::shared_ptr<const ClipRowLayout>> layouts_;
+  mutable ClipRowHeights heights_;
 };
 
 }  // namespace quillet

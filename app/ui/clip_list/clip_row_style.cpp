@@ -13,15 +13,13 @@ ClipRowStyle ClipRowStyle::of(const QWidget* widget) {
   ClipRowStyle style;
   style.text = theme.font(base, theme.textPixelSize);
   style.title = theme.font(base, theme.textPixelSize, QFont::DemiBold);
-  style.small = theme.font(base, 12);
-  style.chip = theme.font(base, 10);
+  style.small = theme.font(base, theme.clipList.smallTextPixelSize);
+  style.chip = theme.font(base, theme.clipList.chipTextPixelSize);
   style.textColour = theme.onSurface;
   style.mutedColour = theme.mutedText;
   style.iconColour = iconThemeOf(widget).colour.value_or(theme.onSurface);
-  // Light greys over the surface, whatever its colour: a hovered row, a tag
-  // chip.
-  style.hoverBackground = QColor(0, 0, 0, 0x0D);
-  style.chipBackground = QColor(0, 0, 0, 0x14);
+  style.hoverBackground = theme.clipList.rowHover;
+  style.chipBackground = theme.clipList.chipBackground;
   // As the image thumbnails draw theirs.
   style.placeholderBackground = theme.placeholder;
   style.placeholderIcon = theme.placeholderIcon;

@@ -14,12 +14,8 @@
 namespace quillet {
 namespace {
 
-constexpr int kTextPixelSize = 13;
 constexpr qreal kRadius = 16;
 constexpr int kPaddingX = 14;
-// The outlined tabs' border and text.
-const QColor kOutline(0xBD, 0xBD, 0xBD);
-const QColor kOutlinedText(0x42, 0x42, 0x42);
 
 }  // namespace
 
@@ -38,7 +34,8 @@ FolderTab::FolderTab(Folder folder, bool selected, QWidget* parent)
 }
 
 QFont FolderTab::tabFont() const {
-  return Theme::of(this).font(font(), kTextPixelSize);
+  const Theme& theme = Theme::of(this);
+  return theme.font(font(), theme.clipList.tabTextPixelSize);
 }
 
 QSize FolderTab::sizeHint() const {
@@ -55,11 +52,11 @@ void FolderTab::paintEvent(QPaintEvent*) {
   path.addRoundedRect(pill, kRadius, kRadius);
   if (selected_) {
     painter.fillPath(path, theme.onSurface);
-    painter.setPen(Qt::white);
+    painter.setPen(theme.clipList.selectedTabText);
   } else {
-    painter.setPen(QPen(kOutline, 1));
+    painter.setPen(QPen(theme.clipList.tabOutline, 1));
     painter.drawPath(path);
-    painter.setPen(kOutlinedText);
+    painter.setPen(theme.clipList.tabText);
   }
   painter.setFont(tabFont());
   painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -1,117 +1,73 @@
-// The folder tabs of the clip list screen over its state: one tab per folder,
-// a tap selects it, a long press opens the folder's options, from which it is
-// renamed or deleted locally and then in the cloud.
+#include "app/ui/clip_list/folder_tabs.h"
+
 #include <QLineEdit>
 
 #include "app/l10n/app_localizations.h"
-#include "app/sync/sync_helper.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/folder_tab.h"
-#include "app/ui/clip_list/folder_tab_strip.h"
 #include "app/ui/support/alert_dialog.h"
-#include "app/util/logger.h"
+#include "app/ui/support/theme.h"
+#include "app/ui/support/ui_scope.h"
 
 namespace quillet {
-namespace {
 
-// The local write first; the cloud hears of it only once that has succeeded.
-Task<void> renameFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder renamed) {
-  try {
-    co_await repo.update(renamed);
-  } catch (...) {
-    appLogger().error(QStringLiteral("Failed to rename folder: ") +
-                      errorWithTrace(std::current_exception()));
-    co_return;
-  }
-  sync->updateFolder(std::move(renamed));
-}
-
-Task<void> deleteFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder folder) {
-  try {
-    co_await repo.remove(folder.id());
-  } catch (...) {
-    appLogger().error(QStringLiteral("Failed to delete folder: ") +
-                      errorWithTrace(std::current_exception()));
-    co_return;
-  }
-  sync->deleteFolder(std::move(folder));
-}
-
-}  // namespace
-
-QWidget* ClipListPageState::buildFolderTabs(QWidget* parent) {
-  auto* strip = new FolderTabStrip(parent);
-  // The tabs are made anew when the folders or the selection change; other
-  // redraws of the screen leave them (and the strip's offset) alone.
-  auto shown = std::make_shared<std::pair<QList<Folder>, std::optional<qint64>>>();
-  auto rebuild = [this, strip, shown](bool force) {
-    if (!force && shown->first == folders && shown->second == selectedFolderId) return;
-    *shown = {folders, selectedFolderId};
-    QList<QWidget*> tabs;
-    for (const Folder& folder : std::as_const(folders)) {
-      auto* tab = new FolderTab(folder, folder.id() == selectedFolderId);
-      connect(tab, &FolderTab::tapped, this, [this, id = folder.id()] {
-        if (selectedFolderId == id) return;
-        selectedFolderId = id;
-        Q_EMIT changed();
-      });
-      connect(tab, &FolderTab::longPressed, this, [this, folder] { showFolderOptions(folder); });
-      tabs.append(tab);
-    }
-    strip->setTabs(tabs);
-  };
-  connect(this, &ClipListPageState::changed, strip, [rebuild] { rebuild(false); });
+FolderTabs::FolderTabs(ClipListPageState& state, QWidget* parent)
+    : FolderTabStrip(parent), state_(state) {
+  connect(&state_, &ClipListPageState::changed, this, [this] { rebuild(false); });
   rebuild(true);
-  return strip;
 }
 
-void ClipListPageState::showFolderOptions(Folder folder) {
-  auto* dialog = new AlertDialog(page());
+void FolderTabs::rebuild(bool force) {
+  if (!force && shownFolders_ == state_.folders && shownSelection_ == state_.selectedFolderId)
+    return;
+  shownFolders_ = state_.folders;
+  shownSelection_ = state_.selectedFolderId;
+  QList<QWidget*> tabs;
+  ClipListPageState* state = &state_;
+  for (const Folder& folder : std::as_const(shownFolders_)) {
+    auto* tab = new FolderTab(folder, folder.id() == shownSelection_);
+    connect(tab, &FolderTab::tapped, state, [state, id = folder.id()] { state->selectFolder(id); });
+    connect(tab, &FolderTab::longPressed, state,
+            [state, folder] { state->showFolderOptions(folder); });
+    tabs.append(tab);
+  }
+  setTabs(tabs);
+}
+
+void FolderTabs::showFolderOptions(ClipListPageState& state, Folder folder) {
+  auto* dialog = new AlertDialog(state.page());
   dialog->setObjectName(QStringLiteral("folderOptionsDialog"));
   dialog->setTitle(folder.name());
   dialog->setBarrierDismissible(true);
-  const AppLocalizations& t = texts();
-  dialog->addAction(t.rename(), [this, dialog, folder] {
+  const AppLocalizations& t = UiScope::localizationsOf(state.page());
+  const ClipListTheme& style = Theme::of(state.page()).clipList;
+  dialog->addAction(t.rename(), [&state, dialog, folder] {
     dialog->accept();
-    showRenameFolderDialog(folder);
+    state.showRenameFolderDialog(folder);
   });
-  dialog->addAction(t.delete_(), Qt::red, [this, dialog, folder] {
+  dialog->addAction(t.delete_(), style.destructiveAction, [&state, dialog, folder] {
     dialog->accept();
-    // The selection moves at once to the first other folder, not to a
-    // neighbour of the deleted tab; the tab itself goes when the folder list
-    // delivers the change.
-    if (selectedFolderId == folder.id()) {
-      selectedFolderId.reset();
-      for (const Folder& other : std::as_const(folders)) {
-        if (other.id() != folder.id()) {
-          selectedFolderId = other.id();
-          break;
-        }
-      }
-      Q_EMIT changed();
-    }
-    if (folderRepo) detach(deleteFolder(*folderRepo, services_->syncHelper, folder));
+    state.deleteFolder(folder);
   });
-  dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
+  dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); });
   dialog->open();
 }
 
-void ClipListPageState::showRenameFolderDialog(Folder folder) {
-  auto* dialog = new AlertDialog(page());
+void FolderTabs::showRenameFolderDialog(ClipListPageState& state, Folder folder) {
+  auto* dialog = new AlertDialog(state.page());
   dialog->setObjectName(QStringLiteral("renameFolderDialog"));
-  const AppLocalizations& t = texts();
+  const AppLocalizations& t = UiScope::localizationsOf(state.page());
+  const ClipListTheme& style = Theme::of(state.page()).clipList;
   dialog->setTitle(t.renameFolder());
   auto* field = new QLineEdit(folder.name());
   field->setObjectName(QStringLiteral("folderNameField"));
   field->setPlaceholderText(t.folderName());
   dialog->setBody(field);
-  dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
-  dialog->addAction(t.save(), [this, dialog, field, folder] {
+  dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); });
+  dialog->addAction(t.save(), [&state, dialog, field, folder] {
     const QString name = field->text().trimmed();
     dialog->accept();
-    // A blank name is refused silently: the dialog just closes.
-    if (!name.isEmpty() && folderRepo)
-      detach(renameFolder(*folderRepo, services_->syncHelper, folder.copyWith(name)));
+    state.renameFolder(folder, name);
   });
   dialog->open();
   field->setFocus();

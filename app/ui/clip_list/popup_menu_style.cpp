@@ -7,15 +7,14 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include "app/ui/support/theme.h"
+
 namespace quillet {
 namespace {
 
 constexpr int kStartPadding = 16;
 constexpr int kEndPadding = 24;
 constexpr int kVerticalPadding = 4;
-const QColor kBackground(Qt::white);
-const QColor kBorder(0xE1, 0xE3, 0xE6);
-const QColor kSelected(0xEE, 0xEE, 0xEF);
 
 // Lays out and paints the items itself: the toolkit's styles reserve an icon
 // column of their own size in every item and put a gap of their choosing
@@ -50,8 +49,9 @@ class PopupMenuStyle : public QProxyStyle {
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     if (element == PE_PanelMenu || element == PE_FrameMenu) {
-      painter->fillRect(option->rect, kBackground);
-      painter->setPen(kBorder);
+      const ClipListTheme& style = Theme::of(widget).clipList;
+      painter->fillRect(option->rect, style.menuBackground);
+      painter->setPen(style.menuBorder);
       painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
       return;
     }
@@ -67,7 +67,8 @@ class PopupMenuStyle : public QProxyStyle {
     }
     const QRect rect = item->rect;
     const bool selected = item->state & State_Selected;
-    painter->fillRect(rect, selected ? kSelected : kBackground);
+    const ClipListTheme& style = Theme::of(widget).clipList;
+    painter->fillRect(rect, selected ? style.menuSelected : style.menuBackground);
     if (!item->icon.isNull()) {
       const QRect icon(rect.left() + kStartPadding,
                        rect.top() + (rect.height() - kPopupMenuIconSize) / 2, kPopupMenuIconSize,
@@ -75,7 +76,7 @@ class PopupMenuStyle : public QProxyStyle {
       item->icon.paint(painter, icon);
     }
     painter->setFont(item->font);
-    painter->setPen(Qt::black);
+    painter->setPen(style.menuText);
     const QRect text = rect.adjusted(textStart(*item), 0, -kEndPadding, 0);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, item->text);
   }

@@ -1,7 +1,8 @@
 // The look of the screen's pop-up menus (the main menu and a row's context
-// menu): items 48 pixels high on white, an icon 16 pixels from the start edge
-// and its label 8 pixels after it (an item without an icon starts its label
-// where the icon would be).
+// menu): items 48 pixels high, an icon 16 pixels from the start edge and its
+// label 8 pixels after it (an item without an icon starts its label where the
+// icon would be). The colours are the menu roles of the theme's clip list
+// style (Theme::clipList).
 #pragma once
 
 class QMenu;

@@ -81,6 +81,33 @@ SettingsTheme settingsTheme() {
 }
 // --- end of settings --------------------------------------------------------
 
+// --- clip list --------------------------------------------------------------
+// The clip list's look. QuilletApp shows the screen; the other themes carry
+// the same values so that its widgets look alike wherever they are drawn.
+ClipListTheme clipListTheme() {
+  ClipListTheme style;
+  style.searchFill = rgb(0xEEEEEF);
+  style.searchIcon = QColor(Qt::darkGray);
+  style.searchTextPixelSize = 14;
+  style.menuIcon = kBlack;
+  style.menuBackground = kWhite;
+  style.menuBorder = rgb(0xE1E3E6);
+  style.menuSelected = rgb(0xEEEEEF);
+  style.menuText = kBlack;
+  style.selectedTabText = kWhite;
+  style.tabOutline = rgb(0xBDBDBD);
+  style.tabText = rgb(0x424242);
+  style.tabTextPixelSize = 13;
+  style.rowHover = rgb(0x000000, 0x0D);
+  style.chipBackground = rgb(0x000000, 0x14);
+  style.smallTextPixelSize = 12;
+  style.chipTextPixelSize = 10;
+  style.dismissAction = QColor(Qt::gray);
+  style.destructiveAction = QColor(Qt::red);
+  return style;
+}
+// --- end of clip list -------------------------------------------------------
+
 // What every theme shares before it sets its own colours.
 Theme sharedDefaults() {
   Theme theme;
@@ -92,6 +119,7 @@ Theme sharedDefaults() {
   theme.placeholder = rgb(0xEEEEEE);
   theme.placeholderIcon = kGrey;
   theme.settings = settingsTheme();
+  theme.clipList = clipListTheme();
   return theme;
 }
 

@@ -180,6 +180,41 @@ struct SettingsTheme {
 };
 // --- end of settings --------------------------------------------------------
 
+// --- clip list --------------------------------------------------------------
+// The clip list screen: its search row, folder tabs and rows, and the pop-up
+// menus and dialogs it opens. Text sizes in pixels.
+struct ClipListTheme {
+  QColor searchFill;  // the search field's pill
+  QColor searchIcon;  // the magnifier before the search text
+  int searchTextPixelSize = 14;
+  // The main-menu button's icon and the icons of the menus' items.
+  QColor menuIcon;
+  // The pop-up menus: the panel and an item, its border line, the item under
+  // the pointer, the labels.
+  QColor menuBackground;
+  QColor menuBorder;
+  QColor menuSelected;
+  QColor menuText;
+  // A folder tab: the selected one's label (on the text colour), and the
+  // others' border and label.
+  QColor selectedTabText;
+  QColor tabOutline;
+  QColor tabText;
+  int tabTextPixelSize = 13;
+  // A row under the pointer and a tag chip: greys laid over the surface.
+  QColor rowHover;
+  QColor chipBackground;
+  int smallTextPixelSize = 12;  // a row's date and image size
+  int chipTextPixelSize = 10;   // a tag chip
+  // The buttons of its dialogs: one that dismisses (Cancel), one that
+  // deletes or clears.
+  QColor dismissAction;
+  QColor destructiveAction;
+
+  bool operator==(const ClipListTheme&) const = default;
+};
+// --- end of clip list -------------------------------------------------------
+
 struct Theme {
   enum class Density { kStandard, kCompact };
 
@@ -219,6 +254,7 @@ struct Theme {
   DialogStyle dialog;
   // settings: the settings screen's own roles.
   SettingsTheme settings;
+  ClipListTheme clipList;
   Density density = Density::kStandard;
 
   // The text font: pixel size, and the families to fall back on after the

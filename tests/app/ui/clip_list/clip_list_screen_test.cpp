@@ -15,6 +15,7 @@
 #include "app/platform/method_channel.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
+#include "app/ui/clip_list/clip_context_menu.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"

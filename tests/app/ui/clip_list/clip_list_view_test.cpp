@@ -11,6 +11,7 @@
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
+#include "app/ui/clip_list/clip_row_heights.h"
 #include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_thumbnails.h"
 
@@ -56,7 +57,9 @@ TEST(ClipListModel, FollowsTheStepsOfEachValueWithRowInsertsAndRemoves) {
   model.setFilter("", 1);
   model.setClips(SteppedList{{a, b, c}, {}, false});
   EXPECT_EQ(rows(model), (QStringList{"a", "c"}));
-  model.setMeasuredHeight(0, 400, 77);  // a's row
+  ClipRowHeights heights;
+  heights.follow(&model);
+  heights.set(0, 400, 77);  // a's row
 
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
   QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -65,7 +68,7 @@ TEST(ClipListModel, FollowsTheStepsOfEachValueWithRowInsertsAndRemoves) {
   EXPECT_EQ(rows(model), (QStringList{"n", "a", "c"}));
   ASSERT_EQ(inserts.count(), 1);
   EXPECT_EQ(inserts.at(0).at(1).toInt(), 0);
-  EXPECT_EQ(model.measuredHeight(1, 400), 77);  // a moved down, still measured
+  EXPECT_EQ(heights.at(1, 400), 77);  // a moved down, still measured
 
   // c moves to the top: a removal and an insertion.
   model.setClips(SteppedList{{c, n, a, b}, {{Kind::kRemoved, 3, 1}, {Kind::kInserted, 0, 1}}});
