@@ -23,7 +23,7 @@
 //   clip_list_page_state.cpp   start and end, preferences, the search text
 //                              and the filter, folder selection, cloud
 //                              observers
-//   clipboard_intake.cpp       onClipboardChanged, isCurrent,
+//   clipboard_changes.cpp      onClipboardChanged, isCurrent,
 //                              playClipboardFeedback (they hand over to
 //                              ClipboardIntake, app/services), the
 //                              save-failure notice
@@ -101,7 +101,7 @@ class ClipListPageState : public QObject,
   Q_OBJECT
 
  public:
-  // Over the app's services: its opened local database (the repositories are
+  // Over the app's services: its opened local database (the stores are
   // made by initState()) and its plug-in clients.
   explicit ClipListPageState(std::shared_ptr<AppServices> services, QObject* parent = nullptr);
   ~ClipListPageState() override;
@@ -151,7 +151,7 @@ class ClipListPageState : public QObject,
   // ---- start and end ---------------------------------------------------------
 
   // Reads the preferences (not waited for), answers "reloadPreferences" on
-  // the preferences channel, makes the repositories, attaches liveClips,
+  // the preferences channel, makes the stores, attaches liveClips,
   // follows the folders and the cloud-sync switch, starts the clipboard
   // watcher and the search listener.
   void initState();

@@ -9,9 +9,9 @@ namespace quillet {
 namespace {
 
 // The local write first; the cloud hears of it only once that has succeeded.
-Task<void> renameStoredFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder renamed) {
+Task<void> renameStoredFolder(FolderRepo store, std::shared_ptr<SyncHelper> sync, Folder renamed) {
   try {
-    co_await repo.update(renamed);
+    co_await store.update(renamed);
   } catch (...) {
     appLogger().error(QStringLiteral("Failed to rename folder: ") +
                       errorWithTrace(std::current_exception()));
@@ -20,9 +20,9 @@ Task<void> renameStoredFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync,
   sync->updateFolder(std::move(renamed));
 }
 
-Task<void> deleteStoredFolder(FolderRepo repo, std::shared_ptr<SyncHelper> sync, Folder folder) {
+Task<void> deleteStoredFolder(FolderRepo store, std::shared_ptr<SyncHelper> sync, Folder folder) {
   try {
-    co_await repo.remove(folder.id());
+    co_await store.remove(folder.id());
   } catch (...) {
     appLogger().error(QStringLiteral("Failed to delete folder: ") +
                       errorWithTrace(std::current_exception()));
