@@ -91,9 +91,12 @@ struct SignalArguments {
   using Tuple = std::tuple<std::decay_t<Args>...>;
 };
 template <typename... Args>
-requires(sizeof...(Args) > 0 &&
-         std::is_empty_v<std::decay_t<std::tuple_element_t<
-             sizeof...(Args) - 1, std::tuple<Args...>>>>) struct SignalArguments<Args...> {
+concept EndsInPrivateTag =
+    sizeof...(Args) > 0 &&
+    std::is_empty_v<std::decay_t<std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>>>;
+template <typename... Args>
+requires EndsInPrivateTag<Args...>
+struct SignalArguments<Args...> {
   template <std::size_t... I>
   static auto allButLast(std::index_sequence<I...>)
       -> std::tuple<std::decay_t<std::tuple_element_t<I, std::tuple<Args...>>>...>;

@@ -16,6 +16,9 @@
 
 namespace quillet {
 
+template <typename T>
+concept NotVoid = !std::is_void_v<T>;
+
 template <typename T = void>
 class Completer {
   struct Empty {};
@@ -49,7 +52,8 @@ class Completer {
   bool isCompleted() const { return state_->done; }
 
   template <typename U = T>
-  requires(!std::is_void_v<U>) void complete(U value) {
+  requires NotVoid<U>
+  void complete(U value) {
     if (state_->done) return;
     state_->value.emplace(std::move(value));
     finish();
