@@ -23,7 +23,6 @@ const QColor kWhite = rgb(0xFFFFFF);
 const QColor kGrey = rgb(0x9E9E9E);
 const QColor kBarrier = rgb(0x000000, 138);
 
-// --- settings ---------------------------------------------------------------
 // The settings screen's look, the same in every root application.
 SettingsTheme settingsTheme() {
   const QColor nearBlack = rgb(0x1C1C1E);
@@ -79,34 +78,31 @@ SettingsTheme settingsTheme() {
   settings.dialogButton = text(13, QFont::Medium, QColor());
   return settings;
 }
-// --- end of settings --------------------------------------------------------
 
-// --- clip list --------------------------------------------------------------
 // The clip list's look. QuilletApp shows the screen; the other themes carry
 // the same values so that its widgets look alike wherever they are drawn.
 ClipListTheme clipListTheme() {
-  ClipListTheme style;
-  style.searchFill = rgb(0xEEEEEF);
-  style.searchIcon = QColor(Qt::darkGray);
-  style.searchTextPixelSize = 14;
-  style.menuIcon = kBlack;
-  style.menuBackground = kWhite;
-  style.menuBorder = rgb(0xE1E3E6);
-  style.menuSelected = rgb(0xEEEEEF);
-  style.menuText = kBlack;
-  style.selectedTabText = kWhite;
-  style.tabOutline = rgb(0xBDBDBD);
-  style.tabText = rgb(0x424242);
-  style.tabTextPixelSize = 13;
-  style.rowHover = rgb(0x000000, 0x0D);
-  style.chipBackground = rgb(0x000000, 0x14);
-  style.smallTextPixelSize = 12;
-  style.chipTextPixelSize = 10;
-  style.dismissAction = QColor(Qt::gray);
-  style.destructiveAction = QColor(Qt::red);
-  return style;
+  ClipListTheme clipList;
+  clipList.searchFill = rgb(0xEEEEEF);
+  clipList.searchIcon = QColor(Qt::darkGray);
+  clipList.searchTextPixelSize = 14;
+  clipList.menuIcon = kBlack;
+  clipList.menuBackground = kWhite;
+  clipList.menuBorder = rgb(0xE1E3E6);
+  clipList.menuSelected = rgb(0xEEEEEF);
+  clipList.menuText = kBlack;
+  clipList.selectedTabText = kWhite;
+  clipList.tabOutline = rgb(0xBDBDBD);
+  clipList.tabText = rgb(0x424242);
+  clipList.tabTextPixelSize = 13;
+  clipList.rowHover = rgb(0x000000, 0x0D);
+  clipList.chipBackground = rgb(0x000000, 0x14);
+  clipList.smallTextPixelSize = 12;
+  clipList.chipTextPixelSize = 10;
+  clipList.dismissAction = QColor(Qt::gray);
+  clipList.destructiveAction = QColor(Qt::red);
+  return clipList;
 }
-// --- end of clip list -------------------------------------------------------
 
 // What every theme shares before it sets its own colours.
 Theme sharedDefaults() {

@@ -97,7 +97,6 @@ struct IconTheme {
   bool operator==(const IconTheme&) const = default;
 };
 
-// --- settings ---------------------------------------------------------------
 // The colours of a filled dialog button; a transparent border means none.
 struct DialogButtonColours {
   QColor background;
@@ -178,9 +177,7 @@ struct SettingsTheme {
 
   bool operator==(const SettingsTheme&) const = default;
 };
-// --- end of settings --------------------------------------------------------
 
-// --- clip list --------------------------------------------------------------
 // The clip list screen: its search row, folder tabs and rows, and the pop-up
 // menus and dialogs it opens. Text sizes in pixels.
 struct ClipListTheme {
@@ -213,7 +210,6 @@ struct ClipListTheme {
 
   bool operator==(const ClipListTheme&) const = default;
 };
-// --- end of clip list -------------------------------------------------------
 
 struct Theme {
   enum class Density { kStandard, kCompact };
