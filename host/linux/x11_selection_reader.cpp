@@ -9,6 +9,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace quillet::host {
@@ -30,6 +31,17 @@ std::size_t itemBytes(int format) {
 
 // Room left after the data for the header of the message that carries it.
 constexpr std::size_t kMessageHeadRoom = 16;
+
+// The most 32-bit units one GetProperty may ask for: the server works out
+// the byte count in 32 bits. No property comes near it (a request carries at
+// most 16 MiB), so asking for that much takes a property whole.
+constexpr std::size_t kMostUnitsAsked = (std::size_t(1) << 30) - 1;
+
+// TARGETS lists atoms: C longs in memory.
+constexpr std::size_t kMostTargets = 16384;
+
+// Atom names asked of the server in one round trip.
+constexpr std::size_t kNamesPerBatch = 1024;
 
 }  // namespace
 
@@ -163,7 +175,16 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
   data.clear();
   refused_ = false;
   if (!open()) return Result::TimedOut;
-  const Result result = transfer(XInternAtom(display_, target, False), limit, data, deadline);
+  Result result;
+  try {
+    result = transfer(XInternAtom(display_, target, False), limit, data, deadline);
+  } catch (...) {
+    // The owner may go on sending into the window: it must not reach the
+    // next read.
+    data = {};
+    abandon();
+    throw;
+  }
   if (result != Result::Ok) {
     data = {};
     // A refusal ends the exchange; anything else may leave the owner sending.
@@ -179,30 +200,33 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
   if (refused_) return Result::NoData;
 
   // Takes the whole property in one request and deletes it (which also asks
-  // an INCR owner for the next piece); the request asks for one item more
-  // than the limit allows, so that larger data shows without being read.
-  // Gives false when the data does not fit.
+  // an INCR owner for the next piece); the request asks for a little more
+  // than room holds, so that larger data shows without being read. Gives
+  // false when the data, as Xlib hands it out, does not fit into room.
   unsigned long type = 0;
-  auto takeProperty = [&](std::vector<std::uint8_t>& into, bool& empty) {
-    const std::size_t room = limit - std::min(limit, data.size());
+  auto takeProperty = [&](std::vector<std::uint8_t>& into, std::size_t room, bool& empty) {
     unsigned long items = 0, after = 0;
     int format = 0;
     unsigned char* bytes = nullptr;
-    XGetWindowProperty(display_, window_, property_, 0, long(room / 4 + 1), True, AnyPropertyType,
-                       &type, &format, &items, &after, &bytes);
+    XGetWindowProperty(display_, window_, property_, 0,
+                       long(std::min(room / 4 + 1, kMostUnitsAsked)), True, AnyPropertyType, &type,
+                       &format, &items, &after, &bytes);
     XData owned(bytes);
     const std::size_t size = items * itemBytes(format);
-    if (after != 0 || (format == 8 && size > room)) return false;
+    if (after != 0 || size > room) return false;
     empty = items == 0;
     if (bytes && items) into.insert(into.end(), bytes, bytes + size);
     XFlush(display_);
     return true;
   };
 
+  // The first value is the data or, whatever the limit, an INCR announcement
+  // of one item.
   bool empty = false;
   std::vector<std::uint8_t> first;
-  if (!takeProperty(first, empty)) return Result::TooLarge;
+  if (!takeProperty(first, std::max(limit, sizeof(long)), empty)) return Result::TooLarge;
   if (type != incr_) {
+    if (first.size() > limit) return Result::TooLarge;
     data.reserve(first.size() + kMessageHeadRoom);
     data.insert(data.end(), first.begin(), first.end());
     return Result::Ok;
@@ -229,7 +253,7 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
         },
         &event, deadline);
     if (!arrived) return Result::TimedOut;
-    if (!takeProperty(data, empty)) return Result::TooLarge;
+    if (!takeProperty(data, limit - std::min(limit, data.size()), empty)) return Result::TooLarge;
     if (empty) return Result::Ok;
   }
 }
@@ -238,16 +262,29 @@ X11SelectionReader::Result X11SelectionReader::targets(QStringList& names,
                                                        Clock::time_point deadline) {
   names.clear();
   std::vector<std::uint8_t> data;
-  const Result result = read("TARGETS", 64 * 1024, data, deadline);
+  const Result result = read("TARGETS", kMostTargets * sizeof(long), data, deadline);
   if (result != Result::Ok) return result;
-  const auto* atoms = reinterpret_cast<const long*>(data.data());
-  const std::size_t count = data.size() / sizeof(long);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (atoms[i] == 0) continue;
-    if (char* name = XGetAtomName(display_, Atom(atoms[i]))) {
-      names << QString::fromLatin1(name);
-      XFree(name);
+  std::vector<Atom> atoms(data.size() / sizeof(long));
+  std::memcpy(atoms.data(), data.data(), atoms.size() * sizeof(long));
+  std::erase(atoms, Atom(None));
+  // A round trip for each name would make a long list take far longer than
+  // any deadline on a slow link to the server; in batches it takes a few,
+  // and the deadline and an interrupt are looked at between them. An atom
+  // that names nothing just has no name (its error goes to the program's
+  // error handler).
+  std::vector<char*> batch;
+  for (std::size_t first = 0; first < atoms.size(); first += kNamesPerBatch) {
+    if (interrupted_ || Clock::now() >= deadline) {
+      names.clear();
+      return Result::TimedOut;
     }
+    batch.assign(std::min(kNamesPerBatch, atoms.size() - first), nullptr);
+    XGetAtomNames(display_, atoms.data() + first, int(batch.size()), batch.data());
+    for (char* name : batch)
+      if (name) {
+        names << QString::fromLatin1(name);
+        XFree(name);
+      }
   }
   return Result::Ok;
 }

@@ -66,13 +66,16 @@ class X11SelectionReader {
   // the X server has told by now.
   bool ownerChanged();
 
-  // The targets the owner offers (its TARGETS).
+  // The targets the owner offers (its TARGETS), at most 16,384 of them. The
+  // names of the atoms come from the X server by the same deadline.
   Result targets(QStringList& names, Clock::time_point deadline);
 
   // The data of target. Data longer than limit bytes is not read
-  // (TooLarge). The whole transfer ends by the deadline, whatever the owner
-  // does. On success data has room for a few more bytes than it holds, so
-  // that a message header can be put before it without a copy.
+  // (TooLarge); the bytes are counted as they are in memory, where each item
+  // of a 32-bit property is a C long. The whole transfer ends by the
+  // deadline, whatever the owner does. On success data has room for a few
+  // more bytes than it holds, so that a message header can be put before it
+  // without a copy.
   Result read(const char* target, std::size_t limit, std::vector<std::uint8_t>& data,
               Clock::time_point deadline);
 
