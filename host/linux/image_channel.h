@@ -9,11 +9,13 @@
 //                (a byte array), or null when the owner offers no text.
 //                Asked only of an owner whose TARGETS offer a text
 //                (UTF8_STRING, text/plain;charset=utf-8, STRING as Latin-1,
-//                text/plain); a text this program put there comes from its
-//                own clipboard. Error "text_too_large" / "The clipboard text
-//                is larger than <limit> bytes" when it is, told by the
-//                owner's size claim before the text is read whenever the
-//                owner makes one.
+//                text/plain, then TEXT and COMPOUND_TEXT, converted by the
+//                type the owner answers with as Xlib converts it); a text
+//                this program put there comes from its own clipboard.
+//                Error "text_too_large" / "The clipboard text is larger
+//                than <limit> bytes" when it is, told by the owner's size
+//                claim before the text is read whenever the owner makes
+//                one.
 //   "writeImage" {"png": bytes, "dib": bytes} -> null once the program owns
 //                the clipboard offering image/png (the PNG unchanged),
 //                image/x-dib (the bitmap unchanged) and, when the bitmap rules

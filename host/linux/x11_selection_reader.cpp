@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -171,13 +172,14 @@ bool X11SelectionReader::convert(unsigned long target, Clock::time_point deadlin
 
 X11SelectionReader::Result X11SelectionReader::read(const char* target, std::size_t limit,
                                                     std::vector<std::uint8_t>& data,
-                                                    Clock::time_point deadline) {
+                                                    Clock::time_point deadline, std::string* type) {
   data.clear();
   refused_ = false;
   if (!open()) return Result::TimedOut;
+  unsigned long dataType = None;
   Result result;
   try {
-    result = transfer(XInternAtom(display_, target, False), limit, data, deadline);
+    result = transfer(XInternAtom(display_, target, False), limit, data, deadline, dataType);
   } catch (...) {
     // The owner may go on sending into the window: it must not reach the
     // next read.
@@ -189,13 +191,23 @@ X11SelectionReader::Result X11SelectionReader::read(const char* target, std::siz
     data = {};
     // A refusal ends the exchange; anything else may leave the owner sending.
     if (!refused_) abandon();
+    return result;
+  }
+  if (type) {
+    type->clear();
+    if (dataType != None)
+      if (char* name = XGetAtomName(display_, dataType)) {
+        *type = name;
+        XFree(name);
+      }
   }
   return result;
 }
 
 X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, std::size_t limit,
                                                         std::vector<std::uint8_t>& data,
-                                                        Clock::time_point deadline) {
+                                                        Clock::time_point deadline,
+                                                        unsigned long& dataType) {
   if (!convert(target, deadline)) return Result::TimedOut;
   if (refused_) return Result::NoData;
 
@@ -227,6 +239,7 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
   if (!takeProperty(first, std::max(limit, sizeof(long)), empty)) return Result::TooLarge;
   if (type != incr_) {
     if (first.size() > limit) return Result::TooLarge;
+    dataType = type;
     data.reserve(first.size() + kMessageHeadRoom);
     data.insert(data.end(), first.begin(), first.end());
     return Result::Ok;
@@ -254,6 +267,7 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
         &event, deadline);
     if (!arrived) return Result::TimedOut;
     if (!takeProperty(data, limit - std::min(limit, data.size()), empty)) return Result::TooLarge;
+    if (dataType == None) dataType = type;
     if (empty) return Result::Ok;
   }
 }
@@ -287,6 +301,32 @@ X11SelectionReader::Result X11SelectionReader::targets(QStringList& names,
       }
   }
   return Result::Ok;
+}
+
+bool X11SelectionReader::textToUtf8(const std::string& type, std::vector<std::uint8_t>& text) {
+  if (text.empty()) return true;
+  if (!open()) return false;
+  XTextProperty property{};
+  property.value = text.data();
+  property.encoding = XInternAtom(display_, type.c_str(), False);
+  property.format = 8;
+  property.nitems = text.size();
+  char** list = nullptr;
+  int count = 0;
+  // A positive status counts characters that had no equivalent and became
+  // the locale's default string: the text is still there.
+  if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) < 0) return false;
+  std::size_t size = kMessageHeadRoom + std::size_t(count);
+  for (int i = 0; i < count; ++i) size += std::strlen(list[i]);
+  std::vector<std::uint8_t> utf8;
+  utf8.reserve(size);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) utf8.push_back(0);
+    utf8.insert(utf8.end(), list[i], list[i] + std::strlen(list[i]));
+  }
+  if (list) XFreeStringList(list);
+  text = std::move(utf8);
+  return true;
 }
 
 }  // namespace quillet::host

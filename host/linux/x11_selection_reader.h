@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -75,9 +76,16 @@ class X11SelectionReader {
   // of a 32-bit property is a C long. The whole transfer ends by the
   // deadline, whatever the owner does. On success data has room for a few
   // more bytes than it holds, so that a message header can be put before it
-  // without a copy.
+  // without a copy, and type (when given) names the type the owner gave the
+  // data (for an INCR transfer, that of its pieces).
   Result read(const char* target, std::size_t limit, std::vector<std::uint8_t>& data,
-              Clock::time_point deadline);
+              Clock::time_point deadline, std::string* type = nullptr);
+
+  // Converts text of an encoding that Xlib knows besides UTF8_STRING and
+  // STRING (COMPOUND_TEXT, or the locale's own multi-byte encoding) to UTF-8,
+  // as Xlib's Xutf8TextPropertyToTextList does; the strings of a list stay
+  // apart by their NUL bytes. False when Xlib cannot convert it.
+  bool textToUtf8(const std::string& type, std::vector<std::uint8_t>& text);
 
   // Ends the wait of a read in progress at once (it gives TimedOut), and
   // every later wait, until clearInterrupt(). Safe from any thread.
@@ -98,7 +106,7 @@ class X11SelectionReader {
   // Asks the owner for target; false when it did not answer in time.
   bool convert(unsigned long target, Clock::time_point deadline);
   Result transfer(unsigned long target, std::size_t limit, std::vector<std::uint8_t>& data,
-                  Clock::time_point deadline);
+                  Clock::time_point deadline, unsigned long& type);
 
   std::chrono::milliseconds silence_;
   Display* display_ = nullptr;

@@ -399,6 +399,47 @@ TEST_F(DesktopTest, ReadTextWithALimitPastAnyBuffer) {
   EXPECT_EQ(bytesOf(reply.value("result")), "next text");
 }
 
+// Programs of old offer their text only as TEXT, answered in a type of
+// their choice, or as COMPOUND_TEXT.
+TEST_F(DesktopTest, ReadTextTakesTextAndCompoundText) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QByteArray text = QStringLiteral("gr\u00fc\u00df\u65e5\u672c").toUtf8();
+  // Latin-1 ("grüß") in its place, then JIS X 0208 ("日本") designated to the
+  // right half.
+  const QByteArray compound = QByteArray::fromHex("6772fcdf1b242942c6fccbdc");
+  struct Case {
+    const char* target;
+    const char* type;
+    QByteArray data;
+    QByteArray expected;  // null: no text
+  } cases[] = {
+      {"TEXT", "UTF8_STRING", text, text},
+      {"TEXT", "STRING", "gr\xfc\xdf", QStringLiteral("gr\u00fc\u00df").toUtf8()},
+      {"TEXT", "COMPOUND_TEXT", compound, text},
+      {"COMPOUND_TEXT", "COMPOUND_TEXT", compound, text},
+      {"TEXT", "TEXT", text, QByteArray()},
+  };
+  const QJsonObject limit{{"limit", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " as " + c.type);
+    HostileOwner owner({"text-as", c.target, c.type, QString::fromLatin1(c.data.toHex())});
+    ASSERT_TRUE(owner.owns());
+    const QJsonObject reply = host.call(kImage, "readText", limit);
+    ASSERT_EQ(reply.value("kind").toString(), "success");
+    if (c.expected.isNull())
+      EXPECT_TRUE(reply.value("result").isNull());
+    else
+      EXPECT_EQ(bytesOf(reply.value("result")), c.expected);
+  }
+
+  // As xclip offers it.
+  offer("COMPOUND_TEXT", compound);
+  const QJsonObject reply = host.call(kImage, "readText", limit);
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  EXPECT_EQ(bytesOf(reply.value("result")), text);
+}
+
 // A display reached over a slow link, and an owner that lists as many
 // targets as the host takes, two of them atoms that name nothing: their
 // names come from the server in a few round trips, not one each, so the
