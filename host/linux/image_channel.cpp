@@ -104,10 +104,12 @@ bool toUtf8(Reader& reader, Encoding encoding, const std::string& type, codec::B
 }
 
 // Asks the owner for its targets; the reply to give when that ends the read.
+// An owner that does not even answer this holds the clipboard.
 std::optional<codec::MethodReply> ownersTargets(Reader& reader, QStringList& targets,
                                                 Reader::Clock::time_point deadline) {
   switch (reader.targets(targets, deadline)) {
     case Reader::Result::TimedOut:
+    case Reader::Result::Unanswered:
       return unableToOpen();
     case Reader::Result::NoData:
     case Reader::Result::TooLarge:
@@ -125,6 +127,10 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
   codec::Bytes data;
   if (targets.contains(QLatin1String(kPngTarget))) {
     const auto read = reader.read(kPngTarget, kClipboardImageLimit, data, deadline);
+    // An owner that answered its targets in time and then takes no notice of
+    // the image is not busy but unable to give it (its converter hangs or is
+    // missing): asking again would only hold back its text.
+    if (read == Reader::Result::Unanswered) return codec::MethodReply::success();
     if (read == Reader::Result::TimedOut) return unableToOpen();
     const std::size_t end = pngEndOffset(data.data(), data.size());
     if (read == Reader::Result::Ok && end != 0) {
@@ -134,6 +140,7 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
   }
   if (targets.contains(QLatin1String(kBmpTarget))) {
     const auto read = reader.read(kBmpTarget, kClipboardImageLimit, data, deadline);
+    if (read == Reader::Result::Unanswered) return codec::MethodReply::success();
     if (read == Reader::Result::TimedOut) return unableToOpen();
     if (read == Reader::Result::Ok) {
       codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());
@@ -154,6 +161,7 @@ codec::MethodReply textOf(Reader& reader, std::uint64_t limit, Reader::Clock::ti
     const bool typed = target.encoding == Encoding::AsAnswered;
     switch (reader.read(target.name, std::size_t(limit), data, deadline, typed ? &type : nullptr)) {
       case Reader::Result::TimedOut:
+      case Reader::Result::Unanswered:
         return unableToOpen();
       case Reader::Result::TooLarge:
         return textTooLarge(limit);

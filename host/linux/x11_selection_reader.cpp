@@ -134,40 +134,50 @@ bool X11SelectionReader::ownerChanged() {
 }
 
 template <typename Predicate>
-bool X11SelectionReader::waitForEvent(Predicate matches, void* out, Clock::time_point deadline) {
+X11SelectionReader::Wait X11SelectionReader::waitForEvent(Predicate matches, void* out,
+                                                          Clock::time_point deadline) {
   XEvent& event = *static_cast<XEvent*>(out);
-  const Clock::time_point until = std::min(Clock::now() + silence_, deadline);
+  const Clock::time_point silentFrom = Clock::now() + silence_;
+  const Clock::time_point until = std::min(silentFrom, deadline);
   for (;;) {
     while (XPending(display_) > 0) {
       XNextEvent(display_, &event);
       if (isOwnerChange(&event)) ownerChanged_ = true;
-      if (matches(event)) return true;
+      if (matches(event)) return Wait::Arrived;
     }
     // What a new owner would send is no longer wanted.
-    if (interrupted_ || ownerChanged_) return false;
+    if (interrupted_ || ownerChanged_) return Wait::Ended;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return until == silentFrom ? Wait::Silent : Wait::Ended;
     pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (poll(descriptors, wakeFd_ >= 0 ? 2 : 1, int(left.count())) < 0 && errno != EINTR)
-      return false;
+      return Wait::Ended;
   }
 }
 
-bool X11SelectionReader::convert(unsigned long target, Clock::time_point deadline) {
+X11SelectionReader::Result X11SelectionReader::convert(unsigned long target,
+                                                       Clock::time_point deadline) {
   // Events of an earlier transfer must not be taken for this one.
   dropPendingEvents();
   XDeleteProperty(display_, window_, property_);
   XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
   XFlush(display_);
   XEvent event;
-  const bool answered = waitForEvent(
+  switch (waitForEvent(
       [&](const XEvent& e) {
         return e.type == SelectionNotify && e.xselection.requestor == window_ &&
                e.xselection.selection == clipboard_;
       },
-      &event, deadline);
-  if (answered && event.xselection.property == None) refused_ = true;
-  return answered;
+      &event, deadline)) {
+    case Wait::Arrived:
+      refused_ = event.xselection.property == None;
+      return Result::Ok;
+    case Wait::Silent:
+      return Result::Unanswered;
+    case Wait::Ended:
+      break;
+  }
+  return Result::TimedOut;
 }
 
 X11SelectionReader::Result X11SelectionReader::read(const char* target, std::size_t limit,
@@ -208,7 +218,7 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
                                                         std::vector<std::uint8_t>& data,
                                                         Clock::time_point deadline,
                                                         unsigned long& dataType) {
-  if (!convert(target, deadline)) return Result::TimedOut;
+  if (const Result answer = convert(target, deadline); answer != Result::Ok) return answer;
   if (refused_) return Result::NoData;
 
   // Takes the whole property in one request and deletes it (which also asks
@@ -259,13 +269,13 @@ X11SelectionReader::Result X11SelectionReader::transfer(unsigned long target, st
   // Every piece arrives as a new value of the property; an empty one ends it.
   for (;;) {
     XEvent event;
-    const bool arrived = waitForEvent(
+    const Wait arrived = waitForEvent(
         [&](const XEvent& e) {
           return e.type == PropertyNotify && e.xproperty.window == window_ &&
                  e.xproperty.atom == property_ && e.xproperty.state == PropertyNewValue;
         },
         &event, deadline);
-    if (!arrived) return Result::TimedOut;
+    if (arrived != Wait::Arrived) return Result::TimedOut;
     if (!takeProperty(data, limit - std::min(limit, data.size()), empty)) return Result::TooLarge;
     if (dataType == None) dataType = type;
     if (empty) return Result::Ok;

@@ -41,12 +41,15 @@ class X11SelectionReader {
   using Clock = std::chrono::steady_clock;
 
   enum class Result {
-    Ok,        // the data, possibly empty
-    NoData,    // the owner refused the target
-    TooLarge,  // the data exceeds the limit: told by the owner's INCR size
-               // claim before any of it was read, or found while reading
-    TimedOut,  // the owner was silent too long, the deadline passed, the
-               // read was interrupted, or there is no X server
+    Ok,          // the data, possibly empty
+    NoData,      // the owner refused the target
+    TooLarge,    // the data exceeds the limit: told by the owner's INCR size
+                 // claim before any of it was read, or found while reading
+    Unanswered,  // the owner took no notice of the request: it stayed silent
+                 // from the request on for as long as it may
+    TimedOut,    // the owner fell silent in the middle of a transfer, the
+                 // deadline passed, the read was interrupted, or there is no
+                 // X server
   };
 
   // silence: how long the owner may stay silent, for its answer and for
@@ -101,10 +104,16 @@ class X11SelectionReader {
   // rest (they belong to an earlier transfer).
   void dropPendingEvents();
   bool isOwnerChange(const void* event) const;
+  enum class Wait {
+    Arrived,
+    Silent,  // the owner stayed silent for as long as it may
+    Ended,   // the deadline, an interrupt or a new owner
+  };
   template <typename Predicate>
-  bool waitForEvent(Predicate matches, void* event, Clock::time_point deadline);
-  // Asks the owner for target; false when it did not answer in time.
-  bool convert(unsigned long target, Clock::time_point deadline);
+  Wait waitForEvent(Predicate matches, void* event, Clock::time_point deadline);
+  // Asks the owner for target; Ok once it answered (refused_ tells whether
+  // it refused).
+  Result convert(unsigned long target, Clock::time_point deadline);
   Result transfer(unsigned long target, std::size_t limit, std::vector<std::uint8_t>& data,
                   Clock::time_point deadline, unsigned long& type);
 

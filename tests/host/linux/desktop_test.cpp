@@ -440,6 +440,26 @@ TEST_F(DesktopTest, ReadTextTakesTextAndCompoundText) {
   EXPECT_EQ(bytesOf(reply.value("result")), text);
 }
 
+// An owner that answered its targets and then takes no notice of the
+// request for its image has no image, and its text is there; one that sends
+// its image slowly, but never falls silent for long, gives it.
+TEST_F(DesktopTest, OnlyAnOwnerThatNeverAnswersTheImageRequestHasNoImage) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  {
+    HostileOwner owner({"mute-image", "text beside the image"});
+    ASSERT_TRUE(owner.owns());
+    const QJsonObject image = host.call(kImage, "readImage");
+    ASSERT_EQ(image.value("kind").toString(), "success");
+    EXPECT_TRUE(image.value("result").isNull());
+    const QJsonObject text = host.call(kImage, "readText", QJsonObject{{"limit", 1000}});
+    EXPECT_EQ(bytesOf(text.value("result")), "text beside the image");
+  }
+  HostileOwner owner({"trickle", "20"});
+  ASSERT_TRUE(owner.owns());
+  EXPECT_EQ(imageSizeOf(host.call(kImage, "readImage")), QSize(1, 1));
+}
+
 // A display reached over a slow link, and an owner that lists as many
 // targets as the host takes, two of them atoms that name nothing: their
 // names come from the server in a few round trips, not one each, so the
