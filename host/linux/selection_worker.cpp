@@ -40,12 +40,14 @@ void SelectionWorker::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
+    // Nothing of a failed read may bring the host down, whatever it throws.
     codec::MethodReply reply;
     try {
       reply = job.read(reader_);
     } catch (const std::bad_alloc&) {
-      // Nothing of a failed read may bring the host down.
       reply = codec::MethodReply::error("Clipboard error", "Not enough memory for the clipboard");
+    } catch (...) {
+      reply = codec::MethodReply::error("Clipboard error", "The clipboard could not be read");
     }
     QMetaObject::invokeMethod(
         &context_,

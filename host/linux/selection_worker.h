@@ -5,7 +5,9 @@
 // after another, in the order given. Each read gives a method reply, which
 // is handed to its `done` callback on the event-loop thread (the thread that
 // made the worker). A read waits at most for its own deadline; the reader's
-// owner watch ends it sooner when the clipboard gets a new owner.
+// owner watch ends it sooner when the clipboard gets a new owner. A read
+// that throws, whatever it throws, gives the reply "Clipboard error": no
+// clipboard ends the program.
 //
 // Destroying the worker interrupts the read in progress and drops the reads
 // that have not run: their callbacks are destroyed without being called, on
