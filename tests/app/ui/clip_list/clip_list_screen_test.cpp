@@ -92,13 +92,14 @@ TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
       host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
-
-  preferences.setBool(prefkeyOpenDetailOnItemTap, false);
-  host->call("com.vessant.orrel.quillet.macos", "somethingElse");
+  EXPECT_EQ(host->call("com.vessant.orrel.quillet.macos", "somethingElse").kind,
+            codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
 
-  // Gone with the screen: the channel is not answered by it any more.
+  // Gone with the screen: neither the channel nor the store change it any
+  // more.
   state->dispose();
+  preferences.setBool(prefkeyOpenDetailOnItemTap, false);
   host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_TRUE(state->openDetailOnTap);
 }
