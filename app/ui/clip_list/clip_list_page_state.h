@@ -9,8 +9,9 @@
 // what opens dialogs, menus or pages needs the page (setPage) as its anchor.
 //
 // Life: initState() connects it to the store, the cloud observers, the
-// preferences channel and the clipboard watcher; dispose() disconnects all of
-// them (the destructor calls it when initState() ran and dispose() did not).
+// preferences (their channel and their store) and the clipboard watcher;
+// dispose() disconnects all of them (the destructor calls it when initState()
+// ran and dispose() did not).
 // Work it starts and does not wait for ends quietly once the state is gone,
 // except a clipboard image or text that has passed its last currency check:
 // that is stored whatever happens to the screen (with no copy feedback once
@@ -158,6 +159,9 @@ class ClipListPageState : public QObject,
   // Undoes initState(): observers stopped, handler and watcher removed.
   void dispose();
   // Re-reads the item-click preference; a failure keeps the last value.
+  // Between initState() and dispose() the preference is also followed as it
+  // changes (Preferences::changed), so a choice made in the settings acts at
+  // once.
   Task<void> reloadPreferences();
   // Starts or stops the cloud observers to follow the signed-in user while
   // sync is on; nothing when that user has not changed.
@@ -257,6 +261,9 @@ class ClipListPageState : public QObject,
   ImageServiceFactory imageServices() const {
     return [services = services_] { return services->imageSync(); };
   }
+  // Takes the stored item-click choice into openDetailOnTap while the screen
+  // is shown; true when it differs from the one before.
+  bool takeItemClickPreference();
   // The search listener: takes the field's text over as the search text.
   void onSearchControllerChanged();
   // What clipboardIntake asks of the screen: whether it is mounted, the

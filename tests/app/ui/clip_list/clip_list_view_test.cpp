@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/ui/clip_list/clip_filter.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
@@ -260,7 +262,7 @@ TEST_F(ClipListViewTest, AreaStates) {
   EXPECT_EQ(model_.clipAt(0).content(), "third");
 }
 
-TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
+TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysWithItsClip) {
   QTest::mouseMove(viewport(), inner(1));
   EXPECT_EQ(view_->hoveredIndex(), 1);
   EXPECT_EQ(viewport()->cursor().shape(), Qt::PointingHandCursor);  // content with a link
@@ -275,10 +277,10 @@ TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
   QTest::mouseMove(viewport(), plainText);
   EXPECT_EQ(view_->hoveredIndex(), 2);
   EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);  // over text without a link
-  // A new clip at the top: the highlight stays on row 2, now another clip.
+  // A new clip at the top: the highlight moves down with its clip.
   model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second https://example.org"),
                               text("third"), text("fourth")});
-  EXPECT_EQ(view_->hoveredIndex(), 2);
+  EXPECT_EQ(view_->hoveredIndex(), 3);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(viewport(), &leave);
   EXPECT_EQ(view_->hoveredIndex(), -1);
@@ -323,19 +325,95 @@ TEST_F(ClipListViewTest, TapsDoubleTapsAndTheRightButton) {
   EXPECT_EQ(menus.at(0).at(0).toPoint(), viewport()->mapToGlobal(padding(3)));
 }
 
-TEST_F(ClipListViewTest, DoneMarkStaysAtItsRowUntilItsTimeIsUp) {
+TEST_F(ClipListViewTest, DoneMarkStaysWithItsClipUntilItsTimeIsUp) {
   view_->setDoneMarkDuration(200);
   QSignalSpy expired(view_, &ClipListView::doneMarkExpired);
   view_->setCopiedIndex(2);
   EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
   EXPECT_FALSE(view_->rowLayout(1).showsDoneMark());
   viewport()->repaint();
-  // A new clip arrives meanwhile: the mark stays on row 2.
+  // A new clip arrives meanwhile: the mark moves down with its clip.
   model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second"), text("third")});
-  EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
+  EXPECT_EQ(view_->copiedIndex(), 3);
+  EXPECT_TRUE(view_->rowLayout(3).showsDoneMark());
+  EXPECT_FALSE(view_->rowLayout(2).showsDoneMark());
   ASSERT_TRUE(expired.wait());
   EXPECT_EQ(view_->copiedIndex(), -1);
-  EXPECT_FALSE(view_->rowLayout(2).showsDoneMark());
+  EXPECT_FALSE(view_->rowLayout(3).showsDoneMark());
+}
+
+// The hovered row, the copied row and a tap waiting out the double-click time
+// stay with their clip whatever changes the rows above it, and are gone when
+// the clip is no longer shown.
+TEST_F(ClipListViewTest, HoverDoneMarkAndAPendingTapStayWithTheirClip) {
+  using Kind = SteppedList::Change::Kind;
+  const Clip first = text("first"), second = text("second https://example.org"),
+             third = text("third"), fourth = text("fourth"), fresh = text("fresh");
+  struct Case {
+    const char* name;
+    std::function<void(ClipListModel&)> change;
+    int row;  // where "third" is shown afterwards, or -1
+  };
+  const QList<Case> cases = {
+      {"a clip inserted above",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{fresh, first, second, third, fourth}, {{Kind::kInserted, 0, 1}}});
+       },
+       3},
+      {"a clip removed above",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{first, third, fourth}, {{Kind::kRemoved, 1, 1}}});
+       },
+       1},
+      {"the clip itself moved to the top",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{third, first, second, fourth},
+                                {{Kind::kRemoved, 2, 1}, {Kind::kInserted, 0, 1}}});
+       },
+       0},
+      {"another list",
+       [&](ClipListModel& m) {
+         m.setClips(QList<Clip>{fresh, fourth, first, third});
+       },
+       3},
+      {"a search that keeps it", [&](ClipListModel& m) { m.setFilter("ir", std::nullopt); }, 1},
+      {"the clip deleted",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{first, second, fourth}, {{Kind::kRemoved, 2, 1}}});
+       },
+       -1},
+      {"a search that hides it", [&](ClipListModel& m) { m.setFilter("sec", std::nullopt); }, -1},
+  };
+  QSignalSpy taps(view_, &ClipListView::rowTapped);
+  QSignalSpy moves(view_, &ClipListView::indexesMoved);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.setFilter(QString(), std::nullopt);
+    model_.setClips(QList<Clip>{first, second, third, fourth});
+    QTest::mouseMove(viewport(), padding(0));
+    QTest::mouseMove(viewport(), inner(2));
+    view_->setCopiedIndex(2);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, inner(2));
+    ASSERT_EQ(view_->hoveredIndex(), 2);
+    taps.clear();
+    moves.clear();
+
+    c.change(model_);
+    EXPECT_EQ(view_->hoveredIndex(), c.row);
+    EXPECT_EQ(view_->copiedIndex(), c.row);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0), (QVariantList{c.row, c.row}));
+    if (c.row >= 0) {
+      EXPECT_TRUE(view_->rowLayout(c.row).showsDoneMark());
+      ASSERT_TRUE(taps.wait());
+      EXPECT_EQ(taps.at(0).at(0).toInt(), c.row);
+      EXPECT_EQ(model_.clipAt(c.row), third);
+    } else {
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      EXPECT_TRUE(taps.isEmpty());
+    }
+    view_->setCopiedIndex(-1);
+  }
 }
 
 TEST_F(ClipListViewTest, ScrollsPageByPageToTheEndAndBack) {
