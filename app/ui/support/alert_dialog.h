@@ -16,6 +16,11 @@
 // the dialog stays open unless the handler closes it. Without actions there
 // is no button row (a list of choices as the body, say). A click outside
 // closes the dialog only when setBarrierDismissible(true).
+//
+// The buttons stand in one row at the end, in the order they were added;
+// when the card is too narrow for that row (a long label in some language),
+// they stack, one a line, still aligned to the end and in the same order, so
+// that every label shows whole.
 #pragma once
 
 #include <QColor>
@@ -26,12 +31,12 @@
 #include "app/ui/support/modal_dialog.h"
 
 class QLabel;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace quillet {
 
 class TextButton;
+class TrailingRowLayout;
 
 class AlertDialog : public ModalDialog {
   Q_OBJECT
@@ -57,7 +62,7 @@ class AlertDialog : public ModalDialog {
   QLabel* title_;
   QWidget* body_ = nullptr;
   QVBoxLayout* column_;
-  QHBoxLayout* actions_;
+  TrailingRowLayout* actions_;
 };
 
 }  // namespace quillet

@@ -25,7 +25,10 @@ class TextButton : public QAbstractButton {
   QColor colour() const;
   void setColour(const QColor& colour);
 
+  // The size that shows the whole label; the button never asks for less, so
+  // a layout short of room cannot cut the label.
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
