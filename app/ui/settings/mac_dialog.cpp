@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/settings/rounded_fill.h"
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/theme.h"
 #include "app/ui/support/trailing_row_layout.h"
 
@@ -64,7 +65,7 @@ void MacDialogButton::paintEvent(QPaintEvent*) {
   else
     painter.setPen(Qt::NoPen);
   painter.drawRoundedRect(box, 7, 7);
-  if (hasFocus()) {
+  if (showsFocusMark(this)) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(theme.settings.dialogFocus, 1));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
