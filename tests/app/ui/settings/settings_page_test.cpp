@@ -397,6 +397,21 @@ TEST_F(SettingsPageTest, TheBuildsOwnVersionIsShownByDefault) {
   EXPECT_FALSE(info.version.isEmpty());
   EXPECT_TRUE(
       QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(info.version).hasMatch());
+  // The one the program's version block holds too (the Windows host's test
+  // reads it from the built program).
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(info.buildNumber).hasMatch());
+
+  buildsPackageInfo = true;
+  open();
+  state()->selectSection(SettingsSection::kAbout);
+  // The section is built anew when the information arrives.
+  const auto shown = [&] {
+    auto* version = find<QLabel>(QStringLiteral("versionLabel"));
+    return version ? version->text() : QString();
+  };
+  const QString expected = "Version " + info.version + " (" + info.buildNumber + ")";
+  waitUntil([&] { return shown() == expected; });
+  EXPECT_EQ(shown(), expected);
 }
 
 TEST_F(SettingsPageTest, OpeningTheWebsiteReportsAFailureByItsLabel) {
