@@ -66,6 +66,9 @@ class ClipListModel : public QAbstractListModel {
   // The place of the clip of `row` in the whole list; 0 <= row < rowCount().
   qsizetype listIndexOf(int row) const { return shown_[size_t(row)]; }
 
+  // The row of the clip with the content of `clip`, or -1.
+  int rowOfClip(const Clip& clip) const;
+
   // Keeps `*row` with its clip from now on (see the top of this file); a row
   // outside the rows (-1) is left as it is. `row` must stay alive until
   // untrackRow().
@@ -117,8 +120,6 @@ class ClipListModel : public QAbstractListModel {
   // After the change: a held row without its row yet looks for its clip;
   // tells trackedRowsMoved() when one moved.
   void settleHeldRows(std::vector<HeldRow>& held);
-  // The row of the clip with the content of `clip`, or -1.
-  int rowOfClip(const Clip& clip) const;
   // Reads the clips of the list shown, for the filter.
   ClipFilter::ClipAt clipAt() const;
   void resetTo(Snapshot snapshot);

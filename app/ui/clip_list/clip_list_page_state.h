@@ -142,6 +142,10 @@ class ClipListPageState : public QObject,
   // Makes the edit page of a clip (app/ui/clip_edit); whoever makes the
   // screen sets it. editClip() pushes nothing while it is empty.
   std::function<QWidget*(Clip)> clipPageFactory;
+  // The row that shows `clip` now, -1 when none does; the list's widgets set
+  // it. A copy that ends after the rows have changed marks its clip's row
+  // through it rather than the row it started from.
+  std::function<int(const Clip&)> shownRowOf;
 
   // The page whose window the state's dialogs, menus and pages open over.
   void setPage(QWidget* page) { page_ = page; }
@@ -188,8 +192,10 @@ class ClipListPageState : public QObject,
 
   // Puts the clip on the clipboard (a text through the text clipboard
   // plug-in, an image as PNG and bitmap through the host) and, once it is
-  // there, marks row `index` as copied. A failed text write passes its
-  // failure on; a failed image copy is logged. No caller needs to wait.
+  // there, marks the row that shows it as copied (row `index`, where it was
+  // when the copy began, while no list widget says otherwise). A failed text
+  // write passes its failure on; a failed image copy is logged. No caller
+  // needs to wait.
   Task<void> copy(Clip clip, int index);
   // The context menu of row `index` at the global pointer position.
   void showContextMenu(const QPoint& globalPosition, Clip clip, int index);
@@ -255,6 +261,8 @@ class ClipListPageState : public QObject,
   void changed();
 
  private:
+  // Shows the done mark on the row of a copied clip.
+  void markCopied(const Clip& clip, int startRow);
   // The texts of the screen's language.
   const AppLocalizations& texts() const;
   // Makes the image service of one load over the app's image stores.

@@ -27,6 +27,9 @@ ClipListRows::ClipListRows(ClipListPageState& state, ImageLoad thumbnails, QWidg
   ClipListPageState* target = &state_;
   ClipListModel* model = this->model();
   auto clipAt = [model](int row) { return model->clipAt(row); };
+  target->shownRowOf = [model = QPointer<ClipListModel>(model)](const Clip& clip) {
+    return model ? model->rowOfClip(clip) : -1;
+  };
   connect(view, &ClipListView::hoveredIndexChanged, target, [target](int index) {
     target->hoveredIndex = index;
     Q_EMIT target->changed();

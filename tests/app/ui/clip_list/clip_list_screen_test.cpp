@@ -482,6 +482,32 @@ TEST_F(ClipListScreenTest, TheHoveredAndTheCopiedRowStayWithTheirClipWhenOneArri
   EXPECT_TRUE(view->rowLayout(2).showsDoneMark());
 }
 
+// A copy still under way when a clip arrives above its row marks the row
+// its clip has moved to.
+TEST_F(ClipListScreenTest, ACopyThatEndsAfterAClipArrivedMarksTheRowOfItsClip) {
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+  auto* column = new QVBoxLayout(&page);
+  column->addWidget(area);
+  page.resize(420, 600);
+  storeClip(Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
+  storeClip(Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
+  ASSERT_TRUE(waitForListed(2));
+  page.show();
+  ClipListView* view = area->view();
+  view->setDoneMarkDuration(60'000);
+
+  holdTextWrites = true;
+  detach(state->copy(view->model()->clipAt(1), 1));
+  ASSERT_TRUE(waitUntil([&] { return heldTextWrite != nullptr; }));
+  copyInAnotherProgram(QStringLiteral("newest"));
+  ASSERT_TRUE(waitForListed(3));
+  std::exchange(heldTextWrite, nullptr)->success();
+  ASSERT_TRUE(waitUntil([&] { return state->copiedIndex != -1; }));
+  EXPECT_EQ(state->copiedIndex, 2);
+  EXPECT_TRUE(view->rowLayout(2).showsDoneMark());
+  EXPECT_FALSE(view->rowLayout(1).showsDoneMark());
+}
+
 // An engine that only records the exit request.
 class ExitRecordingEngine : public engine::EngineContext {
  public:
