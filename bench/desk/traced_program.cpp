@@ -49,7 +49,7 @@ QString TracedProgram::imageCacheFolder() const {
 qint64 TracedProgram::start() {
   stop();
   const QByteArray program = program_.toLocal8Bit();
-  const QByteArray errors = dir_.filePath("stderr.log").toLocal8Bit();
+  const QByteArray errors = errorLog().toLocal8Bit();
   // Everything the child needs is made before the fork: the driver has
   // threads, and the child may only make async-signal-safe calls.
   const QByteArray home = dir_.path().toLocal8Bit();

@@ -69,6 +69,9 @@ class TracedProgram {
   // The VmRSS of the program in bytes (0 when it cannot be read).
   double residentBytes() const;
 
+  // The file the program's standard error goes to.
+  QString errorLog() const { return dir_.filePath("stderr.log"); }
+
  private:
   QTemporaryDir dir_;
   QString program_;

@@ -66,17 +66,6 @@ codec::MethodReply textTooLarge(std::uint64_t limit) {
       "text_too_large", "The clipboard text is larger than " + std::to_string(limit) + " bytes");
 }
 
-void answer(codec::MethodResult& result, codec::MethodReply reply) {
-  switch (reply.kind) {
-    case codec::MethodReply::Kind::Success:
-      return result.success(std::move(reply.result));
-    case codec::MethodReply::Kind::Error:
-      return result.error(reply.errorCode, reply.errorMessage, reply.errorDetails);
-    case codec::MethodReply::Kind::NotImplemented:
-      return result.notImplemented();
-  }
-}
-
 codec::Bytes latin1ToUtf8(const codec::Bytes& latin1) {
   codec::Bytes utf8;
   utf8.reserve(latin1.size() + 16);
@@ -235,7 +224,7 @@ void ImageChannel::readImage(std::unique_ptr<codec::MethodResult> result) {
         const auto deadline = Reader::Clock::now() + kImageReadDeadline;
         return whileOwnerStays(reader, [&] { return imageOf(reader, deadline); });
       },
-      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
+      [shared](codec::Bytes reply) { shared->answerEncoded(std::move(reply)); });
 }
 
 void ImageChannel::readText(const codec::Value& arguments,
@@ -244,21 +233,29 @@ void ImageChannel::readText(const codec::Value& arguments,
   if (!limit) return result->error("bad_arguments", "Expected a text limit");
   // The app sees its own copies come back; they are read here, not asked of
   // the X server.
+  std::shared_ptr<codec::MethodResult> shared = std::move(result);
+  const auto done = [shared](codec::Bytes reply) { shared->answerEncoded(std::move(reply)); };
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard->ownsClipboard()) {
     const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasText()) return result->success();
-    const QByteArray text = data->text().toUtf8();
-    if (std::uint64_t(text.size()) > *limit) return answer(*result, textTooLarge(*limit));
-    return result->success(codec::Value(codec::Bytes(text.cbegin(), text.cend())));
+    if (!data || !data->hasText()) return shared->success();
+    // The text is shared, not copied; its UTF-8 form is made on the worker,
+    // as a text read from another owner is.
+    return worker_->post(
+        [text = data->text(), limit = *limit](Reader&) {
+          const QByteArray utf8 = text.toUtf8();
+          if (std::uint64_t(utf8.size()) > limit) return textTooLarge(limit);
+          return codec::MethodReply::success(
+              codec::Value(codec::Bytes(utf8.cbegin(), utf8.cend())));
+        },
+        done);
   }
-  std::shared_ptr<codec::MethodResult> shared = std::move(result);
   worker_->post(
       [limit = *limit](Reader& reader) {
         const auto deadline = Reader::Clock::now() + kTextReadDeadline;
         return whileOwnerStays(reader, [&] { return textOf(reader, limit, deadline); });
       },
-      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
+      done);
 }
 
 void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {

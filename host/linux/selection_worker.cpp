@@ -41,18 +41,18 @@ void SelectionWorker::run() {
       jobs_.pop_front();
     }
     // Nothing of a failed read may bring the host down, whatever it throws.
-    codec::MethodReply reply;
+    auto message = std::make_shared<codec::Bytes>();
     try {
-      reply = job.read(reader_);
+      *message = codec::encodeReply(job.read(reader_));
     } catch (const std::bad_alloc&) {
-      reply = codec::MethodReply::error("Clipboard error", "Not enough memory for the clipboard");
+      *message = codec::encodeReply(
+          codec::MethodReply::error("Clipboard error", "Not enough memory for the clipboard"));
     } catch (...) {
-      reply = codec::MethodReply::error("Clipboard error", "The clipboard could not be read");
+      *message = codec::encodeReply(
+          codec::MethodReply::error("Clipboard error", "The clipboard could not be read"));
     }
     QMetaObject::invokeMethod(
-        &context_,
-        [done = std::move(job.done), reply = std::make_shared<codec::MethodReply>(
-                                         std::move(reply))]() { done(std::move(*reply)); },
+        &context_, [done = std::move(job.done), message]() { done(std::move(*message)); },
         Qt::QueuedConnection);
   }
 }

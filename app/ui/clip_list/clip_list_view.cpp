@@ -61,6 +61,7 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
   });
   delegate_->followModel(model_);
   delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
+  connect(delegate_, &ClipRowDelegate::linkFound, viewport(), qOverload<>(&QWidget::update));
   updateStyle();
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::rowsInserted);

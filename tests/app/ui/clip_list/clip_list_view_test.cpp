@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "app/ui/clip_list/clip_filter.h"
+#include "app/ui/clip_list/clip_links.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
 #include "app/ui/clip_list/clip_row_heights.h"
 #include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_thumbnails.h"
+#include "core/wait.h"
 
 namespace quillet {
 namespace {
@@ -112,6 +114,36 @@ TEST(ClipListModel, SearchesOfALongHistoryGiveTheSameRowsAsOnePass) {
   }
 }
 
+// A clip of long texts is looked at by the first search that reaches it,
+// not when it comes in, and is found all the same: by the lower-cased form of
+// a capital that is not ASCII, in a list searched anew and as a new clip
+// while a search is on.
+TEST(ClipListModel, ClipsOfLongTextsAreFoundByTheFirstSearchThatReachesThem) {
+  using Kind = SteppedList::Change::Kind;
+  const QString filler(ClipFilter::kEntryMadeAtOnce, u'x');
+  const Clip longUpper = text(filler + QStringLiteral(" \u00dcBER")),
+             longLower = text(filler + QStringLiteral(" \u00fcber")),
+             longTitled =
+                 text(filler + QStringLiteral(" a"), {.title = QStringLiteral("\u00dcBER")}),
+             other = text(filler + QStringLiteral(" uber")), shortOne = text("short");
+  const QString search = QStringLiteral("\u00fcber");
+  ClipListModel model;
+  model.setClips(QList<Clip>{longUpper, shortOne, other});
+  model.setFilter(search, std::nullopt);
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.clipAt(0), longUpper);
+
+  model.setClips(
+      SteppedList{{longLower, longTitled, longUpper, shortOne, other}, {{Kind::kInserted, 0, 2}}});
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.clipAt(0), longLower);
+  EXPECT_EQ(model.clipAt(1), longTitled);
+  EXPECT_EQ(model.clipAt(2), longUpper);
+
+  model.setFilter("", std::nullopt);
+  EXPECT_EQ(model.rowCount(), 5);
+}
+
 // The first clip of an empty history, shown: the area swaps the
 // illustration for the list while the model is still inside its change.
 TEST(ClipListArea, ShowsTheFirstRowOfAnEmptyListAsItArrives) {
@@ -189,15 +221,20 @@ TEST(ClipListView, ANewFilterShowsTheTopAndANewClipLeavesTheReadRowsInPlace) {
 }
 
 // A tap on a row's link text opens the link the clip's context menu opens:
-// the whole of a link longer than the row shows, and a link that starts past
-// the start the row shows.
+// the whole of a link longer than the row shows, a link that starts past
+// the start the row shows, and the link at the end of a text too long to
+// look through while its row is laid out, which is looked for on a worker:
+// its row shows no link until it is found.
 TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
   const QString longLink = QStringLiteral("https://example.org/") + QString(5000, u'a');
   QString words;
   while (words.size() < 20'000) words += QStringLiteral("plain words, ");
   const QString lateLink = QStringLiteral("https://example.org/late");
+  QString manyWords;
+  while (manyWords.size() <= ClipLinks::kLookedThroughAtOnce) manyWords += words;
   const QList<Clip> clips{text(longLink), text(words + lateLink + QStringLiteral(" end")),
-                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now"))};
+                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now")),
+                          text(manyWords + lateLink), text(manyWords + QStringLiteral("no link"))};
   ClipListModel model;
   ClipListArea area(&model);
   area.resize(420, 600);
@@ -205,9 +242,12 @@ TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
   area.showValue();
   area.show();
   ClipListView* view = area.view();
+  EXPECT_FALSE(view->rowLayout(3).hasLink());
+  ASSERT_TRUE(waitUntil([&] { return view->rowLayout(3).hasLink(); }));
+  EXPECT_FALSE(view->rowLayout(4).hasLink());
   QSignalSpy links(view, &ClipListView::linkPressed);
-  const QStringList wanted{longLink, lateLink, longLink};
-  for (int row = 0; row < clips.size(); ++row) {
+  const QStringList wanted{longLink, lateLink, longLink, lateLink};
+  for (int row = 0; row < wanted.size(); ++row) {
     ASSERT_TRUE(view->rowLayout(row).hasLink()) << row;
     QTest::mouseClick(
         view->viewport(), Qt::LeftButton, {},
