@@ -107,8 +107,8 @@ ClipboardWorker::~ClipboardWorker() {
   if (replies_) DestroyWindow(replies_);
 }
 
-void ClipboardWorker::post(Read read, std::chrono::milliseconds deadline,
-                           codec::Bytes timeoutReply, Done done) {
+void ClipboardWorker::post(Read read, std::chrono::milliseconds deadline, codec::Bytes timeoutReply,
+                           Done done) {
   auto job = std::make_shared<Job>();
   job->read = std::move(read);
   job->done = std::move(done);

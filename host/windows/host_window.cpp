@@ -61,6 +61,8 @@ bool HostWindow::onWindowCreated() {
 
 LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTrayCallbackMessage) {
+    // The app's end runs the message loop: the pop-up does not open again.
+    if (ending) return 0;
     // Version 4: the event in the low word of lParam, the anchor point in
     // wParam as two signed 16-bit numbers.
     const POINT point{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
@@ -149,6 +151,13 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
       return *result;
   }
 
+  if (message == WM_ENDSESSION && wParam) {
+    // The session ends: as at "Quit", and all of it before this returns,
+    // since the system may end the process as soon as it has.
+    DestroyWindow(window);
+    return 0;
+  }
+
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
     POINT cursor{};
     const bool haveCursor = GetCursorPos(&cursor) != 0;
@@ -180,6 +189,11 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void HostWindow::onWindowDestroyed() {
+  // The app ends first, while all that it may use still works.
+  if (viewController && viewController->engine()) {
+    ending = true;
+    viewController->engine()->endApp();
+  }
   if (animationFrame != 0) {
     KillTimer(windowHandle(), kAnimationTimerId);
     animationFrame = 0;

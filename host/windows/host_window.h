@@ -7,9 +7,10 @@
 // the mouse position). Its message handler is the hub of the host: tray
 // icon events, the taskbar's restart ("TaskbarCreated"), theme changes, the
 // tray animation's timer, the de-duplication of clipboard updates, the
-// engine's top-level window hook, hiding on deactivation and font changes.
-// Destroying the window removes the tray icon, frees the icons and drops the
-// view.
+// engine's top-level window hook, hiding on deactivation, font changes and
+// the end of the user's session, which ends the program as "Quit" does.
+// Destroying the window tells the app that it ends and waits for it, then
+// removes the tray icon, frees the icons and drops the view.
 //
 // The tray icon, its menu and the pop-up placement are in
 // host_window_tray.cpp; the copy feedback in host_window_feedback.cpp.
@@ -88,6 +89,7 @@ class HostWindow : public Win32Window {
   DWORD lastClipboardSequence = 0;
   std::optional<PointerMoment> hiddenByDeactivation;
   std::optional<PointerMoment> openedByClick;
+  bool ending = false;
   engine::windows::EngineProject project;
   std::unique_ptr<engine::windows::ViewController> viewController;
 };
