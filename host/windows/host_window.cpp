@@ -173,7 +173,12 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
       if (SetTimer(window, kDoubleClickTimerId, std::max<UINT>(left, USER_TIMER_MINIMUM), nullptr))
         return 0;
     }
-    const bool hiding = haveCursor && IsWindowVisible(window);
+    // Only a press takes the activation as a click on the icon does; another
+    // window that takes it (a program, a key) leaves the next click alone,
+    // wherever the pointer rests.
+    const bool pressed = GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0 ||
+                         GetAsyncKeyState(VK_MBUTTON) < 0;
+    const bool hiding = haveCursor && pressed && IsWindowVisible(window);
     ShowWindow(window, SW_HIDE);
     // Timed from the end of the hide: the selection of the press that took
     // the activation waits for it (under Wine without a window manager a

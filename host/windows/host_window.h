@@ -66,9 +66,10 @@ class HostWindow : public Win32Window {
     POINT point;
     DWORD ticks;
   };
-  // Whether the pop-up was hidden by losing the activation, within the
-  // double-click time, while the pointer was at this point: the press of the
-  // click on the tray icon that selects it now took the activation.
+  // Whether the pop-up was hidden by losing the activation to a press of a
+  // mouse button, within the double-click time, while the pointer was at
+  // this point: the press of the click on the tray icon that selects it now
+  // took the activation.
   bool hiddenByThisClicksPress(POINT point) const;
   // Whether a click at this point, now, is the second click of a double
   // click whose first click opened the pop-up.

@@ -63,10 +63,15 @@ QRect trayIconRect() {
   return found;
 }
 
+// A click as a person makes it: the button stays down for a moment (the host
+// tells a press that takes the focus from its pop-up by the button that is
+// still down).
 void clickAt(const QPoint& point, int button) {
-  runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
-                      QString::number(button)});
+  runTool("xdotool",
+          {"mousemove", QString::number(point.x()), QString::number(point.y()), "mousedown",
+           QString::number(button), "sleep", "0.1", "mouseup", QString::number(button)});
 }
+
 // The tray menu, opened with a right click on the icon: its texts and the
 // items' rectangles ("menu" of the scripted module); empty when it did not open.
 Map openTrayMenu(WineHost& host, const QRect& icon) {
@@ -215,6 +220,11 @@ TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
        true},
       {"a click after another window took the focus opens it",
        {Click, Wait, FocusElsewhere, Wait, Click},
+       true},
+      // The pointer still rests on the icon, and no button was down when
+      // the pop-up lost the focus.
+      {"a click right after another window took the focus opens it",
+       {Click, Wait, FocusElsewhere, Click},
        true},
       // The pointer is still on the icon within the double-click time, and
       // no second click comes.
