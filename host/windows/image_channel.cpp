@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/codec/method_codec.h"
+#include "engine/codec/standard_codec.h"
 #include "host/common/dib_to_bmp.h"
 #include "host/common/image_arguments.h"
 #include "host/common/png_end_offset.h"
@@ -61,15 +62,23 @@ class LockedData {
 // The room a success reply's head takes before a byte array: the envelope,
 // the value's type and its size field.
 constexpr std::size_t kReplyHead = 16;
+// The success envelope and the uint8 array's type of the standard encoding
+// (method_codec.h, standard_codec.h).
+constexpr std::uint8_t kSuccessEnvelope = 0;
+constexpr std::uint8_t kUint8Array = 8;
 
-// The success reply holding size bytes of data. They are copied once, into
-// a buffer with room for the reply's head, so that encoding moves them up
-// within it rather than into new memory.
+// The success reply holding size bytes of data, which are copied once,
+// straight behind the reply's head: an image goes from the clipboard's
+// memory to the app in this one buffer.
 codec::Bytes byteArrayReply(const std::uint8_t* data, std::size_t size) {
-  codec::Bytes array;
-  array.reserve(size + kReplyHead);
-  array.assign(data, data + size);
-  return codec::encodeSuccessReply(codec::Value(std::move(array)));
+  codec::MessageWriter head;
+  head.reserve(kReplyHead + size);
+  head.writeByte(kSuccessEnvelope);
+  head.writeByte(kUint8Array);
+  head.writeSize(size);
+  codec::Bytes reply = head.take();
+  reply.insert(reply.end(), data, data + size);
+  return reply;
 }
 
 // Answers through raw, which shares its one answer with result: the worker's
@@ -133,7 +142,9 @@ std::optional<std::uint64_t> utf8Length(const wchar_t* text, std::size_t length)
 // surrogate becomes U+FFFD: the owner's text is handed on, not judged.
 std::vector<std::uint8_t> toUtf8(const wchar_t* text, std::size_t length, std::size_t size) {
   std::vector<std::uint8_t> utf8;
-  utf8.reserve(size + kReplyHead);  // see byteArrayReply
+  // Room for the reply's head, which encoding then puts before the text in
+  // this buffer rather than copying both into a new one.
+  utf8.reserve(size + kReplyHead);
   utf8.resize(size);
   std::size_t written = 0;
   forEachPiece(text, length, [&](const wchar_t* piece, int count) {
