@@ -40,26 +40,26 @@ class WineTrayTest : public testing::Test {
 };
 
 // The docked tray icon: the window of Wine's explorer.exe inside trayer's
-// panel (its other windows are unmapped, 1 x 1, or the icon's tooltip).
+// panel (its other windows are unmapped, 1 x 1, or the icon's tooltip); an
+// empty rectangle when there is none now.
+QRect dockedTrayIcon() {
+  const unsigned long panel = findWindow("panel", true);
+  if (!panel) return {};
+  const QRect panelRect = windowGeometry(panel);
+  const QList<QByteArray> ids =
+      runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"}).split('\n');
+  for (const QByteArray& id : ids) {
+    if (id.trimmed().isEmpty()) continue;
+    const QRect rect = windowGeometry(id.trimmed().toULong());
+    if (rect.width() > 4 && rect.height() > 4 && panelRect.contains(rect)) return rect;
+  }
+  return {};
+}
+
+// The docked tray icon, once it has docked.
 QRect trayIconRect() {
   QRect found;
-  waitUntil([&] {
-    const unsigned long panel = findWindow("panel", true);
-    if (!panel) return false;
-    const QRect panelRect = windowGeometry(panel);
-    const QList<QByteArray> ids =
-        runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"})
-            .split('\n');
-    for (const QByteArray& id : ids) {
-      if (id.trimmed().isEmpty()) continue;
-      const QRect rect = windowGeometry(id.trimmed().toULong());
-      if (rect.width() > 4 && rect.height() > 4 && panelRect.contains(rect)) {
-        found = rect;
-        return true;
-      }
-    }
-    return false;
-  });
+  waitUntil([&] { return !(found = dockedTrayIcon()).isEmpty(); });
   return found;
 }
 
@@ -101,21 +101,6 @@ double screenBrightness(const QRect& part) {
   return runTool("import", {"-window", "root", "-crop", geometry, "+repage", "-format",
                             "%[fx:mean]", "info:"})
       .toDouble();
-}
-
-// Whether the tray icon is docked in trayer's panel now.
-bool trayIconDocked() {
-  const unsigned long panel = findWindow("panel", true);
-  if (!panel) return false;
-  const QRect panelRect = windowGeometry(panel);
-  const QList<QByteArray> ids =
-      runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"}).split('\n');
-  for (const QByteArray& id : ids) {
-    if (id.trimmed().isEmpty()) continue;
-    const QRect rect = windowGeometry(id.trimmed().toULong());
-    if (rect.width() > 4 && rect.height() > 4 && panelRect.contains(rect)) return true;
-  }
-  return false;
 }
 
 ScreenRect windowRect(const Map& window) {
@@ -361,7 +346,7 @@ TEST_F(WineTrayTest, EndOfTheProgramReachesTheAppModuleAndIsAwaited) {
     // Windows may end the process once WM_ENDSESSION has been answered: all
     // of the end comes before.
     if (sessionEnd) EXPECT_LT(intOf(field(tray.last(), "ticks")), sessionEndReturned);
-    EXPECT_TRUE(waitUntil([] { return !trayIconDocked(); }));
+    EXPECT_TRUE(waitUntil([] { return dockedTrayIcon().isEmpty(); }));
   }
 }
 
