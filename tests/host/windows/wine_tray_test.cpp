@@ -284,7 +284,6 @@ TEST_F(WineTrayTest, HangingClipboardOwnerHoldsNeitherThePopupNorQuit) {
   // It hangs for longer than any wait of the test, until it is ended.
   ASSERT_EQ(owner.command("silent 600000 png text"), "ok");
   const int image = host.postCall(kImage, "readImage");
-  host.postCall(kImage, "readText", Value(Map{{Value("limit"), Value(1000)}}));
 
   clickAt(icon.center(), 1);
   ASSERT_TRUE(waitUntil([&] { return popupVisible(host); })) << windowHistory(host);
@@ -304,7 +303,9 @@ TEST_F(WineTrayTest, HangingClipboardOwnerHoldsNeitherThePopupNorQuit) {
   WineHelper other;
   EXPECT_EQ(other.command("hold 1"), "ok");
 
-  // "Quit" while the text read still waits for the owner.
+  // "Quit" while a text read waits for the owner (and holds the clipboard
+  // until its own deadline).
+  host.postCall(kImage, "readText", Value(Map{{Value("limit"), Value(1000)}}));
   clickMenuItem(openTrayMenu(host, icon), 1);
   EXPECT_EQ(host.waitForExit(), 0);
 }
