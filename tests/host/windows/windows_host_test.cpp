@@ -344,6 +344,25 @@ TEST_F(WineTest, ClipboardHeldOpenByAnotherProgramGivesClipboardError) {
   }
 }
 
+// An owner that offers its data to be rendered on request and then renders
+// nothing: an image or a text may be there at the next try, so both reads
+// answer the error the app retries on, not "nothing there".
+TEST_F(WineTest, OwnerThatRendersNothingGivesClipboardError) {
+  WineHost host;
+  ASSERT_TRUE(host.isStarted());
+  WineHelper owner;
+  ASSERT_EQ(owner.command("silent 0 png dibv5 text"), "ok");
+  for (const char* method : {"readImage", "readText"}) {
+    SCOPED_TRACE(method);
+    const auto reply = host.call(kImage, method, Value(Map{{Value("limit"), Value(1000)}}));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->kind, MethodReply::Kind::Error);
+    EXPECT_EQ(reply->errorCode, "Clipboard error");
+    EXPECT_EQ(reply->errorMessage,
+              std::optional<std::string>("The clipboard owner did not render its data"));
+  }
+}
+
 TEST_F(WineTest, BadInputGetsItsErrorReplyAndLeaksNothing) {
   WineHost host;
   ASSERT_TRUE(host.isStarted());
