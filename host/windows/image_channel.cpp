@@ -298,8 +298,6 @@ codec::Bytes readClipboardText(Session& session, std::uint64_t limit) {
   HANDLE data = session.data(CF_UNICODETEXT);
   if (session.givenUp()) return {};
   if (!data) return clipboardError(kNotRendered);
-  // An empty block cannot be locked, and holds no text.
-  if (GlobalSize(data) == 0) return codec::encodeSuccessReply(codec::Value());
   const LockedData locked(data);
   const auto* text = reinterpret_cast<const wchar_t*>(locked.bytes());
   if (!text) return clipboardError(kNotLocked);
