@@ -201,6 +201,44 @@ bool waitForWindow(const QString& className, bool shown, std::chrono::millisecon
          waitFor(within, [&] { return !windowsOf(x.get(), className, true).isEmpty() == shown; });
 }
 
+bool waitForDrawn(unsigned long window, std::chrono::milliseconds within) {
+  const Connection connection;
+  Display* x = connection.get();
+  return x != nullptr && window != 0 && waitFor(within, [&] {
+           const QRect rect = geometryOf(x, window);
+           if (rect.isEmpty()) return false;
+           XImage* image = XGetImage(x, window, 0, 0, unsigned(rect.width()),
+                                     unsigned(rect.height()), AllPlanes, ZPixmap);
+           if (image == nullptr) return false;
+           const unsigned long first = XGetPixel(image, 0, 0);
+           bool drawn = false;
+           for (int y = 0; y < image->height && !drawn; ++y)
+             for (int column = 0; column < image->width && !drawn; ++column)
+               drawn = XGetPixel(image, column, y) != first;
+           XDestroyImage(image);
+           return drawn;
+         });
+}
+
+bool waitForFocus(unsigned long window, std::chrono::milliseconds within) {
+  const Connection connection;
+  Display* x = connection.get();
+  return x != nullptr && window != 0 && waitFor(within, [&] {
+           Window focus = 0;
+           int revertTo = 0;
+           XGetInputFocus(x, &focus, &revertTo);
+           while (focus != 0 && focus != PointerRoot && focus != window) {
+             Window root = 0, parent = 0;
+             Window* children = nullptr;
+             unsigned int count = 0;
+             if (!XQueryTree(x, focus, &root, &parent, &children, &count)) return false;
+             if (children) XFree(children);
+             focus = parent == root ? 0 : parent;
+           }
+           return focus == window;
+         });
+}
+
 bool haveTestDesktop() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") &&
          !runTool("xdotool", {"getdisplaygeometry"}).trimmed().isEmpty();

@@ -32,6 +32,15 @@ bool isViewable(unsigned long window);
 // none is; false when the time passes first.
 bool waitForWindow(const QString& className, bool shown,
                    std::chrono::milliseconds within = std::chrono::seconds(30));
+// Waits until the window has been drawn: its picture is no longer of one
+// colour, as a window is that has not painted yet. False when the time
+// passes first.
+bool waitForDrawn(unsigned long window,
+                  std::chrono::milliseconds within = std::chrono::seconds(30));
+// Waits until the window, or one inside it, has the keyboard focus; false
+// when the time passes first.
+bool waitForFocus(unsigned long window,
+                  std::chrono::milliseconds within = std::chrono::seconds(30));
 // Whether the test desktop is there (DISPLAY set and answering).
 bool haveTestDesktop();
 

@@ -1,7 +1,7 @@
 // The desktop support that the desktop tests and the desk benchmarks share:
-// clicking a tray icon only where a click reaches it (tests/host/desktop_tools.h),
-// and ending an installed program within a limit
-// (tests/host/linux/installed_desk.h).
+// clicking a tray icon only where a click reaches it and seeing a window open
+// (tests/host/desktop_tools.h), and ending an installed program within a
+// limit (tests/host/linux/installed_desk.h).
 //
 // The tray here is the test's own: a panel window with a holder inside, laid
 // out the way trayer docks an icon: the icon is mapped inside a holder of
@@ -117,6 +117,37 @@ TEST_F(DesktopSupportTest, TheClickWaitsUntilItReachesTheIcon) {
 TEST_F(DesktopSupportTest, NoIconNoClick) {
   EXPECT_FALSE(clickTrayIcon(kIconClass, 1, 200ms).has_value());
   EXPECT_TRUE(placedTrayIcon(kIconClass, 200ms).isEmpty());
+}
+
+// A window is open as a user sees it once it has the focus and has been
+// drawn; a window that has not painted yet is of one colour.
+TEST_F(DesktopSupportTest, AWindowIsFocusedAndDrawnOnlyOnceItIs) {
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(x, DefaultScreen(x));
+  const Window window =
+      XCreateWindow(x, DefaultRootWindow(x), 50, 50, 120, 80, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapWindow(x, window);
+  XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(x, False);
+  EXPECT_FALSE(waitForFocus(window, 300ms));
+  EXPECT_FALSE(waitForDrawn(window, 300ms));
+
+  XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
+  const GC gc = XCreateGC(x, window, 0, nullptr);
+  XSetForeground(x, gc, WhitePixel(x, DefaultScreen(x)));
+  XFillRectangle(x, window, gc, 10, 10, 30, 20);
+  XSync(x, False);
+  EXPECT_TRUE(waitForFocus(window));
+  EXPECT_TRUE(waitForDrawn(window));
+
+  XFreeGC(x, gc);
+  XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XDestroyWindow(x, window);
+  XCloseDisplay(x);
 }
 
 // A program that quits on SIGTERM ends by itself; one that ignores it is

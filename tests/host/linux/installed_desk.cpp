@@ -142,7 +142,8 @@ QRect trayIconRect() {
 
 QRect openPopup() {
   if (!clickTrayIcon("quillet_desk") || !waitForWindow("QuilletTrayPopup", true)) return {};
-  return windowGeometry(findWindow("QuilletTrayPopup", true));
+  const unsigned long popup = findWindow("QuilletTrayPopup", true);
+  return waitForFocus(popup) && waitForDrawn(popup) ? windowGeometry(popup) : QRect();
 }
 
 }  // namespace quillet::test

@@ -85,8 +85,10 @@ class InstalledDesk {
 // The tray icon of quillet_desk once it is docked and placed in the test
 // desktop's tray (empty when it never is).
 QRect trayIconRect();
-// Opens quillet_desk's pop-up with a click on its tray icon; its rectangle
-// (empty when it does not open).
+// Opens quillet_desk's pop-up with a click on its tray icon and waits until
+// it is open as a user sees it: shown, active (it has the keyboard focus) and
+// drawn; its rectangle (empty when it does not open). A click made on the
+// pop-up before its first paint is lost.
 QRect openPopup();
 
 }  // namespace quillet::test
