@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "engine/embedding/app_interface.h"
+#include "engine/loop_trace.h"
 #include "engine/view.h"
 
 namespace quillet::engine {
@@ -71,7 +72,9 @@ Engine::Engine(EngineProject project)
     : project_(std::move(project)),
       messenger_(&postToMainLoop),
       loaded_(std::make_unique<Loaded>()),
-      context_(std::make_unique<Context>(this)) {}
+      context_(std::make_unique<Context>(this)) {
+  startEventLoopTraceIfAsked(loaded_.get());
+}
 
 Engine::~Engine() {
   // Plug-ins first, newest first: they use the messenger and the view.

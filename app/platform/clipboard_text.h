@@ -6,16 +6,16 @@
 // text never holds the event loop: it asks for a text only when the owner
 // offers one, and answers "Clipboard error" for a read during which the
 // owner changed, which is retried like any other. The text comes as the
-// owner's UTF-8 bytes, not decoded here: a large text is decoded, if at all,
-// off the event loop by whoever takes it in.
+// owner's UTF-8 bytes, not decoded here, and where the host's reply brought
+// them (ReplyBytes): the event loop neither copies nor reads a large text,
+// which whoever takes it in does off the event loop, if at all.
 #pragma once
-
-#include <QByteArray>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
+#include "app/platform/platform_channel.h"
 #include "core/errors.h"
 #include "core/task.h"
 
@@ -36,6 +36,6 @@ class ClipboardTextTooLarge : public AppError {
 // as the owner gave them), or nothing when it holds no text. limit: the most
 // bytes wanted; a longer text fails with ClipboardTextTooLarge. Other
 // failures are readWindowsClipboard's.
-Task<std::optional<QByteArray>> readClipboardText(std::function<bool()> isCurrent, qint64 limit);
+Task<std::optional<ReplyBytes>> readClipboardText(std::function<bool()> isCurrent, qint64 limit);
 
 }  // namespace quillet

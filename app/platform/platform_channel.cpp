@@ -31,6 +31,38 @@ Task<void> answerCall(PlatformChannel::Handler handler, codec::MethodCall call,
   }
 }
 
+// Sends a call on channel and gives the reply's bytes.
+Task<codec::Bytes> sendCall(codec::BinaryMessenger& messenger, const std::string& channel,
+                            const std::string& method, codec::Value arguments) {
+  Completer<codec::Bytes> completer;
+  messenger.send(channel, codec::encodeMethodCall({method, std::move(arguments)}),
+                 [completer](codec::Bytes reply) mutable { completer.complete(std::move(reply)); });
+  return completer.task();
+}
+
+// The value of a reply to method on channel, or its failure.
+codec::Value valueOf(const std::string& channel, const std::string& method, codec::Bytes bytes) {
+  codec::MethodReply reply;
+  try {
+    reply = codec::decodeReply(std::move(bytes));
+  } catch (const codec::DecodeError& error) {
+    throw FormatError(QStringLiteral("Invalid reply to %1 on channel %2: %3")
+                          .arg(toQString(method), toQString(channel), toQString(error.what())));
+  }
+  switch (reply.kind) {
+    case codec::MethodReply::Kind::Success:
+      return std::move(reply.result);
+    case codec::MethodReply::Kind::Error: {
+      std::optional<QString> message;
+      if (reply.errorMessage) message = toQString(*reply.errorMessage);
+      throw ChannelError(toQString(reply.errorCode), message, std::move(reply.errorDetails));
+    }
+    case codec::MethodReply::Kind::NotImplemented:
+      break;
+  }
+  throw MissingHandlerError(method, channel);
+}
+
 }  // namespace
 
 ChannelError::ChannelError(QString code, std::optional<QString> message, codec::Value details)
@@ -54,31 +86,22 @@ codec::BinaryMessenger& PlatformChannel::messenger() const {
 }
 
 Task<codec::Value> PlatformChannel::invokeMethod(std::string method, codec::Value arguments) const {
+  // The channel object may be gone once the reply comes: only its name is
+  // used from then on.
   const std::string channel = name_;
-  Completer<codec::Bytes> completer;
-  messenger().send(
-      channel, codec::encodeMethodCall({method, std::move(arguments)}),
-      [completer](codec::Bytes reply) mutable { completer.complete(std::move(reply)); });
-  codec::Bytes bytes = co_await completer.task();
-  codec::MethodReply reply;
-  try {
-    reply = codec::decodeReply(std::move(bytes));
-  } catch (const codec::DecodeError& error) {
-    throw FormatError(QStringLiteral("Invalid reply to %1 on channel %2: %3")
-                          .arg(toQString(method), toQString(channel), toQString(error.what())));
-  }
-  switch (reply.kind) {
-    case codec::MethodReply::Kind::Success:
-      co_return std::move(reply.result);
-    case codec::MethodReply::Kind::Error: {
-      std::optional<QString> message;
-      if (reply.errorMessage) message = toQString(*reply.errorMessage);
-      throw ChannelError(toQString(reply.errorCode), message, std::move(reply.errorDetails));
-    }
-    case codec::MethodReply::Kind::NotImplemented:
-      break;
-  }
-  throw MissingHandlerError(method, channel);
+  codec::Bytes reply = co_await sendCall(messenger(), channel, method, std::move(arguments));
+  co_return valueOf(channel, method, std::move(reply));
+}
+
+Task<std::optional<ReplyBytes>> PlatformChannel::invokeMethodForBytes(
+    std::string method, codec::Value arguments) const {
+  const std::string channel = name_;
+  codec::Bytes reply = co_await sendCall(messenger(), channel, method, std::move(arguments));
+  if (const std::optional<codec::ByteSpan> span = codec::findSuccessByteArray(reply))
+    co_return ReplyBytes(std::move(reply), *span);
+  if (valueOf(channel, method, std::move(reply)).isNull()) co_return std::nullopt;
+  throw TypeError(QStringLiteral("%1 on channel %2 answered neither bytes nor null")
+                      .arg(toQString(method), toQString(channel)));
 }
 
 void PlatformChannel::setMethodCallHandler(Handler handler) const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,28 @@ class MissingHandlerError : public AppError {
   QString kind() const override { return QStringLiteral("MissingHandlerError"); }
 };
 
+// A byte array of a channel's reply, left where the reply brought it: in the
+// reply's own buffer, which this object owns. Nothing of it is moved or
+// copied on the way, so that a large one (a clipboard text of hundreds of
+// megabytes) costs the event loop nothing; bytes() views it while the object
+// lives. Move-only: a copy would copy the whole reply.
+class ReplyBytes {
+ public:
+  ReplyBytes(codec::Bytes reply, codec::ByteSpan span) : reply_(std::move(reply)), span_(span) {}
+  ReplyBytes(ReplyBytes&&) = default;
+  ReplyBytes& operator=(ReplyBytes&&) = default;
+
+  QByteArrayView bytes() const {
+    return QByteArrayView(reply_.data() + span_.offset, qsizetype(span_.size));
+  }
+  qsizetype size() const { return qsizetype(span_.size); }
+  bool isEmpty() const { return span_.size == 0; }
+
+ private:
+  codec::Bytes reply_;
+  codec::ByteSpan span_;
+};
+
 class PlatformChannel {
  public:
   // Answers one call: its value becomes the success reply. Throwing a
@@ -63,6 +86,11 @@ class PlatformChannel {
   // Fails with ChannelError, MissingHandlerError, FormatError (a reply that
   // does not decode) or StateError (no messenger: none given, no engine bound).
   Task<codec::Value> invokeMethod(std::string method, codec::Value arguments = {}) const;
+  // The same for a method whose value is a byte array or null: the array as
+  // it lies in the reply (ReplyBytes), nullopt for null. Fails as
+  // invokeMethod does, and with TypeError for a value of another kind.
+  Task<std::optional<ReplyBytes>> invokeMethodForBytes(std::string method,
+                                                       codec::Value arguments = {}) const;
 
   // Sets the handler of calls to the app, replacing the earlier one; an
   // empty handler removes it. Throws StateError without a messenger.

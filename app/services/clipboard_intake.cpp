@@ -29,8 +29,11 @@ qint64 nowMilliseconds() {
 // The new text clip of the clipboard's UTF-8 bytes, or nothing when they are
 // the app's own copy. Bytes that are not valid UTF-8 are kept as the clip
 // keeps them (each bad sequence as U+FFFD), and the hash is of those.
-std::optional<Clip> textClipOf(QByteArray bytes, const SelfCopiedText* selfCopied,
+std::optional<Clip> textClipOf(ReplyBytes text, const SelfCopiedText* selfCopied,
                                std::optional<qint64> folderId, qint64 timestamp) {
+  // Read where the host's reply holds them: the clip copies them into its
+  // own block, and the reply goes with this call.
+  QByteArray bytes = QByteArray::fromRawData(text.bytes().data(), text.size());
   if (!bytes.isValidUtf8()) bytes = QString::fromUtf8(bytes).toUtf8();
   if (selfCopied &&
       QAnyStringView::equal(QUtf8StringView(bytes.constData(), bytes.size()), selfCopied->text))
@@ -90,7 +93,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
     co_return;
   }
 
-  std::optional<QByteArray> utf8;
+  std::optional<ReplyBytes> utf8;
   try {
     utf8 = co_await readClipboardText(isCurrentRun, ClipDao::kMaxTextContentBytes);
   } catch (const ClipboardTextTooLarge& error) {
@@ -102,8 +105,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
   if (!isCurrentRun()) co_return;
   const std::shared_ptr<const SelfCopiedText> selfCopied = std::exchange(lastSelfCopied, nullptr);
   appLogger().debug([&]() -> QString {
-    return QStringLiteral("new clipboard data: ") +
-           (utf8 ? textForLog(QByteArrayView(*utf8)) : QString());
+    return QStringLiteral("new clipboard data: ") + (utf8 ? textForLog(utf8->bytes()) : QString());
   });
   if (!utf8 || utf8->isEmpty()) co_return;
   // Past the last check: the text is stored even if the screen goes.

@@ -1,7 +1,9 @@
 // PackageInfo: the running program's version and build number.
 //
 // Both come from the build: the project's VERSION and QUILLET_BUILD_NUMBER
-// in the top-level CMakeLists.txt are the one place they are set.
+// in the top-level CMakeLists.txt are the one place they are set, and the
+// hosts take the same values (engine/embedding/program_version.h.in), so the
+// About section shows the version the program's own version block gives.
 #pragma once
 
 #include <QString>

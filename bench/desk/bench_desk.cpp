@@ -18,12 +18,20 @@
 //     the paint that lists it, median, beside the same preparation done one
 //     step after another with libwebp's default settings in this process
 //     (<= 0.6), and the sizes of the program's cached WebP files against the
-//     default settings' (<= 1.1).
+//     default settings' (<= 1.1);
+//   - with the empty history, the longest stall of the program's event loop
+//     (its heartbeat, QUILLET_TRACE_EVENT_LOOP: the longest time between two
+//     beats of a 1 ms timer) while it takes in a 500 MB text served through
+//     INCR, from taking the clipboard's ownership to a second after the paint
+//     that lists it, beside the longest stall over as long a time on the
+//     quiet clipboard that follows (<= 50 ms).
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QList>
 #include <QRect>
 
 #include <algorithm>
@@ -175,6 +183,95 @@ bool screenshotIntake(TracedProgram& desk, test::ClipboardOwner& owner, int& lis
   return ok;
 }
 
+// The lines of the program's event-loop heartbeat (QUILLET_TRACE_EVENT_LOOP):
+// each tells the longest time between two beats since the line before.
+struct LoopBeats {
+  qint64 ns = 0;
+  qint64 longestGap = 0;
+};
+
+std::vector<LoopBeats> loopBeats(const TracedProgram& desk) {
+  QFile log(desk.errorLog());
+  std::vector<LoopBeats> beats;
+  if (!log.open(QIODevice::ReadOnly)) return beats;
+  QList<QByteArray> lines = log.readAll().split('\n');
+  lines.removeLast();  // unfinished, or the empty rest after the last line
+  for (const QByteArray& line : lines) {
+    long long ns = 0, gap = 0;
+    if (std::sscanf(line.constData(), "event-loop %lld longest-gap=%lld", &ns, &gap) == 2)
+      beats.push_back({ns, gap});
+  }
+  return beats;
+}
+
+// The longest stall of the event loop between from and to (ms): the longest
+// gap of the heartbeat's lines from the first one after `from` to the first
+// one at or after `to`, which it waits for; -1 when there is none.
+double longestStallMs(TracedProgram& desk, test::ClipboardOwner& owner, qint64 from, qint64 to) {
+  std::vector<LoopBeats> beats;
+  const auto reached = [&] {
+    beats = loopBeats(desk);
+    return !beats.empty() && beats.back().ns >= to;
+  };
+  for (int i = 0; i < 200 && !reached(); ++i)
+    waitForPaint(
+        desk, &owner, [](const Paint&) { return false; }, std::chrono::milliseconds(10));
+  qint64 longest = -1;
+  for (const LoopBeats& beat : beats) {
+    if (beat.ns <= from) continue;
+    longest = std::max(longest, beat.longestGap);
+    if (beat.ns >= to) break;
+  }
+  return longest < 0 ? -1 : double(longest) / 1e6;
+}
+
+// A large text as programs put one on the clipboard (a log, say): lines of
+// words and numbers, dots included, no link.
+std::shared_ptr<const std::vector<unsigned char>> largeText(std::size_t size) {
+  auto text = std::make_shared<std::vector<unsigned char>>();
+  text->reserve(size);
+  char line[96];
+  for (unsigned n = 0; text->size() < size; ++n) {
+    const int length = std::snprintf(
+        line, sizeof line, "%08u 12:%02u:%02u.%03u worker %u took job %u in %u.%u ms, queue %u.\n",
+        n, n / 60 % 60, n % 60, n % 1000, n % 17, n * 7 % 100003, n % 90, n % 10, n % 33);
+    const std::size_t take = std::min(std::size_t(length), size - text->size());
+    text->insert(text->end(), line, line + take);
+  }
+  return text;
+}
+
+// The event loop's longest stall while the program takes in a 500 MB text
+// (served through INCR), from the offer to a second after the paint that
+// lists it, beside the longest stall over as long a time on the quiet
+// clipboard that follows (<= 50 ms). listed grows by the row added.
+bool largeTextStall(TracedProgram& desk, test::ClipboardOwner& owner, int& listed) {
+  const QString figure = QStringLiteral(
+      "longest event-loop stall while a 500 MB text is taken in, from the clipboard change to a "
+      "second after the paint listing it, reference the same time on a quiet clipboard");
+  const auto text = largeText(std::size_t(500) << 20);
+  desk.newPaints();
+  const qint64 offered = monotonicNs();
+  owner.offer({{"UTF8_STRING", text}, {"text/plain;charset=utf-8", text}});
+  const std::optional<Paint> shown = waitForPaint(
+      desk, &owner, [&](const Paint& paint) { return paint.rows == listed + 1; },
+      std::chrono::seconds(180));
+  if (!shown) return bench::reportNotMeasured(figure, QStringLiteral("the text was not listed"));
+  ++listed;
+  const qint64 end = shown->ns + 1'000'000'000;
+  const double intake = longestStallMs(desk, owner, offered, end);
+  // The program has let go of the text's buffers by now.
+  waitForPaint(
+      desk, &owner, [](const Paint&) { return false; }, std::chrono::seconds(2));
+  const qint64 quietFrom = monotonicNs();
+  const double quiet = longestStallMs(desk, owner, quietFrom, quietFrom + (end - offered));
+  if (intake < 0 || quiet < 0)
+    return bench::reportNotMeasured(figure, QStringLiteral("the program wrote no heartbeat"));
+  std::printf("(the intake took %.1f s from the change to the paint listing the text)\n",
+              double(shown->ns - offered) / 1e9);
+  return bench::reportAbsoluteBeside(figure, intake, quiet, QStringLiteral("ms"), 50);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +282,8 @@ int main(int argc, char** argv) {
   // The driver draws its pictures off screen; the program it starts gets
   // the desktop.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The program started inherits it: its event loop's heartbeat.
+  qputenv("QUILLET_TRACE_EVENT_LOOP", "1");
   QGuiApplication application(argc, argv);
   bool ok = true;
   for (const bool full : {false, true}) {
@@ -220,7 +319,10 @@ int main(int argc, char** argv) {
         QStringLiteral("text intake, clipboard change to the paint listing it, %1 history, median")
             .arg(full ? QStringLiteral("100,000-clip") : QStringLiteral("empty")),
         bench::median(times), kTextReadWaitMs, QStringLiteral("ms"), 70);
-    if (!full) continue;
+    if (!full) {
+      ok &= largeTextStall(desk, owner, listed);
+      continue;
+    }
 
     // Down the whole list with the scroll bar's handle, in small steps.
     const int x = popup.right() - 5;

@@ -73,6 +73,9 @@ class TracedProgram {
   // The VmRSS of the program in bytes (0 when it cannot be read).
   double residentBytes() const;
 
+  // The file the program's standard error goes to.
+  QString errorLog() const { return program_.standardErrorPath(); }
+
  private:
   test::InstalledDesk program_;
   QString name_;

@@ -4,7 +4,7 @@
 //    quillet_desk.exe, beside a bare program with AddClipboardFormatListener
 //    seeing the same change (median, <= 2x);
 //  - "readImage" of a 20 MB PNG, beside a bare program reading the same
-//    "PNG" format with GetClipboardData (median, <= 1.5x).
+//    "PNG" format with GetClipboardData (median, <= 1.2x).
 // Another Windows program changes the clipboard. Every program stamps its
 // times on the clock all processes of the session share
 // (QueryPerformanceCounter), so the pipes to this driver add nothing.
@@ -129,7 +129,7 @@ bool measureReadImage(ChildProcess& owner, ChildProcess& host, const QString& fo
   }
   return quillet::bench::reportRatio(
       QStringLiteral("Wine: readImage of a 20 MB PNG (median)"), quillet::bench::median(hostTimes),
-      quillet::bench::median(readerTimes), QStringLiteral("ms"), 1.5);
+      quillet::bench::median(readerTimes), QStringLiteral("ms"), 1.2);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ class MethodResult {
   void error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
              const Value& details = {});
   void notImplemented();
+  // Answers with a reply encoded beforehand (encodeReply), such as one
+  // encoded on the thread that read its value: it is handed on as it is.
+  void answerEncoded(Bytes reply) { answer(std::move(reply)); }
 
   bool isAnswered() const { return answered_; }
 

@@ -89,6 +89,11 @@ Bytes encodeReply(const MethodReply& reply) {
   return encodeNotImplementedReply();
 }
 
+Bytes encodeReply(MethodReply&& reply) {
+  if (reply.kind == MethodReply::Kind::Success) return encodeSuccessReply(std::move(reply.result));
+  return encodeReply(static_cast<const MethodReply&>(reply));
+}
+
 MethodReply decodeReply(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return MethodReply::notImplemented();
   MessageReader reader(data, size);
@@ -119,6 +124,11 @@ MethodReply decodeReply(Bytes&& bytes) {
     if (std::optional<Bytes> array = takeByteArray(bytes, 1))
       return MethodReply::success(Value(std::move(*array)));
   return decodeReply(bytes.data(), bytes.size());
+}
+
+std::optional<ByteSpan> findSuccessByteArray(const Bytes& bytes) {
+  if (bytes.empty() || bytes[0] != kSuccessEnvelope) return std::nullopt;
+  return findByteArray(bytes, 1);
 }
 
 }  // namespace quillet::codec

@@ -57,6 +57,11 @@ inline Bytes encodeNotImplementedReply() {
   return {};
 }
 Bytes encodeReply(const MethodReply& reply);
+// The same; a byte array result moves into the message (encodeSuccessReply).
+// Encoding a reply on the thread that made its value, rather than on the one
+// that answers, keeps a large value off the answering thread: the message is
+// then handed on as it is (MethodResult::answerEncoded).
+Bytes encodeReply(MethodReply&& reply);
 
 MethodReply decodeReply(const std::uint8_t* data, std::size_t size);
 inline MethodReply decodeReply(const Bytes& bytes) {
@@ -65,5 +70,9 @@ inline MethodReply decodeReply(const Bytes& bytes) {
 // The same; a success reply holding a byte array hands the message's buffer
 // on as the result instead of copying it (takeByteArray).
 MethodReply decodeReply(Bytes&& bytes);
+// When bytes are a success reply whose value is a byte array, where that
+// array lies in them (findByteArray); otherwise nullopt. The array can be
+// used where it lies: neither copied nor moved.
+std::optional<ByteSpan> findSuccessByteArray(const Bytes& bytes);
 
 }  // namespace quillet::codec

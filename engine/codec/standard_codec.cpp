@@ -379,7 +379,7 @@ Bytes encodeByteArrayMessage(const Bytes& prefix, Bytes array) {
   return array;
 }
 
-std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength) {
+std::optional<ByteSpan> findByteArray(const Bytes& message, std::size_t prefixLength) {
   if (message.size() <= prefixLength || message[prefixLength] != kUint8Array) return std::nullopt;
   MessageReader reader(message.data() + prefixLength + 1, message.size() - prefixLength - 1);
   std::size_t count = 0;
@@ -392,9 +392,15 @@ std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength) {
   // from the count.
   const std::size_t head = prefixLength + 1 + sizeFieldLength(count);
   if (message.size() - head != count) return std::nullopt;
+  return ByteSpan{head, count};
+}
+
+std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength) {
+  const std::optional<ByteSpan> span = findByteArray(message, prefixLength);
+  if (!span) return std::nullopt;
   Bytes array;
   array.swap(message);
-  array.erase(array.begin(), array.begin() + std::ptrdiff_t(head));
+  array.erase(array.begin(), array.begin() + std::ptrdiff_t(span->offset));
   return array;
 }
 

@@ -99,9 +99,22 @@ inline Value decodeMessage(const Bytes& bytes) {
 // (clipboard images) a copy into fresh memory costs far more than the move.
 Bytes encodeByteArrayMessage(const Bytes& prefix, Bytes array);
 
-// The reverse: when message is prefixLength bytes followed by exactly one
-// uint8 array value, that array in the message's own buffer (the message is
-// left empty); otherwise nullopt, and the message is untouched.
+// Where a uint8 array lies in a message: its bytes are message[offset] to
+// message[offset + size - 1].
+struct ByteSpan {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+
+// When message is prefixLength bytes followed by exactly one uint8 array
+// value, where that array's bytes lie in it; otherwise nullopt. Reads only
+// the value's head, so a caller can use a large array where it lies, without
+// moving or copying it.
+std::optional<ByteSpan> findByteArray(const Bytes& message, std::size_t prefixLength);
+
+// The same array in the message's own buffer (the message is left empty);
+// otherwise nullopt, and the message is untouched. The array moves down
+// within the buffer over the head: findByteArray spares that move.
 std::optional<Bytes> takeByteArray(Bytes& message, std::size_t prefixLength);
 
 }  // namespace quillet::codec

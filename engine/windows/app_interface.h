@@ -5,6 +5,14 @@
 // Messages the entry point sends are delivered in a later turn of the message
 // loop, when those handlers are in place.
 //
+// The module may also export QUILLET_WINDOWS_APP_END_SYMBOL: the engine calls
+// it once, on the main thread, when the application ends, however it ends
+// (the tray's "Quit", the end of the user's session, the app's own exit
+// request), while the engine, its messenger and the host's channels still
+// work, and goes on only when it returns. The module finishes there what must
+// not be lost (its pages save, its writes finish), running the message loop
+// itself while it waits. A module without it is not told.
+//
 // Module and program are built by the same compiler and share the C run
 // time's heap, so the standard containers may cross between them.
 #pragma once
@@ -44,6 +52,9 @@ class AppContext {
 
 }  // namespace quillet::engine::windows
 
+#define QUILLET_WINDOWS_APP_END_SYMBOL "QuilletAppEnd"
+
 extern "C" {
 typedef void (*QuilletWindowsAppEntry)(quillet::engine::windows::AppContext* context);
+typedef void (*QuilletWindowsAppEnd)();
 }

@@ -66,6 +66,7 @@ Engine::Engine(EngineProject project, View* view)
       context_(std::make_unique<Context>(this)) {}
 
 Engine::~Engine() {
+  endApp();
   // Plug-ins first, newest first: they use the messenger and the windows.
   while (!registrars_.empty()) registrars_.pop_back();
   // The module stays loaded: code of it may still be referenced by closures
@@ -94,6 +95,7 @@ bool Engine::run() {
     return false;
   }
   try {
+    appRunning_ = true;
     entry(context_.get());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "The app module's entry point failed: %s\n", error.what());
@@ -104,6 +106,21 @@ bool Engine::run() {
   }
   scheduleFrame();
   return true;
+}
+
+void Engine::endApp() {
+  if (!appRunning_) return;
+  appRunning_ = false;
+  auto end = reinterpret_cast<QuilletWindowsAppEnd>(
+      reinterpret_cast<void*>(GetProcAddress(module_, QUILLET_WINDOWS_APP_END_SYMBOL)));
+  if (!end) return;
+  try {
+    end();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "The app module's end failed: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "The app module's end failed\n");
+  }
 }
 
 PluginRegistrar* Engine::registrarForPlugin(const std::string& name) {

@@ -49,6 +49,11 @@ class Engine {
   // entry point. Call once.
   bool run();
 
+  // Tells the app module that the application ends and returns once it has
+  // finished (QUILLET_WINDOWS_APP_END_SYMBOL, app_interface.h). Only the
+  // first call does so; the destructor calls it too.
+  void endApp();
+
   codec::BinaryMessenger* messenger() { return &messenger_; }
 
   // The registrar for the plug-in of that name (the same one for the same
@@ -85,6 +90,7 @@ class Engine {
   HMODULE module_ = nullptr;
   std::function<void()> nextFrameCallback_;
   bool frameScheduled_ = false;
+  bool appRunning_ = false;  // from its entry point to its end
 };
 
 }  // namespace quillet::engine::windows

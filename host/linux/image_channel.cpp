@@ -37,16 +37,21 @@ const char kBmpTarget[] = "image/bmp";
 // over (X11 has no standard name for it).
 const char kDibTarget[] = "image/x-dib";
 
-// The text targets, most wanted first; STRING is Latin-1 (ICCCM), the others
-// are read as UTF-8.
+// How the text of a target is encoded: STRING is Latin-1 (ICCCM); TEXT is
+// in whatever type the owner answers it with, and so is COMPOUND_TEXT, for
+// an owner that gives it as such; the others are UTF-8.
+enum class Encoding { Utf8, Latin1, AsAnswered };
+
+// The text targets, most wanted first. Programs of old offer their text
+// only as TEXT or COMPOUND_TEXT.
 struct TextTarget {
   const char* name;
-  bool latin1;
+  Encoding encoding;
 };
-constexpr TextTarget kTextTargets[] = {{"UTF8_STRING", false},
-                                       {"text/plain;charset=utf-8", false},
-                                       {"STRING", true},
-                                       {"text/plain", false}};
+constexpr TextTarget kTextTargets[] = {
+    {"UTF8_STRING", Encoding::Utf8}, {"text/plain;charset=utf-8", Encoding::Utf8},
+    {"STRING", Encoding::Latin1},    {"text/plain", Encoding::Utf8},
+    {"TEXT", Encoding::AsAnswered},  {"COMPOUND_TEXT", Encoding::AsAnswered}};
 
 codec::MethodReply unableToOpen() {
   return codec::MethodReply::error("Clipboard error", "Unable to open clipboard");
@@ -59,17 +64,6 @@ codec::MethodReply changedWhileRead() {
 codec::MethodReply textTooLarge(std::uint64_t limit) {
   return codec::MethodReply::error(
       "text_too_large", "The clipboard text is larger than " + std::to_string(limit) + " bytes");
-}
-
-void answer(codec::MethodResult& result, codec::MethodReply reply) {
-  switch (reply.kind) {
-    case codec::MethodReply::Kind::Success:
-      return result.success(std::move(reply.result));
-    case codec::MethodReply::Kind::Error:
-      return result.error(reply.errorCode, reply.errorMessage, reply.errorDetails);
-    case codec::MethodReply::Kind::NotImplemented:
-      return result.notImplemented();
-  }
 }
 
 codec::Bytes latin1ToUtf8(const codec::Bytes& latin1) {
@@ -86,11 +80,25 @@ codec::Bytes latin1ToUtf8(const codec::Bytes& latin1) {
   return utf8;
 }
 
+// Brings text of that encoding, which the owner gave as type, to UTF-8;
+// false when it is in none that can be read.
+bool toUtf8(Reader& reader, Encoding encoding, const std::string& type, codec::Bytes& text) {
+  if (encoding == Encoding::AsAnswered) {
+    if (type == "UTF8_STRING") return true;
+    if (type != "STRING") return reader.textToUtf8(type, text);
+    encoding = Encoding::Latin1;
+  }
+  if (encoding == Encoding::Latin1) text = latin1ToUtf8(text);
+  return true;
+}
+
 // Asks the owner for its targets; the reply to give when that ends the read.
+// An owner that does not even answer this holds the clipboard.
 std::optional<codec::MethodReply> ownersTargets(Reader& reader, QStringList& targets,
                                                 Reader::Clock::time_point deadline) {
   switch (reader.targets(targets, deadline)) {
     case Reader::Result::TimedOut:
+    case Reader::Result::Unanswered:
       return unableToOpen();
     case Reader::Result::NoData:
     case Reader::Result::TooLarge:
@@ -108,6 +116,10 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
   codec::Bytes data;
   if (targets.contains(QLatin1String(kPngTarget))) {
     const auto read = reader.read(kPngTarget, kClipboardImageLimit, data, deadline);
+    // An owner that answered its targets in time and then takes no notice of
+    // the image is not busy but unable to give it (its converter hangs or is
+    // missing): asking again would only hold back its text.
+    if (read == Reader::Result::Unanswered) return codec::MethodReply::success();
     if (read == Reader::Result::TimedOut) return unableToOpen();
     const std::size_t end = pngEndOffset(data.data(), data.size());
     if (read == Reader::Result::Ok && end != 0) {
@@ -117,6 +129,7 @@ codec::MethodReply imageOf(Reader& reader, Reader::Clock::time_point deadline) {
   }
   if (targets.contains(QLatin1String(kBmpTarget))) {
     const auto read = reader.read(kBmpTarget, kClipboardImageLimit, data, deadline);
+    if (read == Reader::Result::Unanswered) return codec::MethodReply::success();
     if (read == Reader::Result::TimedOut) return unableToOpen();
     if (read == Reader::Result::Ok) {
       codec::Bytes bmp = bmpTargetToBmpFile(data.data(), data.size());
@@ -133,8 +146,11 @@ codec::MethodReply textOf(Reader& reader, std::uint64_t limit, Reader::Clock::ti
   for (const TextTarget& target : kTextTargets) {
     if (!targets.contains(QLatin1String(target.name))) continue;
     codec::Bytes data;
-    switch (reader.read(target.name, std::size_t(limit), data, deadline)) {
+    std::string type;
+    const bool typed = target.encoding == Encoding::AsAnswered;
+    switch (reader.read(target.name, std::size_t(limit), data, deadline, typed ? &type : nullptr)) {
       case Reader::Result::TimedOut:
+      case Reader::Result::Unanswered:
         return unableToOpen();
       case Reader::Result::TooLarge:
         return textTooLarge(limit);
@@ -143,8 +159,10 @@ codec::MethodReply textOf(Reader& reader, std::uint64_t limit, Reader::Clock::ti
       case Reader::Result::Ok:
         break;
     }
-    if (target.latin1) {
-      data = latin1ToUtf8(data);
+    if (target.encoding != Encoding::Utf8) {
+      // In an encoding that cannot be read, it is no text: the next name may
+      // serve.
+      if (!toUtf8(reader, target.encoding, type, data)) continue;
       if (data.size() > limit) return textTooLarge(limit);
     }
     return codec::MethodReply::success(codec::Value(std::move(data)));
@@ -206,7 +224,7 @@ void ImageChannel::readImage(std::unique_ptr<codec::MethodResult> result) {
         const auto deadline = Reader::Clock::now() + kImageReadDeadline;
         return whileOwnerStays(reader, [&] { return imageOf(reader, deadline); });
       },
-      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
+      [shared](codec::Bytes reply) { shared->answerEncoded(std::move(reply)); });
 }
 
 void ImageChannel::readText(const codec::Value& arguments,
@@ -215,21 +233,29 @@ void ImageChannel::readText(const codec::Value& arguments,
   if (!limit) return result->error("bad_arguments", "Expected a text limit");
   // The app sees its own copies come back; they are read here, not asked of
   // the X server.
+  std::shared_ptr<codec::MethodResult> shared = std::move(result);
+  const auto done = [shared](codec::Bytes reply) { shared->answerEncoded(std::move(reply)); };
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard->ownsClipboard()) {
     const QMimeData* data = clipboard->mimeData();
-    if (!data || !data->hasText()) return result->success();
-    const QByteArray text = data->text().toUtf8();
-    if (std::uint64_t(text.size()) > *limit) return answer(*result, textTooLarge(*limit));
-    return result->success(codec::Value(codec::Bytes(text.cbegin(), text.cend())));
+    if (!data || !data->hasText()) return shared->success();
+    // The text is shared, not copied; its UTF-8 form is made on the worker,
+    // as a text read from another owner is.
+    return worker_->post(
+        [text = data->text(), limit = *limit](Reader&) {
+          const QByteArray utf8 = text.toUtf8();
+          if (std::uint64_t(utf8.size()) > limit) return textTooLarge(limit);
+          return codec::MethodReply::success(
+              codec::Value(codec::Bytes(utf8.cbegin(), utf8.cend())));
+        },
+        done);
   }
-  std::shared_ptr<codec::MethodResult> shared = std::move(result);
   worker_->post(
       [limit = *limit](Reader& reader) {
         const auto deadline = Reader::Clock::now() + kTextReadDeadline;
         return whileOwnerStays(reader, [&] { return textOf(reader, limit, deadline); });
       },
-      [shared](codec::MethodReply reply) { answer(*shared, std::move(reply)); });
+      done);
 }
 
 void ImageChannel::writeImage(const codec::Value& arguments, codec::MethodResult& result) {

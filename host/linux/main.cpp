@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/embedding/program_version.h"
 #include "host/linux/host_window.h"
 #include "host/linux/quit_signals.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   // $XDG_DATA_HOME/com.vessant.orrel/quillet_desk.
   QCoreApplication::setOrganizationName(QStringLiteral("com.vessant.orrel"));
   QCoreApplication::setApplicationName(QStringLiteral("quillet_desk"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.5.5+33"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUILLET_FULL_VERSION_TEXT));
   QApplication::setQuitOnLastWindowClosed(false);
 
   // From here on the session's SIGTERM (and SIGINT, SIGHUP) quits as the

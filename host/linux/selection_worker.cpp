@@ -40,17 +40,19 @@ void SelectionWorker::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    codec::MethodReply reply;
+    // Nothing of a failed read may bring the host down, whatever it throws.
+    auto message = std::make_shared<codec::Bytes>();
     try {
-      reply = job.read(reader_);
+      *message = codec::encodeReply(job.read(reader_));
     } catch (const std::bad_alloc&) {
-      // Nothing of a failed read may bring the host down.
-      reply = codec::MethodReply::error("Clipboard error", "Not enough memory for the clipboard");
+      *message = codec::encodeReply(
+          codec::MethodReply::error("Clipboard error", "Not enough memory for the clipboard"));
+    } catch (...) {
+      *message = codec::encodeReply(
+          codec::MethodReply::error("Clipboard error", "The clipboard could not be read"));
     }
     QMetaObject::invokeMethod(
-        &context_,
-        [done = std::move(job.done), reply = std::make_shared<codec::MethodReply>(
-                                         std::move(reply))]() { done(std::move(*reply)); },
+        &context_, [done = std::move(job.done), message]() { done(std::move(*message)); },
         Qt::QueuedConnection);
   }
 }

@@ -3,9 +3,13 @@
 //
 // The worker owns an X11SelectionReader and runs the reads it is given one
 // after another, in the order given. Each read gives a method reply, which
-// is handed to its `done` callback on the event-loop thread (the thread that
-// made the worker). A read waits at most for its own deadline; the reader's
-// owner watch ends it sooner when the clipboard gets a new owner.
+// the worker encodes (encodeReply) and hands to its `done` callback on the
+// event-loop thread (the thread that made the worker): a large value (an
+// image, a text of hundreds of megabytes) moves into its message here, and
+// the event loop only passes the message on. A read waits at most for its
+// own deadline; the reader's owner watch ends it sooner when the clipboard
+// gets a new owner. A read that throws, whatever it throws, gives the reply
+// "Clipboard error": no clipboard ends the program.
 //
 // Destroying the worker interrupts the read in progress and drops the reads
 // that have not run: their callbacks are destroyed without being called, on
@@ -30,7 +34,8 @@ namespace quillet::host {
 class SelectionWorker {
  public:
   using Read = std::function<codec::MethodReply(X11SelectionReader& reader)>;
-  using Done = std::function<void(codec::MethodReply reply)>;
+  // Receives the encoded reply.
+  using Done = std::function<void(codec::Bytes reply)>;
 
   // silence: the reader's limit for an owner that stays silent.
   explicit SelectionWorker(std::chrono::milliseconds silence);

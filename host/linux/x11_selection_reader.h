@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -40,12 +41,15 @@ class X11SelectionReader {
   using Clock = std::chrono::steady_clock;
 
   enum class Result {
-    Ok,        // the data, possibly empty
-    NoData,    // the owner refused the target
-    TooLarge,  // the data exceeds the limit: told by the owner's INCR size
-               // claim before any of it was read, or found while reading
-    TimedOut,  // the owner was silent too long, the deadline passed, the
-               // read was interrupted, or there is no X server
+    Ok,          // the data, possibly empty
+    NoData,      // the owner refused the target
+    TooLarge,    // the data exceeds the limit: told by the owner's INCR size
+                 // claim before any of it was read, or found while reading
+    Unanswered,  // the owner took no notice of the request: it stayed silent
+                 // from the request on for as long as it may
+    TimedOut,    // the owner fell silent in the middle of a transfer, the
+                 // deadline passed, the read was interrupted, or there is no
+                 // X server
   };
 
   // silence: how long the owner may stay silent, for its answer and for
@@ -66,15 +70,25 @@ class X11SelectionReader {
   // the X server has told by now.
   bool ownerChanged();
 
-  // The targets the owner offers (its TARGETS).
+  // The targets the owner offers (its TARGETS), at most 16,384 of them. The
+  // names of the atoms come from the X server by the same deadline.
   Result targets(QStringList& names, Clock::time_point deadline);
 
   // The data of target. Data longer than limit bytes is not read
-  // (TooLarge). The whole transfer ends by the deadline, whatever the owner
-  // does. On success data has room for a few more bytes than it holds, so
-  // that a message header can be put before it without a copy.
+  // (TooLarge); the bytes are counted as they are in memory, where each item
+  // of a 32-bit property is a C long. The whole transfer ends by the
+  // deadline, whatever the owner does. On success data has room for a few
+  // more bytes than it holds, so that a message header can be put before it
+  // without a copy, and type (when given) names the type the owner gave the
+  // data (for an INCR transfer, that of its pieces).
   Result read(const char* target, std::size_t limit, std::vector<std::uint8_t>& data,
-              Clock::time_point deadline);
+              Clock::time_point deadline, std::string* type = nullptr);
+
+  // Converts text of an encoding that Xlib knows besides UTF8_STRING and
+  // STRING (COMPOUND_TEXT, or the locale's own multi-byte encoding) to UTF-8,
+  // as Xlib's Xutf8TextPropertyToTextList does; the strings of a list stay
+  // apart by their NUL bytes. False when Xlib cannot convert it.
+  bool textToUtf8(const std::string& type, std::vector<std::uint8_t>& text);
 
   // Ends the wait of a read in progress at once (it gives TimedOut), and
   // every later wait, until clearInterrupt(). Safe from any thread.
@@ -90,12 +104,18 @@ class X11SelectionReader {
   // rest (they belong to an earlier transfer).
   void dropPendingEvents();
   bool isOwnerChange(const void* event) const;
+  enum class Wait {
+    Arrived,
+    Silent,  // the owner stayed silent for as long as it may
+    Ended,   // the deadline, an interrupt or a new owner
+  };
   template <typename Predicate>
-  bool waitForEvent(Predicate matches, void* event, Clock::time_point deadline);
-  // Asks the owner for target; false when it did not answer in time.
-  bool convert(unsigned long target, Clock::time_point deadline);
+  Wait waitForEvent(Predicate matches, void* event, Clock::time_point deadline);
+  // Asks the owner for target; Ok once it answered (refused_ tells whether
+  // it refused).
+  Result convert(unsigned long target, Clock::time_point deadline);
   Result transfer(unsigned long target, std::size_t limit, std::vector<std::uint8_t>& data,
-                  Clock::time_point deadline);
+                  Clock::time_point deadline, unsigned long& type);
 
   std::chrono::milliseconds silence_;
   Display* display_ = nullptr;

@@ -61,6 +61,8 @@ bool HostWindow::onWindowCreated() {
 
 LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTrayCallbackMessage) {
+    // The app's end runs the message loop: the pop-up does not open again.
+    if (ending) return 0;
     // Version 4: the event in the low word of lParam, the anchor point in
     // wParam as two signed 16-bit numbers.
     const POINT point{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
@@ -149,6 +151,13 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
       return *result;
   }
 
+  if (message == WM_ENDSESSION && wParam) {
+    // The session ends: as at "Quit", and all of it before this returns,
+    // since the system may end the process as soon as it has.
+    DestroyWindow(window);
+    return 0;
+  }
+
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
     POINT cursor{};
     const bool haveCursor = GetCursorPos(&cursor) != 0;
@@ -164,7 +173,12 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
       if (SetTimer(window, kDoubleClickTimerId, std::max<UINT>(left, USER_TIMER_MINIMUM), nullptr))
         return 0;
     }
-    const bool hiding = haveCursor && IsWindowVisible(window);
+    // Only a press takes the activation as a click on the icon does; another
+    // window that takes it (a program, a key) leaves the next click alone,
+    // wherever the pointer rests.
+    const bool pressed = GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0 ||
+                         GetAsyncKeyState(VK_MBUTTON) < 0;
+    const bool hiding = haveCursor && pressed && IsWindowVisible(window);
     ShowWindow(window, SW_HIDE);
     // Timed from the end of the hide: the selection of the press that took
     // the activation waits for it (under Wine without a window manager a
@@ -180,6 +194,11 @@ LRESULT HostWindow::processMessage(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void HostWindow::onWindowDestroyed() {
+  // The app ends first, while all that it may use still works.
+  if (viewController && viewController->engine()) {
+    ending = true;
+    viewController->engine()->endApp();
+  }
   if (animationFrame != 0) {
     KillTimer(windowHandle(), kAnimationTimerId);
     animationFrame = 0;

@@ -7,9 +7,10 @@
 // the mouse position). Its message handler is the hub of the host: tray
 // icon events, the taskbar's restart ("TaskbarCreated"), theme changes, the
 // tray animation's timer, the de-duplication of clipboard updates, the
-// engine's top-level window hook, hiding on deactivation and font changes.
-// Destroying the window removes the tray icon, frees the icons and drops the
-// view.
+// engine's top-level window hook, hiding on deactivation, font changes and
+// the end of the user's session, which ends the program as "Quit" does.
+// Destroying the window tells the app that it ends and waits for it, then
+// removes the tray icon, frees the icons and drops the view.
 //
 // The tray icon, its menu and the pop-up placement are in
 // host_window_tray.cpp; the copy feedback in host_window_feedback.cpp.
@@ -65,9 +66,10 @@ class HostWindow : public Win32Window {
     POINT point;
     DWORD ticks;
   };
-  // Whether the pop-up was hidden by losing the activation, within the
-  // double-click time, while the pointer was at this point: the press of the
-  // click on the tray icon that selects it now took the activation.
+  // Whether the pop-up was hidden by losing the activation to a press of a
+  // mouse button, within the double-click time, while the pointer was at
+  // this point: the press of the click on the tray icon that selects it now
+  // took the activation.
   bool hiddenByThisClicksPress(POINT point) const;
   // Whether a click at this point, now, is the second click of a double
   // click whose first click opened the pop-up.
@@ -88,6 +90,7 @@ class HostWindow : public Win32Window {
   DWORD lastClipboardSequence = 0;
   std::optional<PointerMoment> hiddenByDeactivation;
   std::optional<PointerMoment> openedByClick;
+  bool ending = false;
   engine::windows::EngineProject project;
   std::unique_ptr<engine::windows::ViewController> viewController;
 };

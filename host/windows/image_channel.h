@@ -6,7 +6,8 @@
 //                unusable one (empty, over 50 MiB, malformed), or one that the
 //                pop-up window itself put there. "Clipboard error" / "Unable
 //                to open clipboard" when an image is on the clipboard but the
-//                clipboard cannot be opened; the app retries on it.
+//                clipboard cannot be opened, and "Clipboard error" when its
+//                owner renders no image (in time); the app retries on it.
 //   "readText"   {"limit": integer} -> the CF_UNICODETEXT text up to its
 //                first NUL as UTF-8 bytes (a byte array; an unpaired
 //                surrogate becomes U+FFFD), or null when the clipboard holds
@@ -16,9 +17,10 @@
 //                it is converted; "bad_arguments" / "Expected a text limit"
 //                when the limit is missing or negative; "Clipboard error" /
 //                "Unable to open clipboard" when a text is on the clipboard
-//                but it cannot be opened, and "Clipboard error" / "The
-//                clipboard changed while it was read" when its sequence number
-//                moved during the read. The app retries on that code.
+//                but it cannot be opened, "Clipboard error" / "The clipboard
+//                changed while it was read" when its sequence number moved
+//                during the read, and "Clipboard error" when its owner renders
+//                no text (in time). The app retries on that code.
 //   "writeImage" {"png": bytes, "dib": bytes} -> null once the bitmap is on
 //                the clipboard as CF_DIBV5 (the PNG is added as "PNG" when the
 //                system takes it). Errors "invalid_image" / "Expected PNG and
@@ -26,8 +28,12 @@
 //                allocate clipboard data" or "Could not write image to
 //                clipboard".
 //
-// Every call is answered before the handler returns; the clipboard is held
-// open only for the length of one call and closed on every path.
+// The clipboard is read and written on a thread of its own
+// (clipboard_worker.h), in the order of the calls, so that an owner that
+// never renders its data holds neither the window's thread nor, past the
+// call's deadline, the clipboard. Such an owner, a failed lock of the data and
+// a failed allocation are answered "Clipboard error" (a read) or
+// "clipboard_write_failed" (a write); the app retries a read.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +43,7 @@
 
 #include "engine/codec/binary_messenger.h"
 #include "engine/codec/method_channel.h"
+#include "host/windows/clipboard_worker.h"
 
 namespace quillet::host {
 
@@ -47,17 +54,11 @@ inline constexpr const char* kImageChannel = "com.vessant.orrel.quillet.windows.
 // The handler stays with the messenger for the life of the engine.
 void openImageChannel(codec::BinaryMessenger* messenger, HWND window);
 
-void handleImageCall(HWND window, UINT pngFormat, const codec::MethodCall& call,
-                     codec::MethodResult& result);
-void readClipboardImage(HWND window, UINT pngFormat, codec::MethodResult& result);
-void readClipboardText(HWND window, const codec::Value& arguments, codec::MethodResult& result);
-void writeClipboardImage(HWND window, UINT pngFormat, const codec::Value& arguments,
-                         codec::MethodResult& result);
-
-// The image of that format as PNG (cut after IEND) or as a BMP file; empty
-// when the format is absent or its data unusable. Call with the clipboard
-// open.
-std::vector<std::uint8_t> readClipboardFormat(UINT format, bool asPng);
+// The reads as the worker runs them, each giving its reply message. window is
+// the pop-up window, the clipboard's owner after a write, whose own images are
+// not read back.
+codec::Bytes readClipboardImage(ClipboardWorker::Session& session, HWND window, UINT pngFormat);
+codec::Bytes readClipboardText(ClipboardWorker::Session& session, std::uint64_t limit);
 
 // A movable global memory block holding a copy of bytes, or null when it
 // cannot be allocated or locked. The caller frees it with GlobalFree unless

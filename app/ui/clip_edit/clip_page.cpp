@@ -4,9 +4,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/l10n/app_localizations.h"
 #include "app/ui/clip_edit/clip_page_state.h"
@@ -52,9 +55,10 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
   title_->setTextMargins(kSideMargin - 2, 8, kSideMargin, 8);
   content_ = new QPlainTextEdit(this);
   content_->setFrameShape(QFrame::NoFrame);
-  // The field keeps lines apart without their endings; `shown` gives back
-  // the clip's own where the user changed nothing (shown_text.h).
-  auto shown = std::make_shared<const ShownText>(state_->content());
+  // The field keeps lines apart without their endings; `shown` follows the
+  // field's edits and gives back the clip's own wherever the user did not
+  // touch them (shown_text.h).
+  auto shown = std::make_shared<ShownText>(state_->content());
   content_->setPlainText(shown->shown());
   content_->document()->setDocumentMargin(kSideMargin);
   content_->setTabChangesFocus(false);
@@ -73,6 +77,17 @@ ClipPage::ClipPage(std::shared_ptr<Database> database, Clip clip, QWidget* paren
   connect(title_, &QLineEdit::textEdited, state_, &ClipPageState::setTitle);
   connect(title_, &QLineEdit::returnPressed, content_,
           [this] { content_->setFocus(Qt::TabFocusReason); });
+  connect(content_->document(), &QTextDocument::contentsChange, this,
+          [document = content_->document(), shown](int position, int removed, int added) {
+            // The document counts the end of its last paragraph too, which
+            // its text does not hold.
+            const int last = document->characterCount() - 1;
+            const int start = std::min(position, last);
+            QTextCursor cursor(document);
+            cursor.setPosition(start);
+            cursor.setPosition(std::clamp(position + added, start, last), QTextCursor::KeepAnchor);
+            shown->edit(position, removed, cursor.selectedText());
+          });
   state_->setContentSource([document = content_->document(), shown = std::move(shown)] {
     return shown->restore(document->toRawText());
   });

@@ -28,10 +28,7 @@ Task<void> ClipListPageState::copy(Clip clip, int index) {
                         errorWithTrace(std::current_exception()));
       co_return;
     }
-    if (self && self->mounted_) {
-      self->copiedIndex = index;
-      Q_EMIT self->changed();
-    }
+    if (self && self->mounted_) self->markCopied(clip, index);
     co_return;
   }
   const std::optional<QString> content = clip.content();
@@ -47,10 +44,12 @@ Task<void> ClipListPageState::copy(Clip clip, int index) {
     throw;
   }
   appLogger().debug(QStringLiteral("copied"));
-  if (self && self->mounted_) {
-    self->copiedIndex = index;
-    Q_EMIT self->changed();
-  }
+  if (self && self->mounted_) self->markCopied(clip, index);
+}
+
+void ClipListPageState::markCopied(const Clip& clip, int startRow) {
+  copiedIndex = shownRowOf ? shownRowOf(clip) : startRow;
+  Q_EMIT changed();
 }
 
 void ClipListPageState::editClip(Clip clip) {

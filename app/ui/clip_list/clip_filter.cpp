@@ -81,8 +81,31 @@ ClipFilter::Entry ClipFilter::entryFor(const Clip& clip) {
   return std::make_unique<const QByteArray>(std::move(lowered));
 }
 
+ClipFilter::Entry ClipFilter::entryWhenAdded(const Clip& clip) {
+  qsizetype size = 0;
+  for (const auto& field :
+       {clip.isImage() ? std::nullopt : clip.contentUtf8(), clip.titleUtf8(), clip.tagsUtf8()})
+    size += field ? field->size() : 0;
+  if (size <= kEntryMadeAtOnce) return entryFor(clip);
+  ++pending_;
+  return std::make_unique<const QByteArray>();
+}
+
+template <typename Indexes>
+void ClipFilter::makePendingEntries(const ClipAt& clips, const Indexes& indexes) {
+  for (const auto index : indexes) {
+    if (pending_ == 0) return;
+    Entry& entry = entries_[size_t(index)];
+    if (!isPending(entry)) continue;
+    entry = entryFor(clips(index));
+    --pending_;
+  }
+}
+
 void ClipFilter::remove(qsizetype index, qsizetype count) {
-  entries_.erase(entries_.begin() + index, entries_.begin() + index + count);
+  const auto first = entries_.begin() + index;
+  pending_ -= std::count_if(first, first + count, isPending);
+  entries_.erase(first, first + count);
 }
 
 QByteArray ClipFilter::needleFor(const QString& searchText) {
@@ -99,7 +122,7 @@ bool ClipFilter::entryPasses(const Clip& clip, const Entry& entry, const QByteAr
 }
 
 std::vector<int> ClipFilter::apply(const ClipAt& clips, const QString& searchText,
-                                   std::optional<qint64> folderId) const {
+                                   std::optional<qint64> folderId) {
   std::vector<int> all(entries_.size());
   std::iota(all.begin(), all.end(), 0);
   return applyTo(clips, all, searchText, folderId);
@@ -108,9 +131,9 @@ std::vector<int> ClipFilter::apply(const ClipAt& clips, const QString& searchTex
 // A long history is searched in a few slices at once, each on its own thread,
 // so a keystroke stays within a frame; the slices' results join in order.
 std::vector<int> ClipFilter::applyTo(const ClipAt& clips, const std::vector<int>& candidates,
-                                     const QString& searchText,
-                                     std::optional<qint64> folderId) const {
+                                     const QString& searchText, std::optional<qint64> folderId) {
   const QByteArray needle = needleFor(searchText);
+  if (!needle.isEmpty()) makePendingEntries(clips, candidates);
   auto scan = [&](size_t begin, size_t end, std::vector<int>& shown) {
     shown.reserve(end - begin);
     for (size_t k = begin; k < end; ++k) {
@@ -137,8 +160,12 @@ std::vector<int> ClipFilter::applyTo(const ClipAt& clips, const std::vector<int>
 }
 
 bool ClipFilter::passes(const Clip& clip, qsizetype index, const QString& searchText,
-                        std::optional<qint64> folderId) const {
-  return entryPasses(clip, entries_[size_t(index)], needleFor(searchText), folderId);
+                        std::optional<qint64> folderId) {
+  const QByteArray needle = needleFor(searchText);
+  if (!needle.isEmpty())
+    makePendingEntries([&clip](qsizetype) -> const Clip& { return clip; },
+                       std::initializer_list<qsizetype>{index});
+  return entryPasses(clip, entries_[size_t(index)], needle, folderId);
 }
 
 bool ClipFilter::matches(const Clip& clip, const QString& searchText,

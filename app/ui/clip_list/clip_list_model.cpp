@@ -13,7 +13,54 @@ constexpr qsizetype kAccessibleTextBytes = 200;
 
 ClipListModel::ClipListModel(QObject* parent) : QAbstractListModel(parent) {}
 
+void ClipListModel::trackRow(int* row) {
+  if (std::find(tracked_.begin(), tracked_.end(), row) == tracked_.end()) tracked_.push_back(row);
+}
+
+void ClipListModel::untrackRow(int* row) {
+  tracked_.erase(std::remove(tracked_.begin(), tracked_.end(), row), tracked_.end());
+}
+
+std::vector<ClipListModel::HeldRow> ClipListModel::holdTrackedRows() const {
+  std::vector<HeldRow> held;
+  for (int* row : tracked_)
+    if (*row >= 0 && *row < rowCount())
+      held.push_back({row, clipAt(*row), listIndexOf(*row), *row});
+  return held;
+}
+
+void ClipListModel::shiftHeldRows(std::vector<HeldRow>& held, int row, int count) {
+  for (HeldRow& entry : held) {
+    int& at = *entry.row;
+    if (at < row) continue;
+    if (count < 0 && at < row - count)
+      at = -1;
+    else
+      at += count;
+  }
+}
+
+void ClipListModel::settleHeldRows(std::vector<HeldRow>& held) {
+  bool moved = false;
+  for (HeldRow& entry : held) {
+    if (*entry.row < 0) *entry.row = rowOfClip(entry.clip);
+    moved = moved || *entry.row != entry.before;
+  }
+  if (moved) Q_EMIT trackedRowsMoved();
+}
+
+int ClipListModel::rowOfClip(const Clip& clip) const {
+  const std::optional<QByteArrayView> content = clip.contentUtf8();
+  if (!content) return -1;
+  for (int row = 0; row < rowCount(); ++row) {
+    const std::optional<QByteArrayView> other = clipAt(row).contentUtf8();
+    if (other && *other == *content) return row;
+  }
+  return -1;
+}
+
 void ClipListModel::resetTo(Snapshot snapshot) {
+  std::vector<HeldRow> held = holdTrackedRows();
   beginResetModel();
   snapshot_ = std::move(snapshot);
   struct Iterator {
@@ -28,6 +75,9 @@ void ClipListModel::resetTo(Snapshot snapshot) {
   shown_ = filter_.apply(clipAt(), searchText_, folderId_);
   shown_.reserve(shown_.size() + ClipFilter::spareFor(shown_.size()));
   endResetModel();
+  // Another list: the clips are looked for by their contents.
+  for (HeldRow& entry : held) *entry.row = -1;
+  settleHeldRows(held);
 }
 
 // Applies the steps to the filter entries and the rows, one row removal or
@@ -59,6 +109,7 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
     if (origin[size_t(i)] < 0) finalIndex[size_t(-1 - origin[size_t(i)])] = i;
 
   // Second pass: the entries, what is kept beside the clips and the rows.
+  std::vector<HeldRow> held = holdTrackedRows();
   qsizetype inserted = 0;
   for (const Step& step : steps) {
     const auto first = std::lower_bound(shown_.begin(), shown_.end(), int(step.index));
@@ -79,6 +130,7 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
       if (passing.empty()) continue;
       beginInsertRows({}, row, row + int(passing.size()) - 1);
       shown_.insert(shown_.begin() + row, passing.begin(), passing.end());
+      shiftHeldRows(held, row, int(passing.size()));
       endInsertRows();
     } else {
       const auto last = std::lower_bound(first, shown_.end(), int(step.index + step.count));
@@ -89,14 +141,21 @@ void ClipListModel::follow(Snapshot snapshot, const std::vector<Step>& steps) {
       Q_EMIT clipsRemoved(step.index, step.count);
       const auto kept = shown_.erase(first, last);
       for (auto it = kept; it != shown_.end(); ++it) *it -= int(step.count);
-      if (removedRows > 0) endRemoveRows();
+      if (removedRows > 0) {
+        shiftHeldRows(held, row, -removedRows);
+        endRemoveRows();
+      }
     }
   }
   snapshot_ = std::move(snapshot);
+  // A removed clip that came back in the same change (a moved one) is found
+  // among the new rows.
+  settleHeldRows(held);
 }
 
 void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> folderId) {
   if (searchText == searchText_ && folderId == folderId_) return;
+  std::vector<HeldRow> held = holdTrackedRows();
   // A search that only grows (the next letter typed) in the same folder can
   // only narrow what is shown: only the rows shown now are searched again.
   const bool narrows = folderId == folderId_ && !searchText_.isEmpty() &&
@@ -108,6 +167,13 @@ void ClipListModel::setFilter(const QString& searchText, std::optional<qint64> f
   searchText_ = searchText;
   folderId_ = folderId;
   endResetModel();
+  // The same list: a clip still shown is found by its place in it.
+  for (HeldRow& entry : held) {
+    const auto at = std::lower_bound(shown_.begin(), shown_.end(), int(entry.listIndex));
+    *entry.row = at != shown_.end() && *at == entry.listIndex ? int(at - shown_.begin()) : -1;
+    entry.clip = Clip();  // one that is not shown is not looked for
+  }
+  settleHeldRows(held);
   Q_EMIT filterChanged();
 }
 

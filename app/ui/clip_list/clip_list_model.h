@@ -15,6 +15,14 @@
 // Whatever is kept beside each clip of the whole list (the measured row
 // heights, clip_row_heights.h) follows the list through clipsReset(),
 // clipsInserted() and clipsRemoved(), emitted before the rows change.
+//
+// Rows that stand for a clip (the hovered row, the copied row, a tap waiting
+// out the double-click time) are tracked: trackRow() hands the model an int
+// holding a row, and every change of the rows moves it with its clip, as
+// rows are inserted or removed above it, another filter shows, another list
+// comes or the clip itself moves (a pin); it becomes -1 when the clip is
+// shown no more. Clips are known by their content. trackedRowsMoved() tells
+// when a tracked row has moved.
 #pragma once
 
 #include <QAbstractListModel>
@@ -58,6 +66,15 @@ class ClipListModel : public QAbstractListModel {
   // The place of the clip of `row` in the whole list; 0 <= row < rowCount().
   qsizetype listIndexOf(int row) const { return shown_[size_t(row)]; }
 
+  // The row of the clip with the content of `clip`, or -1.
+  int rowOfClip(const Clip& clip) const;
+
+  // Keeps `*row` with its clip from now on (see the top of this file); a row
+  // outside the rows (-1) is left as it is. `row` must stay alive until
+  // untrackRow().
+  void trackRow(int* row);
+  void untrackRow(int* row);
+
  Q_SIGNALS:
   // The rows are those of another search text or folder (after the reset).
   void filterChanged();
@@ -66,6 +83,8 @@ class ClipListModel : public QAbstractListModel {
   // `count` clips came into the whole list at `index`, or left it from there.
   void clipsInserted(qsizetype index, qsizetype count);
   void clipsRemoved(qsizetype index, qsizetype count);
+  // A change of the rows moved a tracked row (after the rows changed).
+  void trackedRowsMoved();
 
  private:
   // The list shown, kept alive by `keep`, read through `clip`.
@@ -82,8 +101,25 @@ class ClipListModel : public QAbstractListModel {
     qsizetype count;
   };
 
+  // A tracked row during a change of the rows: the clip it stood for and
+  // where, and the row it named before.
+  struct HeldRow {
+    int* row;
+    Clip clip;
+    qsizetype listIndex;
+    int before;
+  };
+
   template <typename List>
   static Snapshot snapshotOf(const List& list);
+  // The tracked rows that name a row now, before a change.
+  std::vector<HeldRow> holdTrackedRows() const;
+  // Moves the held rows by a change of `count` rows at `row` (inserted when
+  // positive, removed when negative; a removed row becomes -1).
+  static void shiftHeldRows(std::vector<HeldRow>& held, int row, int count);
+  // After the change: a held row without its row yet looks for its clip;
+  // tells trackedRowsMoved() when one moved.
+  void settleHeldRows(std::vector<HeldRow>& held);
   // Reads the clips of the list shown, for the filter.
   ClipFilter::ClipAt clipAt() const;
   void resetTo(Snapshot snapshot);
@@ -94,6 +130,7 @@ class ClipListModel : public QAbstractListModel {
   QString searchText_;
   std::optional<qint64> folderId_;
   std::vector<int> shown_;  // list indexes of the rows, ascending
+  std::vector<int*> tracked_;
 };
 
 template <typename List>

@@ -44,6 +44,14 @@ const AppLocalizations& ClipListPageState::texts() const {
 void ClipListPageState::initState() {
   if (mounted_ || disposed_) return;
   mounted_ = true;
+  // The item-click choice is followed as soon as it is stored, by the
+  // settings of this window or by another window over the same preferences.
+  if (services_->preferences) {
+    connect(services_->preferences, &Preferences::changed, this, [this] {
+      if (takeItemClickPreference()) Q_EMIT changed();
+    });
+    services_->preferences->watchFile();
+  }
   detach(reloadPreferences());
   preferencesHandler_ = ChannelMessanger::setMethodCallHandler(
       [state = QPointer<ClipListPageState>(this)](codec::MethodCall call) {
@@ -85,6 +93,7 @@ void ClipListPageState::dispose() {
   delete std::exchange(syncSubscription_, nullptr);
   services_->syncHelper->stopObserving();
   ChannelMessanger::removeMethodCallHandler(preferencesHandler_);
+  if (services_->preferences) disconnect(services_->preferences, nullptr, this, nullptr);
   delete std::exchange(folderSubscription, nullptr);
   services_->clipboardWatcher.removeListener(this);
   detach(services_->clipboardWatcher.stop());
@@ -103,9 +112,16 @@ Task<void> ClipListPageState::reloadPreferences() {
     co_return;
   }
   if (!self || !mounted_) co_return;
-  openDetailOnTap =
-      preferences->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
+  takeItemClickPreference();
   Q_EMIT changed();
+}
+
+bool ClipListPageState::takeItemClickPreference() {
+  Preferences* store = preferences ? preferences : services_->preferences;
+  if (!store || !mounted_) return false;
+  const bool openDetail =
+      store->getBool(prefkeyOpenDetailOnItemTap, prefkeyOpenDetailOnItemTapWhenMissing);
+  return std::exchange(openDetailOnTap, openDetail) != openDetail;
 }
 
 void ClipListPageState::onSearchControllerChanged() {

@@ -9,8 +9,9 @@
 // what opens dialogs, menus or pages needs the page (setPage) as its anchor.
 //
 // Life: initState() connects it to the store, the cloud observers, the
-// preferences channel and the clipboard watcher; dispose() disconnects all of
-// them (the destructor calls it when initState() ran and dispose() did not).
+// preferences (their channel and their store) and the clipboard watcher;
+// dispose() disconnects all of them (the destructor calls it when initState()
+// ran and dispose() did not).
 // Work it starts and does not wait for ends quietly once the state is gone,
 // except a clipboard image or text that has passed its last currency check:
 // that is stored whatever happens to the screen (with no copy feedback once
@@ -141,6 +142,10 @@ class ClipListPageState : public QObject,
   // Makes the edit page of a clip (app/ui/clip_edit); whoever makes the
   // screen sets it. editClip() pushes nothing while it is empty.
   std::function<QWidget*(Clip)> clipPageFactory;
+  // The row that shows `clip` now, -1 when none does; the list's widgets set
+  // it. A copy that ends after the rows have changed marks its clip's row
+  // through it rather than the row it started from.
+  std::function<int(const Clip&)> shownRowOf;
 
   // The page whose window the state's dialogs, menus and pages open over.
   void setPage(QWidget* page) { page_ = page; }
@@ -158,6 +163,9 @@ class ClipListPageState : public QObject,
   // Undoes initState(): observers stopped, handler and watcher removed.
   void dispose();
   // Re-reads the item-click preference; a failure keeps the last value.
+  // Between initState() and dispose() the preference is also followed as it
+  // changes (Preferences::changed), so a choice made in the settings acts at
+  // once.
   Task<void> reloadPreferences();
   // Starts or stops the cloud observers to follow the signed-in user while
   // sync is on; nothing when that user has not changed.
@@ -184,8 +192,10 @@ class ClipListPageState : public QObject,
 
   // Puts the clip on the clipboard (a text through the text clipboard
   // plug-in, an image as PNG and bitmap through the host) and, once it is
-  // there, marks row `index` as copied. A failed text write passes its
-  // failure on; a failed image copy is logged. No caller needs to wait.
+  // there, marks the row that shows it as copied (row `index`, where it was
+  // when the copy began, while no list widget says otherwise). A failed text
+  // write passes its failure on; a failed image copy is logged. No caller
+  // needs to wait.
   Task<void> copy(Clip clip, int index);
   // The context menu of row `index` at the global pointer position.
   void showContextMenu(const QPoint& globalPosition, Clip clip, int index);
@@ -251,12 +261,17 @@ class ClipListPageState : public QObject,
   void changed();
 
  private:
+  // Shows the done mark on the row of a copied clip.
+  void markCopied(const Clip& clip, int startRow);
   // The texts of the screen's language.
   const AppLocalizations& texts() const;
   // Makes the image service of one load over the app's image stores.
   ImageServiceFactory imageServices() const {
     return [services = services_] { return services->imageSync(); };
   }
+  // Takes the stored item-click choice into openDetailOnTap while the screen
+  // is shown; true when it differs from the one before.
+  bool takeItemClickPreference();
   // The search listener: takes the field's text over as the search text.
   void onSearchControllerChanged();
   // What clipboardIntake asks of the screen: whether it is mounted, the

@@ -1,5 +1,7 @@
 #include "app/ui/clip_list/clip_list_rows.h"
 
+#include <utility>
+
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
 #include "app/ui/clip_list/clip_list_view.h"
@@ -25,9 +27,18 @@ ClipListRows::ClipListRows(ClipListPageState& state, ImageLoad thumbnails, QWidg
   ClipListPageState* target = &state_;
   ClipListModel* model = this->model();
   auto clipAt = [model](int row) { return model->clipAt(row); };
+  target->shownRowOf = [model = QPointer<ClipListModel>(model)](const Clip& clip) {
+    return model ? model->rowOfClip(clip) : -1;
+  };
   connect(view, &ClipListView::hoveredIndexChanged, target, [target](int index) {
     target->hoveredIndex = index;
     Q_EMIT target->changed();
+  });
+  connect(view, &ClipListView::indexesMoved, target, [target](int hovered, int copied) {
+    // Both before the redraw, which gives the view the state's indexes.
+    const bool hoverMoved = std::exchange(target->hoveredIndex, hovered) != hovered;
+    const bool copyMoved = std::exchange(target->copiedIndex, copied) != copied;
+    if (hoverMoved || copyMoved) Q_EMIT target->changed();
   });
   connect(view, &ClipListView::doneMarkExpired, target, [target] {
     target->copiedIndex = -1;

@@ -8,8 +8,9 @@
 // Until the live list has held the whole history, a filter that leaves no
 // row among its first rows shows the spinner, not the empty illustration.
 //
-// What the user does goes back to the state: hover and the end of the done
-// mark set its row indexes; a tap, a double tap, the copy button, a link, a
+// What the user does goes back to the state: hover, the rows moving the
+// hovered and the copied row with their clips, and the end of the done mark
+// set its row indexes; a tap, a double tap, the copy button, a link, a
 // thumbnail and a secondary press call handleClipTap(), openClipDetail(),
 // copy(), openUrl(), showImagePreview() and showContextMenu().
 #pragma once

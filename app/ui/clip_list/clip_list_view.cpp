@@ -61,11 +61,16 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
   });
   delegate_->followModel(model_);
   delegate_->thumbnailPainter()->setRepaint([this] { viewport()->update(); });
+  connect(delegate_, &ClipRowDelegate::linkFound, viewport(), qOverload<>(&QWidget::update));
   updateStyle();
   connect(model_, &QAbstractItemModel::modelReset, this, &ClipListView::modelChanged);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ClipListView::rowsInserted);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &ClipListView::rowsRemoved);
   connect(model_, &QAbstractItemModel::dataChanged, this, &ClipListView::modelChanged);
+  connect(model_, &ClipListModel::trackedRowsMoved, this, &ClipListView::trackedRowsMoved);
+  tracking_ = model_;
+  for (int* row : {&hovered_, &hoverRow_, &copied_, &pendingTapRow_, &pressed_.row})
+    model_->trackRow(row);
   connect(model_, &ClipListModel::filterChanged, this, [this] {
     // Other rows altogether: they are shown from the first.
     topRow_ = 0;
@@ -78,7 +83,11 @@ ClipListView::ClipListView(ClipListModel* model, QWidget* parent, ClipRowDelegat
   });
 }
 
-ClipListView::~ClipListView() = default;
+ClipListView::~ClipListView() {
+  if (tracking_)
+    for (int* row : {&hovered_, &hoverRow_, &copied_, &pendingTapRow_, &pressed_.row})
+      tracking_->untrackRow(row);
+}
 
 void ClipListView::setThumbnailPainter(std::unique_ptr<ClipThumbnailPainter> painter) {
   delegate_->setThumbnailPainter(std::move(painter));
@@ -168,6 +177,12 @@ void ClipListView::rowsRemoved(const QModelIndex&, int first, int last) {
     topOffset_ = 0;
   }
   modelChanged();
+}
+
+void ClipListView::trackedRowsMoved() {
+  delegate_->setDoneMark(copied_, doneMark_ ? doneMark_->currentFrame() : QImage());
+  viewport()->update();
+  Q_EMIT indexesMoved(hovered_, copied_);
 }
 
 void ClipListView::ensureRange() {

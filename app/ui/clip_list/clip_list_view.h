@@ -13,11 +13,15 @@
 // (a new clip while the user reads further down) leave that row where it is,
 // while a list scrolled to its very top stays there and shows the new rows.
 //
-// Hover and the done mark belong to row positions, not to clips: a new clip
-// at the top leaves them where they are. The view holds the two indexes as
+// Hover and the done mark are row positions that stay with their clips: when
+// the rows above them change (a new clip at the top, a clip deleted, another
+// search) they move with the clip, and go to -1 when it leaves the rows; a
+// tap waiting out the double-click time, and a press, stay with their clip
+// the same way (ClipListModel::trackRow). The view holds the two indexes as
 // the screen's state gives them (setHoveredIndex, setCopiedIndex) and tells
-// the state when the pointer changes the hover (hoveredIndexChanged) or the
-// done mark's time is up (doneMarkExpired); it applies both changes itself
+// the state when the pointer changes the hover (hoveredIndexChanged), when
+// the rows move the two with their clips (indexesMoved, both at once) or the
+// done mark's time is up (doneMarkExpired); it applies these changes itself
 // too, so it also works without a state.
 //
 // Gestures (ClipRowLayout::Part says which part of a row takes what):
@@ -93,6 +97,7 @@ class ClipListView : public QAbstractScrollArea {
 
  Q_SIGNALS:
   void hoveredIndexChanged(int index);
+  void indexesMoved(int hoveredIndex, int copiedIndex);
   void doneMarkExpired();
   void rowTapped(int row);
   void rowDoubleTapped(int row);
@@ -124,6 +129,8 @@ class ClipListView : public QAbstractScrollArea {
   void modelChanged();
   void rowsInserted(const QModelIndex& parent, int first, int last);
   void rowsRemoved(const QModelIndex& parent, int first, int last);
+  // The model moved the tracked rows with their clips.
+  void trackedRowsMoved();
   void updateStyle();
   void updateScrollRange();
   // The model changed since the range was measured: measure it now.
@@ -134,6 +141,7 @@ class ClipListView : public QAbstractScrollArea {
   int scrollValue(int row, int offset);
 
   ClipListModel* model_;
+  QPointer<ClipListModel> tracking_;  // the model that holds the rows below
   ClipRowDelegate* delegate_;
 
   int topRow_ = 0;

@@ -21,7 +21,11 @@ ClipRowDelegate::ClipRowDelegate(QObject* parent)
       // Until its view puts it in the language of the view's scope.
       dates_(std::make_unique<ClipDateFormat>(UiScope::localeOf(nullptr).toTag())),
       imageLabel_(UiScope::localizationsOf(nullptr).imageLabel()),
-      thumbnails_(std::make_unique<ClipThumbnailPainter>()) {}
+      thumbnails_(std::make_unique<ClipThumbnailPainter>()),
+      links_([this] {
+        layouts_.clear();
+        Q_EMIT linkFound();
+      }) {}
 
 ClipRowDelegate::~ClipRowDelegate() = default;
 
@@ -56,7 +60,7 @@ const ClipRowLayout& ClipRowDelegate::rowLayout(const ClipListModel& model, int 
   const Key key{row, width};
   auto found = layouts_.constFind(key);
   if (found != layouts_.constEnd()) return **found;
-  const ClipRowContext context{style_, *dates_, imageLabel_, style_.direction};
+  const ClipRowContext context{style_, *dates_, imageLabel_, style_.direction, &links_};
   auto layout =
       std::make_shared<const ClipRowLayout>(model.clipAt(row), width, row == doneRow_, context);
   if (row != doneRow_ && heights_.model() == &model) heights_.set(row, width, layout->height());

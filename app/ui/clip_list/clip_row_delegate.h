@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "app/ui/clip_list/clip_links.h"
 #include "app/ui/clip_list/clip_row_heights.h"
 #include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_row_style.h"
@@ -59,6 +60,11 @@ class ClipRowDelegate : public QAbstractItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+ Q_SIGNALS:
+  // A long text was found to hold a link after its row was laid out
+  // (clip_links.h): the rows are to be painted again.
+  void linkFound();
+
  private:
   ClipRowStyle style_;
   std::unique_ptr<ClipDateFormat> dates_;
@@ -73,6 +79,7 @@ class ClipRowDelegate : public QAbstractItemDelegate {
   };
   friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.row, key.width); }
   mutable QHash<Key, std::shared_ptr<const ClipRowLayout>> layouts_;
+  mutable ClipLinks links_;
   mutable ClipRowHeights heights_;
 };
 

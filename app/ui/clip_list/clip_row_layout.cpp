@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/ui/clip_list/clip_date_format.h"
+#include "app/ui/clip_list/clip_links.h"
 #include "app/ui/clip_list/clip_tags.h"
 #include "app/ui/clip_list/clip_thumbnail_painter.h"
 #include "app/ui/support/icon_set.h"
@@ -138,7 +139,7 @@ qreal ClipRowLayout::layoutText(const Clip& clip, qreal x, qreal width,
   const DisplayText shown = displayText(utf8, maxCharacters, kContentLines + 1);
   // The link anywhere in the text, as the context menu finds it, not only in
   // the start that is shown.
-  hasLink_ = UrlHelper::hasUrl(utf8);
+  hasLink_ = context.links ? context.links->hasLink(clip) : UrlHelper::hasUrl(utf8);
   QFont font = style.text;
   font.setUnderline(hasLink_);
   const QFontMetricsF metrics(font);

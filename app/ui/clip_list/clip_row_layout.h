@@ -18,7 +18,9 @@
 // row's width can show, and never past its third line break, so a row of a
 // 10 MB text costs what a row of a short one does. Its link is looked for in
 // the whole text, by the rule of the clip's context menu (clipLink()), with a
-// pass over the bytes that decodes only what lies around a link's start.
+// pass over the bytes that decodes only what lies around a link's start; a
+// text too long for that pass on the event loop is looked through on a
+// worker (clip_links.h).
 #pragma once
 
 #include <QFont>
@@ -38,6 +40,7 @@ class QPainter;
 namespace quillet {
 
 class ClipDateFormat;
+class ClipLinks;
 class ClipThumbnailPainter;
 
 // What a row needs besides the clip.
@@ -46,6 +49,9 @@ struct ClipRowContext {
   const ClipDateFormat& dates;
   QString imageLabel;
   Qt::LayoutDirection direction = Qt::LeftToRight;
+  // Whether a text holds a link; without it, every text is looked through
+  // at once, however long.
+  ClipLinks* links = nullptr;
 };
 
 class ClipRowLayout {

@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/ui/settings/rounded_fill.h"
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/theme.h"
+#include "app/ui/support/trailing_row_layout.h"
 
 namespace quillet {
 
@@ -63,7 +65,7 @@ void MacDialogButton::paintEvent(QPaintEvent*) {
   else
     painter.setPen(Qt::NoPen);
   painter.drawRoundedRect(box, 7, 7);
-  if (hasFocus()) {
+  if (showsFocusMark(this)) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(theme.settings.dialogFocus, 1));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
@@ -95,87 +97,6 @@ MacDialogHeading::MacDialogHeading(const QString& icon, const QString& title,
   row->addLayout(column, 1);
 }
 
-TrailingWrapLayout::TrailingWrapLayout(QWidget* parent, int spacing)
-    : QLayout(parent), gap_(spacing) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-TrailingWrapLayout::~TrailingWrapLayout() {
-  for (QLayoutItem* item : items_) delete item;
-}
-
-void TrailingWrapLayout::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-}
-
-QLayoutItem* TrailingWrapLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
-}
-
-QLayoutItem* TrailingWrapLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[std::size_t(index)];
-  items_.erase(items_.begin() + index);
-  return item;
-}
-
-QSize TrailingWrapLayout::sizeHint() const {
-  int width = 0;
-  int height = 0;
-  for (QLayoutItem* item : items_) {
-    width += item->sizeHint().width() + (width ? gap_ : 0);
-    height = std::max(height, item->sizeHint().height());
-  }
-  return {width, height};
-}
-
-QSize TrailingWrapLayout::minimumSize() const {
-  QSize size;
-  for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-  return size;
-}
-
-int TrailingWrapLayout::heightForWidth(int width) const {
-  return place(QRect(0, 0, width, 0), false);
-}
-
-void TrailingWrapLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  place(rect, true);
-}
-
-int TrailingWrapLayout::place(const QRect& rect, bool apply) const {
-  // Break the items into lines first, then align each line to the right.
-  std::vector<std::vector<QLayoutItem*>> lines(1);
-  int lineWidth = 0;
-  for (QLayoutItem* item : items_) {
-    const int w = item->sizeHint().width();
-    if (!lines.back().empty() && lineWidth + gap_ + w > rect.width()) {
-      lines.emplace_back();
-      lineWidth = 0;
-    }
-    lineWidth += (lines.back().empty() ? 0 : gap_) + w;
-    lines.back().push_back(item);
-  }
-  int y = rect.y();
-  for (const auto& line : lines) {
-    int width = 0;
-    int height = 0;
-    for (QLayoutItem* item : line) {
-      width += (width ? gap_ : 0) + item->sizeHint().width();
-      height = std::max(height, item->sizeHint().height());
-    }
-    int x = rect.right() + 1 - width;
-    for (QLayoutItem* item : line) {
-      const QSize size(std::min(item->sizeHint().width(), rect.width()), item->sizeHint().height());
-      if (apply) item->setGeometry(QRect(QPoint(std::max(x, rect.x()), y), size));
-      x += size.width() + gap_;
-    }
-    y += height + gap_;
-  }
-  return y - gap_ - rect.y();
-}
-
 MacDialogFrame::MacDialogFrame(QWidget* anchor) : ModalDialog(anchor) {
   const SettingsTheme& look = Theme::of(anchor).settings;
   DialogStyle style = dialogStyle();
@@ -202,7 +123,7 @@ void MacDialogFrame::setColumn(MacDialogHeading* heading,
   column->addWidget(heading);
   column->addSpacing(24);
   auto* row = new QWidget;
-  auto* wrap = new TrailingWrapLayout(row, 8);
+  auto* wrap = new TrailingRowLayout(row, 8, TrailingRowLayout::Overflow::wrap);
   for (MacDialogButton* button : buttons) wrap->addWidget(button);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QColor>
-#include <QLayout>
 #include <QString>
 
 #include <functional>
@@ -62,30 +61,6 @@ class MacDialogHeading : public QWidget {
  private:
   QLabel* title_;
   QLabel* message_;
-};
-
-// Lays its items out in lines aligned to the trailing edge, wrapping to a new
-// line when the width runs out, `spacing` pixels apart in both directions.
-class TrailingWrapLayout : public QLayout {
- public:
-  explicit TrailingWrapLayout(QWidget* parent, int spacing);
-  ~TrailingWrapLayout() override;
-
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(items_.size()); }
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  void setGeometry(const QRect& rect) override;
-
- private:
-  int place(const QRect& rect, bool apply) const;
-
-  std::vector<QLayoutItem*> items_;
-  int gap_;
 };
 
 // MacDialogFrame: a modal dialog card on near-white (FBFBFC), radius 12, a

@@ -1,11 +1,11 @@
 #include "app/ui/support/alert_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/ui/support/text_button.h"
 #include "app/ui/support/theme.h"
+#include "app/ui/support/trailing_row_layout.h"
 
 namespace quillet {
 
@@ -31,9 +31,7 @@ AlertDialog::AlertDialog(QWidget* anchor) : ModalDialog(anchor) {
   title_->hide();
   column_->addWidget(title_);
 
-  actions_ = new QHBoxLayout;
-  actions_->setSpacing(kActionSpacing);
-  actions_->addStretch();
+  actions_ = new TrailingRowLayout(nullptr, kActionSpacing, TrailingRowLayout::Overflow::stack);
   column_->addLayout(actions_);
   setContent(content);
 }
@@ -68,7 +66,7 @@ TextButton* AlertDialog::addAction(const QString& label, std::function<void()> o
 }
 
 TextButton* AlertDialog::addButton(TextButton* button, std::function<void()> onPressed) {
-  if (actions_->count() == 1) {
+  if (actions_->count() == 0) {
     // The first button: the row gets its gap above.
     column_->insertSpacing(column_->indexOf(actions_), kActionsGap);
   }

@@ -1,21 +1,29 @@
 // AlertDialog: the app's standard dialog — a title, a body and a row of text
 // buttons at the end — in the ModalDialog frame.
 //
+//   const ClipListTheme& style = Theme::of(this).clipList;
 //   auto* dialog = new AlertDialog(this);
 //   dialog->setTitle(t.clearAllTitle());
 //   dialog->setMessage(t.clearAllBody());           // or setBody(widget)
-//   dialog->addAction(t.cancel(), Qt::gray, [dialog] { dialog->reject(); });
-//   dialog->addAction(t.confirm(), Qt::red, [dialog, this] {
+//   dialog->addAction(t.cancel(), style.dismissAction, [dialog] { dialog->reject(); });
+//   dialog->addAction(t.confirm(), style.destructiveAction, [dialog, this] {
 //     detach(clipReop_.clear());
 //     dialog->accept();
 //   });
 //   dialog->open();
 //
-// An action without a colour of its own is drawn in the text colour of the
-// card, like the title. An action's handler runs when its button is pressed;
-// the dialog stays open unless the handler closes it. Without actions there
-// is no button row (a list of choices as the body, say). A click outside
-// closes the dialog only when setBarrierDismissible(true).
+// An action's colour is a role of the theme (the screen's dismissing or
+// destructive action, say); an action without one is drawn in the text
+// colour of the card (the theme's DialogStyle::foreground), like the title.
+// An action's handler runs when its button is pressed; the dialog stays open
+// unless the handler closes it. Without actions there is no button row (a
+// list of choices as the body, say). A click outside closes the dialog only
+// when setBarrierDismissible(true).
+//
+// The buttons stand in one row at the end, in the order they were added;
+// when the card is too narrow for that row (a long label in some language),
+// they stack, one a line, still aligned to the end and in the same order, so
+// that every label shows whole.
 #pragma once
 
 #include <QColor>
@@ -26,12 +34,12 @@
 #include "app/ui/support/modal_dialog.h"
 
 class QLabel;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace quillet {
 
 class TextButton;
+class TrailingRowLayout;
 
 class AlertDialog : public ModalDialog {
   Q_OBJECT
@@ -57,7 +65,7 @@ class AlertDialog : public ModalDialog {
   QLabel* title_;
   QWidget* body_ = nullptr;
   QVBoxLayout* column_;
-  QHBoxLayout* actions_;
+  TrailingRowLayout* actions_;
 };
 
 }  // namespace quillet

@@ -2,15 +2,18 @@
 // "DoDovuView" is spelled so on purpose: it is the widget's established
 // public name.
 //
+//   const Theme& theme = Theme::of(parent);
 //   new DoDovuView(Icon::outline("copy"), 20, std::nullopt, row);
-//   new DoDovuView(Icon::filled("thumbtack"), 13, Qt::black, dateLine);
+//   new DoDovuView(Icon::outline("arrowLeft"), 18, theme.settings.ink, backButton);
 //
 // The size, in logical pixels, is the given one, else the icon size of the
-// icon theme around the widget, else 24; the colour likewise, else black. The
-// icon theme around a widget is the nearest one set with setIconTheme() on it
-// or a parent, field by field, else the root application's Theme::icons. The
-// widget is size x size (rounded up) and draws the icon into a square of
-// exactly size x size centred in it.
+// icon theme around the widget, else 24. The colour is the role of the theme
+// the caller gives (theme.settings.ink, theme.settings.tileIcon, ...), else
+// the colour of the icon theme around the widget, else the toolkit's opaque
+// black. The icon theme around a widget is the nearest one set with
+// setIconTheme() on it or a parent, field by field, else the root
+// application's Theme::icons. The widget is size x size (rounded up) and
+// draws the icon into a square of exactly size x size centred in it.
 #pragma once
 
 #include <QColor>

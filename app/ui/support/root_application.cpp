@@ -6,6 +6,7 @@
 #include "app/l10n/qt_translations.h"
 #include "app/l10n/system_localizations.h"
 #include "app/ui/support/desktop_fonts.h"
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/overlay_host.h"
 #include "app/ui/support/ui_scope.h"
 
@@ -21,6 +22,7 @@ RootApplication::RootApplication(Theme theme, QWidget* parent)
   installQtTranslations(locale);
   scope_ = UiScope::install(this, withDesktopFonts(locale, baseTheme_), locale);
   markOverlayHost(this);
+  watchFocusMarks(this);
   setAutoFillBackground(true);
 }
 

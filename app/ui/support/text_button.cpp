@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/ui/support/focus_mark.h"
 #include "app/ui/support/theme.h"
 
 namespace quillet {
@@ -48,7 +49,7 @@ QSize TextButton::sizeHint() const {
 void TextButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int overlayAlpha = isDown() ? 26 : (underMouse() || hasFocus()) ? 20 : 0;
+  const int overlayAlpha = isDown() ? 26 : (underMouse() || showsFocusMark(this)) ? 20 : 0;
   if (overlayAlpha > 0) {
     QColor overlay = colour();
     overlay.setAlpha(overlayAlpha);

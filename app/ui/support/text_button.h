@@ -1,8 +1,10 @@
 // TextButton: a flat button that is only its label, with a light tint of its
-// colour while hovered or pressed. The colour is either its own (the grey
-// "Cancel", the red "Confirm" of the app's dialogs) or, for a button without
-// one, the text colour of the surface it sits on (QPalette::WindowText), so
-// that a plain action reads like the text beside it on any card.
+// colour while hovered, pressed or marked as having the keyboard focus
+// (focus_mark.h). The colour is either its own, a role of the theme (the
+// clip list's dismissAction for "Cancel", its destructiveAction for
+// "Confirm") or, for a button without one, the text colour of the surface it
+// sits on (QPalette::WindowText), so that a plain action reads like the text
+// beside it on any card.
 #pragma once
 
 #include <QAbstractButton>
@@ -25,7 +27,10 @@ class TextButton : public QAbstractButton {
   QColor colour() const;
   void setColour(const QColor& colour);
 
+  // The size that shows the whole label; the button never asks for less, so
+  // a layout short of room cannot cut the label.
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -47,6 +47,29 @@ TEST(PlatformChannelTest, RepliesBecomeValuesOrFailures) {
   EXPECT_THROW(waitFor(PlatformChannel("nobody").invokeMethod("m")), MissingHandlerError);
 }
 
+// A call for bytes gives them as they lie in the reply, null as nothing,
+// and fails for any other value as any call fails.
+TEST(PlatformChannelTest, CallsForBytesGiveBytesOrNothing) {
+  test::FakeHost host;
+  host.handle("host", [&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    if (call.method == "bytes") result->success(Value(codec::Bytes{'a', 0, 'b'}));
+    if (call.method == "empty") result->success(Value(codec::Bytes{}));
+    if (call.method == "null") result->success();
+    if (call.method == "text") result->success(Value("abc"));
+    if (call.method == "error") result->error("bad_thing");
+  });
+  const PlatformChannel channel("host");
+  const auto bytes = [&](const char* method) {
+    return waitFor(channel.invokeMethodForBytes(method));
+  };
+  EXPECT_EQ(bytes("bytes")->bytes(), QByteArrayView("a\0b", 3));
+  EXPECT_TRUE(bytes("empty")->isEmpty());
+  EXPECT_FALSE(bytes("null"));
+  EXPECT_THROW(bytes("text"), TypeError);
+  EXPECT_THROW(bytes("error"), ChannelError);
+  EXPECT_THROW(bytes("unknown"), MissingHandlerError);
+}
+
 TEST(PlatformChannelTest, WithoutAMessengerCallsFail) {
   ASSERT_EQ(appMessenger(), nullptr);
   EXPECT_THROW(waitFor(PlatformChannel("c").invokeMethod("m")), StateError);

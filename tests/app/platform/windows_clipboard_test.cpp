@@ -165,7 +165,10 @@ class ClipboardTextTest : public ReadWindowsClipboardTest {
         });
   }
   std::optional<QByteArray> readText(qint64 limit = 1000) {
-    return waitFor(readClipboardText([this] { return current_; }, limit));
+    const std::optional<ReplyBytes> text =
+        waitFor(readClipboardText([this] { return current_; }, limit));
+    if (!text) return std::nullopt;
+    return text->bytes().toByteArray();
   }
 
   test::FakeHost host_;
@@ -186,6 +189,22 @@ TEST_F(ClipboardTextTest, WaitsFirstThenAsksTheHostWithTheLimit) {
   ASSERT_NE(limit, nullptr);
   ASSERT_NE(limit->getIf<std::int64_t>(), nullptr);
   EXPECT_EQ(*limit->getIf<std::int64_t>(), 4321);
+}
+
+// A large text is not copied on its way to the app: it is read where the
+// host's reply holds it, right after the reply's head, in the buffer the host
+// read it into.
+TEST_F(ClipboardTextTest, TheTextIsReadWhereTheReplyHoldsIt) {
+  codec::Bytes text(70000, 'x');
+  text.reserve(text.size() + 8);  // room for the reply's head, as the host's reads leave
+  const char* buffer = reinterpret_cast<const char*>(text.data());
+  answer_ = [&](codec::MethodResult& result) { result.success(codec::Value(std::move(text))); };
+  const std::optional<ReplyBytes> read =
+      waitFor(readClipboardText([this] { return current_; }, 100000));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 70000);
+  EXPECT_EQ(read->bytes().data(), buffer + 7);  // envelope, type byte, five-byte size
+  EXPECT_EQ(read->bytes().count('x'), 70000);
 }
 
 TEST_F(ClipboardTextTest, NotCurrentStillWaitsFirstAndAsksNothing) {

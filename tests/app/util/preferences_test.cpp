@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,38 @@ TEST_F(PreferencesTest, AStoreOverItsOwnFileSharesNothingWithTheAppsStore) {
   own.reload();
   EXPECT_EQ(own.filePath(), ownPath);
   EXPECT_EQ(own.getBool(prefkeySoundEffects), false);
+}
+
+// A store tells its listeners of a changed value, whoever changed it: itself,
+// or another store over the same file (another window of the app, another
+// process), also when neither the file nor its folder existed yet.
+TEST_F(PreferencesTest, ListenersHearOfChangedValuesWhoeverWritesThem) {
+  const QString path = home_.path() + "/not/yet/preferences.ini";
+  Preferences listened(path);
+  QSignalSpy changes(&listened, &Preferences::changed);
+  listened.watchFile();
+  Preferences elsewhere(path);
+
+  ASSERT_TRUE(elsewhere.setBool(prefkeyOpenDetailOnItemTap, true));
+  ASSERT_TRUE(changes.wait());
+  EXPECT_EQ(listened.getBool(prefkeyOpenDetailOnItemTap), true);
+  // What another process writes: a new file in the old one's place.
+  QSaveFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[General]\nprefkeyOpenDetailOnItemTap=false\n");
+  ASSERT_TRUE(file.commit());
+  ASSERT_TRUE(changes.wait());
+  listened.reload();
+  EXPECT_EQ(listened.getBool(prefkeyOpenDetailOnItemTap), false);
+
+  // Its own writes are told at once, and only when the value is another.
+  changes.clear();
+  ASSERT_TRUE(listened.setBool(prefkeySoundEffects, false));
+  EXPECT_EQ(changes.count(), 1);
+  ASSERT_TRUE(listened.setBool(prefkeySoundEffects, false));
+  listened.reload();
+  QTest::qWait(100);  // the file's own events, which change nothing
+  EXPECT_EQ(changes.count(), 1);
 }
 
 }  // namespace

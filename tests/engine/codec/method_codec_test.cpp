@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/engine/codec/hex_bytes.h"
 
 namespace quillet::codec {
@@ -96,11 +98,45 @@ TEST(MethodCodecTest, ByteArrayRepliesKeepTheirBuffer) {
     EXPECT_EQ(moved, copied) << size;
     EXPECT_EQ(moved.data(), buffer) << size;
 
+    // Found where it lies, without a byte moved: the head before it is the
+    // envelope, the type byte and the size field.
+    const std::optional<ByteSpan> span = findSuccessByteArray(moved);
+    ASSERT_TRUE(span) << size;
+    EXPECT_EQ(span->offset, 2 + (size < 254 ? 1 : size <= 0xFFFF ? 3 : 5)) << size;
+    EXPECT_EQ(span->size, size);
+    EXPECT_TRUE(std::equal(moved.begin() + std::ptrdiff_t(span->offset), moved.end(),
+                           copied.begin() + std::ptrdiff_t(span->offset)))
+        << size;
+    EXPECT_EQ(moved.data(), buffer) << size;
+
     const MethodReply reply = decodeReply(std::move(moved));
     EXPECT_EQ(reply, decodeReply(copied)) << size;
     const Bytes* result = reply.result.getIf<Bytes>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->data(), buffer) << size;
+
+    // A whole reply encoded ahead (on the thread that read the value) takes
+    // the same path.
+    Bytes again = *result;
+    again.reserve(size + 8);
+    const std::uint8_t* againBuffer = again.data();
+    const Bytes encoded = encodeReply(MethodReply::success(Value(std::move(again))));
+    EXPECT_EQ(encoded, copied) << size;
+    EXPECT_EQ(encoded.data(), againBuffer) << size;
+  }
+  // Any other reply holds no array to find.
+  const Bytes others[] = {
+      encodeSuccessReply(Value()),
+      encodeSuccessReply(Value(List{Value(Bytes{1})})),
+      encodeErrorReply("e", std::nullopt, Value(Bytes{1})),
+      encodeNotImplementedReply(),
+  };
+  for (const Bytes& bytes : others) EXPECT_FALSE(findSuccessByteArray(bytes));
+  // Every kind of reply encoded ahead is the reply encoded as usual.
+  for (const MethodReply& reply : {MethodReply::success(Value(1.5)), MethodReply::notImplemented(),
+                                   MethodReply::error("c", std::string("m"), Value(true))}) {
+    MethodReply copy = reply;
+    EXPECT_EQ(encodeReply(std::move(copy)), encodeReply(reply));
   }
   // The rvalue path refuses what the other refuses.
   const Bytes malformed[] = {
@@ -109,7 +145,10 @@ TEST(MethodCodecTest, ByteArrayRepliesKeepTheirBuffer) {
       hex({0, 8, 254, 3, 0, 1, 2, 3}),  // over-long size
       hex({0, 8}),                      // no size
   };
-  for (Bytes bytes : malformed) EXPECT_THROW(decodeReply(std::move(bytes)), DecodeError);
+  for (Bytes bytes : malformed) {
+    EXPECT_FALSE(findSuccessByteArray(bytes));
+    EXPECT_THROW(decodeReply(std::move(bytes)), DecodeError);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quillet::test {
 
@@ -14,6 +16,24 @@ namespace {
 // window then fails on the server, which ends nothing here.
 int ignoreErrors(Display*, XErrorEvent*) {
   return 0;
+}
+
+// Sets the property to bytes of data in that format: for format 32, every 4
+// bytes are one item, which Xlib takes as a C long.
+void put(Display* display, Window window, Atom property, Atom type, int format,
+         const unsigned char* data, std::size_t bytes) {
+  if (format != 32) {
+    XChangeProperty(display, window, property, type, format, PropModeReplace, data, int(bytes));
+    return;
+  }
+  std::vector<long> items(bytes / 4);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::uint32_t item = 0;
+    std::memcpy(&item, data + 4 * i, 4);
+    items[i] = long(item);
+  }
+  XChangeProperty(display, window, property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
 }
 
 void notify(Display* display, const XSelectionRequestEvent& request, Atom property) {
@@ -56,10 +76,22 @@ int ClipboardOwner::connectionNumber() const {
 }
 
 bool ClipboardOwner::offer(std::vector<Target> targets) {
+  // In one round trip: an owner may offer thousands.
+  std::vector<char*> names;
+  for (Target& target : targets) {
+    if (target.type.empty()) target.type = target.name;
+    names.push_back(target.name.data());
+    names.push_back(target.type.data());
+  }
+  std::vector<Atom> atoms(names.size());
+  XInternAtoms(display_, names.data(), int(names.size()), False, atoms.data());
   offered_.clear();
-  for (Target& target : targets)
-    offered_.emplace_back(XInternAtom(display_, target.name.c_str(), False),
-                          std::move(target.data));
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    offered_.push_back({.target = atoms[2 * i],
+                        .type = atoms[2 * i + 1],
+                        .format = targets[i].format,
+                        .answered = targets[i].answered,
+                        .data = std::move(targets[i].data)});
   turn_ = 1 - turn_;
   XSetSelectionOwner(display_, clipboard_, windows_[turn_], CurrentTime);
   XFlush(display_);
@@ -77,38 +109,48 @@ void ClipboardOwner::answer(const XSelectionRequestEvent& request) {
   }
   if (request.target == targetsAtom_) {
     std::vector<long> names{long(targetsAtom_)};
-    for (const auto& [atom, data] : offered) names.push_back(long(atom));
+    for (const Offered& entry : offered) names.push_back(long(entry.target));
+    for (const Atom atom : alsoListed_) names.push_back(long(atom));
     XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(names.data()), int(names.size()));
     return notify(display_, request, property);
   }
-  const auto found = std::find_if(offered.begin(), offered.end(),
-                                  [&](const auto& entry) { return entry.first == request.target; });
+  const auto found = std::find_if(offered.begin(), offered.end(), [&](const Offered& entry) {
+    return entry.target == request.target;
+  });
   if (found == offered.end() && !unoffered_) return notify(display_, request, None);
-  const auto shared = found != offered.end() ? found->second : unoffered_;
-  const std::vector<unsigned char>& data = *shared;
+  if (found != offered.end() && !found->answered) return;
+  const Offered answer =
+      found != offered.end()
+          ? *found
+          : Offered{.target = request.target, .type = request.target, .data = unoffered_};
+  const std::vector<unsigned char>& data = *answer.data;
   if (data.size() <= pieceBytes_) {
-    XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
-                    data.data(), int(data.size()));
+    put(display_, request.requestor, property, answer.type, answer.format, data.data(),
+        data.size());
     return notify(display_, request, property);
   }
   // The announcement holds the size; the requestor's deletion of it asks for
   // the first piece.
   XSelectInput(display_, request.requestor, PropertyChangeMask | StructureNotifyMask);
-  const long size = long(data.size());
+  const long size = pacing_.claimSize ? long(data.size()) : 0;
   XChangeProperty(display_, request.requestor, property, incr_, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&size), 1);
   transfers_.push_back({.requestor = request.requestor,
                         .property = property,
-                        .type = request.target,
-                        .data = shared});
+                        .type = answer.type,
+                        .format = answer.format,
+                        .data = answer.data});
   notify(display_, request, property);
 }
 
 void ClipboardOwner::sendPiece(Transfer& transfer) {
-  const std::size_t length = std::min(pieceBytes_, transfer.data->size() - transfer.sent);
-  XChangeProperty(display_, transfer.requestor, transfer.property, transfer.type, 8,
-                  PropModeReplace, transfer.data->data() + transfer.sent, int(length));
+  // Whole items only.
+  const std::size_t itemBytes = transfer.format == 32 ? 4 : 1;
+  const std::size_t most = std::max(itemBytes, pieceBytes_ / itemBytes * itemBytes);
+  const std::size_t length = std::min(most, transfer.data->size() - transfer.sent);
+  put(display_, transfer.requestor, transfer.property, transfer.type, transfer.format,
+      transfer.data->data() + transfer.sent, length);
   transfer.sent += length;
   transfer.finished = length == 0;
   transfer.due.reset();

@@ -5,7 +5,8 @@
 // deleted the one before. Several transfers may run at once.
 //
 // Pieces may also be made smaller and held back for a while, to play an owner
-// that trickles its data.
+// that trickles its data, and a target may be answered in a type or format
+// of its own, or not at all, to play owners that do so.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -28,6 +29,14 @@ class ClipboardOwner {
   struct Target {
     std::string name;  // "image/png", "UTF8_STRING", ...
     std::shared_ptr<const std::vector<unsigned char>> data;
+    // The type of the answer; empty: the target's name.
+    std::string type = {};
+    // 8, or 32: every 4 bytes of data go as one item (a C long in the
+    // owner's memory, as Xlib takes them); pieces hold whole items.
+    int format = 8;
+    // False: requests for it are never answered, as by a program whose
+    // converter hangs.
+    bool answered = true;
   };
 
   struct Pacing {
@@ -35,6 +44,9 @@ class ClipboardOwner {
     std::size_t pieceBytes = 0;
     // How long a piece is held back after the requestor took the last one.
     std::chrono::milliseconds pieceDelay{0};
+    // False: the INCR announcement claims no size (0), as owners that do not
+    // know it yet do.
+    bool claimSize = true;
   };
 
   ClipboardOwner();
@@ -54,6 +66,9 @@ class ClipboardOwner {
   // last offer's, so that every offer is a new owner. Gives whether the
   // server made it the owner. Transfers in progress go on with their data.
   bool offer(std::vector<Target> targets);
+  // Atoms that TARGETS lists after the offered ones without offering them,
+  // such as atoms that name nothing.
+  void alsoList(std::vector<Atom> atoms) { alsoListed_ = std::move(atoms); }
 
   // Every target that was not offered gets this data instead of a refusal,
   // as careless owners do (xclip offering image/png answers any target with
@@ -77,10 +92,18 @@ class ClipboardOwner {
   void waitForWork(std::chrono::milliseconds atMost);
 
  private:
+  struct Offered {
+    Atom target = 0;
+    Atom type = 0;
+    int format = 8;
+    bool answered = true;
+    std::shared_ptr<const std::vector<unsigned char>> data;
+  };
   struct Transfer {
     Window requestor = 0;
     Atom property = 0;
     Atom type = 0;
+    int format = 8;
     std::shared_ptr<const std::vector<unsigned char>> data;
     std::size_t sent = 0;
     bool finished = false;                 // the empty piece that ends it was sent
@@ -96,7 +119,8 @@ class ClipboardOwner {
   Atom clipboard_ = 0, targetsAtom_ = 0, incr_ = 0;
   Window windows_[2] = {};
   int turn_ = 0;
-  std::vector<std::pair<Atom, std::shared_ptr<const std::vector<unsigned char>>>> offered_;
+  std::vector<Offered> offered_;
+  std::vector<Atom> alsoListed_;
   std::vector<Transfer> transfers_;
   std::shared_ptr<const std::vector<unsigned char>> unoffered_;
   std::function<void(const std::string&)> beforeAnswer_;

@@ -400,5 +400,18 @@ TEST_F(DeskAppTest, AnImageCopiedDuringTheTextReadIsNeverStoredAsText) {
         << clip.content.left(40).toStdString();
 }
 
+// An owner that offers an image it never gives (its converter hangs) and a
+// text: the text is in the list about as soon as the host gives up waiting
+// for the image, not after the app has asked again and again for an image
+// that will not come.
+TEST_F(DeskAppTest, TheTextOfAnOwnerThatNeverGivesItsImageIsStoredAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  clipboard_.end();
+  const QString text = QStringLiteral("beside an image that never comes");
+  const OwnerProgram owner(QStringLiteral(SLOW_OWNER), {"mute-image", text});
+  ASSERT_TRUE(owner.owns());
+  EXPECT_TRUE(pollUntil([&] { return top().content == text; }, 5s));
+}
+
 }  // namespace
 }  // namespace quillet::test

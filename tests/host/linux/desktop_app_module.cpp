@@ -12,7 +12,8 @@
 //   {"id": n, "op": "exit", "code": k}
 // and reports the plug-ins' calls to the app as {"event": method, "args": v}.
 // Values: JSON null, booleans, strings, lists and objects as themselves,
-// integers as int32 (int64 beyond), {"$bytes": base64} as a byte array.
+// integers as int32 (int64 beyond), {"$bytes": base64} as a byte array,
+// {"$int64": decimal} as an int64 (one that a JSON number cannot hold).
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,8 @@ Value fromJson(const QJsonValue& json) {
             QByteArray::fromBase64(object.value("$bytes").toString().toLatin1());
         return Value(Bytes(bytes.begin(), bytes.end()));
       }
+      if (object.contains("$int64"))
+        return Value(std::int64_t(object.value("$int64").toString().toLongLong()));
       Map map;
       for (auto it = object.begin(); it != object.end(); ++it)
         map.emplace_back(Value(it.key().toStdString()), fromJson(it.value()));

@@ -157,4 +157,18 @@ void ClipboardOffers::end() {
   owners_.clear();
 }
 
+OwnerProgram::OwnerProgram(const QString& program, const QStringList& arguments) {
+  process_.start(program, arguments);
+  pollUntil([&] {
+    return process_.canReadLine() || process_.waitForReadyRead(50) ||
+           process_.state() == QProcess::NotRunning;
+  });
+  owns_ = process_.readLine() == "owned\n";
+}
+
+OwnerProgram::~OwnerProgram() {
+  process_.kill();
+  process_.waitForFinished(5000);
+}
+
 }  // namespace quillet::test

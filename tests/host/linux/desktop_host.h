@@ -111,4 +111,22 @@ class ClipboardOffers {
   std::vector<std::unique_ptr<QProcess>> owners_;
 };
 
+// A program that takes the clipboard and says "owned" once it has it (the
+// test owner slow_owner.cpp), and owns it in its own way until the object
+// ends it.
+class OwnerProgram {
+ public:
+  OwnerProgram(const QString& program, const QStringList& arguments);
+  ~OwnerProgram();
+  OwnerProgram(const OwnerProgram&) = delete;
+  OwnerProgram& operator=(const OwnerProgram&) = delete;
+
+  // Whether it said it owns the clipboard.
+  bool owns() const { return owns_; }
+
+ private:
+  QProcess process_;
+  bool owns_ = false;
+};
+
 }  // namespace quillet::test

@@ -15,6 +15,7 @@
 #include "core/wait.h"
 #include "host/common/popup_placement.h"
 #include "tests/host/linux/desktop_host.h"
+#include "tests/host/linux/slow_x_link.h"
 #include "tests/support/cloud_emulator.h"
 #include "tests/support/temp_env.h"
 
@@ -50,6 +51,18 @@ void expectPlacedAt(unsigned long window, const host::ScreenRect& expected) {
   QRect shown;
   EXPECT_TRUE(waitUntil([&] { return (shown = windowGeometry(window)) == wanted; }))
       << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+}
+
+// The test owner, owning the clipboard in the way the arguments say.
+class HostileOwner : public OwnerProgram {
+ public:
+  explicit HostileOwner(const QStringList& arguments)
+      : OwnerProgram(QStringLiteral(SLOW_OWNER), arguments) {}
+};
+
+// The size of the image in a reply to "readImage" (none: no image).
+QSize imageSizeOf(const QJsonObject& reply) {
+  return QImage::fromData(bytesOf(reply.value("result"))).size();
 }
 
 QImage testImage(int width, int height) {
@@ -318,6 +331,149 @@ TEST_F(DesktopTest, ReadTextAsksOnlyForOfferedTextTargets) {
   EXPECT_EQ(bytesOf(reply.value("result")), QByteArray(1000, 'x'));
 
   EXPECT_EQ(host.call(kImage, "readText").value("code").toString(), "bad_arguments");
+}
+
+// The limit counts the text as the host holds it: an owner that answers with
+// a 32-bit property gives a C long (8 bytes) for each 4 bytes it sends,
+// whether in one property or piece by piece.
+TEST_F(DesktopTest, ReadTextLimitCountsThirtyTwoBitItemsAsTheyAreHeld) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  QByteArray held;
+  for (int i = 0; i < 125; ++i) held += QByteArray("abcd\0\0\0\0", 8);
+  struct Case {
+    const char* items;
+    const char* how;
+    bool fits;
+  } cases[] = {{"125", "whole", true},
+               {"126", "whole", false},
+               {"125", "incr", true},
+               {"250", "incr", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.items) + " items " + c.how);
+    HostileOwner owner({"wide", c.items, c.how});
+    ASSERT_TRUE(owner.owns());
+    const QJsonObject reply = host.call(kImage, "readText", QJsonObject{{"limit", 1000}});
+    if (c.fits) {
+      ASSERT_EQ(reply.value("kind").toString(), "success");
+      EXPECT_EQ(bytesOf(reply.value("result")), held);
+    } else {
+      EXPECT_EQ(reply.value("kind").toString(), "error");
+      EXPECT_EQ(reply.value("code").toString(), "text_too_large");
+    }
+  }
+}
+
+// Limits far past any text: 2^34, whose room counted in 32-bit units does
+// not fit the 32 bits of a request, and 2^63 - 5, with which no buffer can
+// have room for a text and the head of its message. A text is read all the
+// same; but an owner that sends its text piece by piece without telling its
+// size cannot be given room in advance and gets "Clipboard error". The host
+// goes on, and what that owner still sends never reaches the next read.
+TEST_F(DesktopTest, ReadTextWithALimitPastAnyBuffer) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  auto limitOf = [](const char* decimal) {
+    return QJsonObject{{"limit", QJsonObject{{"$int64", decimal}}}};
+  };
+  const QJsonObject huge = limitOf("9223372036854775803");
+  offer("UTF8_STRING", "short text");
+  for (const QJsonObject& limit : {limitOf("17179869184"), huge}) {
+    const QJsonObject reply = host.call(kImage, "readText", limit);
+    EXPECT_EQ(reply.value("kind").toString(), "success")
+        << reply.value("code").toString().toStdString();
+    EXPECT_EQ(bytesOf(reply.value("result")), "short text");
+  }
+
+  HostileOwner owner({"unsized", "5000"});
+  ASSERT_TRUE(owner.owns());
+  QJsonObject reply = host.call(kImage, "readText", QJsonObject{{"limit", 1000000}});
+  EXPECT_EQ(bytesOf(reply.value("result")), QByteArray(5000, 'x'));
+  reply = host.call(kImage, "readText", huge);
+  EXPECT_EQ(reply.value("kind").toString(), "error");
+  EXPECT_EQ(reply.value("code").toString(), "Clipboard error");
+  ASSERT_TRUE(host.isRunning());
+
+  offer("UTF8_STRING", "next text");
+  reply = host.call(kImage, "readText", QJsonObject{{"limit", 1000}});
+  EXPECT_EQ(bytesOf(reply.value("result")), "next text");
+}
+
+// Programs of old offer their text only as TEXT, answered in a type of
+// their choice, or as COMPOUND_TEXT.
+TEST_F(DesktopTest, ReadTextTakesTextAndCompoundText) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QByteArray text = QStringLiteral("gr\u00fc\u00df\u65e5\u672c").toUtf8();
+  // Latin-1 ("grüß") in its place, then JIS X 0208 ("日本") designated to the
+  // right half.
+  const QByteArray compound = QByteArray::fromHex("6772fcdf1b242942c6fccbdc");
+  struct Case {
+    const char* target;
+    const char* type;
+    QByteArray data;
+    QByteArray expected;  // null: no text
+  } cases[] = {
+      {"TEXT", "UTF8_STRING", text, text},
+      {"TEXT", "STRING", "gr\xfc\xdf", QStringLiteral("gr\u00fc\u00df").toUtf8()},
+      {"TEXT", "COMPOUND_TEXT", compound, text},
+      {"COMPOUND_TEXT", "COMPOUND_TEXT", compound, text},
+      {"TEXT", "TEXT", text, QByteArray()},
+  };
+  const QJsonObject limit{{"limit", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " as " + c.type);
+    HostileOwner owner({"text-as", c.target, c.type, QString::fromLatin1(c.data.toHex())});
+    ASSERT_TRUE(owner.owns());
+    const QJsonObject reply = host.call(kImage, "readText", limit);
+    ASSERT_EQ(reply.value("kind").toString(), "success");
+    if (c.expected.isNull())
+      EXPECT_TRUE(reply.value("result").isNull());
+    else
+      EXPECT_EQ(bytesOf(reply.value("result")), c.expected);
+  }
+
+  // As xclip offers it.
+  offer("COMPOUND_TEXT", compound);
+  const QJsonObject reply = host.call(kImage, "readText", limit);
+  ASSERT_EQ(reply.value("kind").toString(), "success");
+  EXPECT_EQ(bytesOf(reply.value("result")), text);
+}
+
+// An owner that answered its targets and then takes no notice of the
+// request for its image has no image, and its text is there; one that sends
+// its image slowly, but never falls silent for long, gives it.
+TEST_F(DesktopTest, OnlyAnOwnerThatNeverAnswersTheImageRequestHasNoImage) {
+  DesktopHost host;
+  ASSERT_TRUE(host.isStarted());
+  {
+    HostileOwner owner({"mute-image", "text beside the image"});
+    ASSERT_TRUE(owner.owns());
+    const QJsonObject image = host.call(kImage, "readImage");
+    ASSERT_EQ(image.value("kind").toString(), "success");
+    EXPECT_TRUE(image.value("result").isNull());
+    const QJsonObject text = host.call(kImage, "readText", QJsonObject{{"limit", 1000}});
+    EXPECT_EQ(bytesOf(text.value("result")), "text beside the image");
+  }
+  HostileOwner owner({"trickle", "20"});
+  ASSERT_TRUE(owner.owns());
+  EXPECT_EQ(imageSizeOf(host.call(kImage, "readImage")), QSize(1, 1));
+}
+
+// A display reached over a slow link, and an owner that lists as many
+// targets as the host takes, two of them atoms that name nothing: their
+// names come from the server in a few round trips, not one each, so the
+// image is read well inside the read's time.
+TEST_F(DesktopTest, ALongListOfTargetsOverASlowLinkToTheServer) {
+  SlowXLink link(std::chrono::milliseconds(2));
+  ASSERT_FALSE(link.display().isEmpty());
+  // Shared memory needs a file descriptor passed over the server's own
+  // socket, which no link to a remote display carries.
+  DesktopHost host({"DISPLAY=" + link.display(), "QT_XCB_NO_MITSHM=1"});
+  ASSERT_TRUE(host.isStarted());
+  HostileOwner owner({"many", "16384"});
+  ASSERT_TRUE(owner.owns());
+  EXPECT_EQ(imageSizeOf(host.call(kImage, "readImage")), QSize(1, 1));
 }
 
 // A read of an owner that never answers holds the host's event loop no

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
@@ -17,6 +19,7 @@
 
 #include <thread>
 
+#include "app/util/package_info.h"
 #include "core/wait.h"
 #include "engine/codec/method_codec.h"
 #include "tests/host/desktop_tools.h"
@@ -171,6 +174,47 @@ TEST(WindowsProgramTest, ImportsOnlyWhatWindows7Has) {
   }
 }
 
+// The program's version block, as binutils' resource compiler reads it back
+// from the built program: the version and build number that the app's
+// package information gives the settings' About section, and the company and
+// product names that decide where the app keeps its data.
+TEST(WindowsProgramTest, VersionBlockGivesTheVersionTheAboutSectionShows) {
+  const QString block = QString::fromUtf8(
+      runTool(QStringLiteral(MINGW_WINDRES),
+              {"-i", QStringLiteral(WINDOWS_BIN_DIR "/quillet_desk.exe"), "-O", "rc"}));
+  // " FILEVERSION 1, 2, 3, 42" and '      VALUE "Name", "text"' lines.
+  QHash<QString, QString> fields;
+  const QRegularExpression field(
+      QString::fromLatin1(
+          R"re(^\s*(?:(FILEVERSION|PRODUCTVERSION) (.+)|VALUE "(\w+)", "([^"]*)")\s*$)re"),
+      QRegularExpression::MultilineOption);
+  for (auto it = field.globalMatch(block); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    if (match.hasCaptured(1))
+      fields.insert(match.captured(1), match.captured(2).simplified());
+    else
+      fields.insert(match.captured(3), match.captured(4));
+  }
+  ASSERT_TRUE(fields.contains("FILEVERSION")) << "windres read no version block";
+
+  const PackageInfo app = waitFor(PackageInfo::fromPlatform());
+  ASSERT_FALSE(app.version.isEmpty());
+  ASSERT_FALSE(app.buildNumber.isEmpty());
+  const QString text = app.version + '+' + app.buildNumber;
+  const QString numbers = QString(app.version).replace('.', ", ") + ", " + app.buildNumber;
+  const struct {
+    const char* name;
+    QString value;
+  } expected[] = {{"FILEVERSION", numbers},
+                  {"PRODUCTVERSION", numbers},
+                  {"FileVersion", text},
+                  {"ProductVersion", text},
+                  {"CompanyName", "com.vessant.orrel"},
+                  {"ProductName", "quillet_desk"}};
+  for (const auto& e : expected)
+    EXPECT_EQ(fields.value(e.name).toStdString(), e.value.toStdString()) << e.name;
+}
+
 TEST_F(WineTest, ArgumentsReachTheAppAsUtf8) {
   WineHost host({{}, {}, {"--flag", "grüße", ""}});
   ASSERT_TRUE(host.isStarted());
@@ -297,6 +341,25 @@ TEST_F(WineTest, ClipboardHeldOpenByAnotherProgramGivesClipboardError) {
     EXPECT_EQ(reply->kind, MethodReply::Kind::Error);
     EXPECT_EQ(reply->errorCode, "Clipboard error");
     EXPECT_EQ(reply->errorMessage, std::optional<std::string>("Unable to open clipboard"));
+  }
+}
+
+// An owner that offers its data to be rendered on request and then renders
+// nothing: an image or a text may be there at the next try, so both reads
+// answer the error the app retries on, not "nothing there".
+TEST_F(WineTest, OwnerThatRendersNothingGivesClipboardError) {
+  WineHost host;
+  ASSERT_TRUE(host.isStarted());
+  WineHelper owner;
+  ASSERT_EQ(owner.command("silent 0 png dibv5 text"), "ok");
+  for (const char* method : {"readImage", "readText"}) {
+    SCOPED_TRACE(method);
+    const auto reply = host.call(kImage, method, Value(Map{{Value("limit"), Value(1000)}}));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->kind, MethodReply::Kind::Error);
+    EXPECT_EQ(reply->errorCode, "Clipboard error");
+    EXPECT_EQ(reply->errorMessage,
+              std::optional<std::string>("The clipboard owner did not render its data"));
   }
 }
 

@@ -134,10 +134,18 @@ codec::Map WineHost::answerTo(int id) {
 
 std::optional<codec::MethodReply> WineHost::call(const QString& channel, const QString& method,
                                                  const codec::Value& arguments) {
-  const codec::Map answer =
-      request("send", {{codec::Value("channel"), codec::Value(channel.toStdString())},
+  return replyTo(postCall(channel, method, arguments));
+}
+
+int WineHost::postCall(const QString& channel, const QString& method,
+                       const codec::Value& arguments) {
+  return post("send", {{codec::Value("channel"), codec::Value(channel.toStdString())},
                        {codec::Value("message"),
                         codec::Value(codec::encodeMethodCall({method.toStdString(), arguments}))}});
+}
+
+std::optional<codec::MethodReply> WineHost::replyTo(int id) {
+  const codec::Map answer = answerTo(id);
   const auto* bytes = field(answer, "reply").getIf<codec::Bytes>();
   if (!bytes) return std::nullopt;
   try {

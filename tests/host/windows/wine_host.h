@@ -49,6 +49,9 @@ class WineHost {
   // or no answer).
   std::optional<codec::MethodReply> call(const QString& channel, const QString& method,
                                          const codec::Value& arguments = {});
+  // The same call sent without waiting; its id for replyTo().
+  int postCall(const QString& channel, const QString& method, const codec::Value& arguments = {});
+  std::optional<codec::MethodReply> replyTo(int id);
 
   bool waitForEvents(const QString& name, int count);
   int eventCount(const QString& name) const;

@@ -24,9 +24,11 @@ using host::ScreenRect;
 using host::trayAnchor;
 
 const QString kFeedback = "com.vessant.orrel.quillet.windows.feedback";
+const QString kImage = "com.vessant.orrel.quillet.windows.image";
 // Windows' numbers: Shell_NotifyIcon's messages, WM_THEMECHANGED.
 constexpr std::int64_t NIM_ADD = 0;
 constexpr std::int64_t NIM_MODIFY = 1;
+constexpr std::int64_t NIM_DELETE = 2;
 constexpr std::int64_t NIM_SETVERSION = 4;
 constexpr std::int32_t WM_THEMECHANGED = 0x031A;
 
@@ -38,32 +40,67 @@ class WineTrayTest : public testing::Test {
 };
 
 // The docked tray icon: the window of Wine's explorer.exe inside trayer's
-// panel (its other windows are unmapped, 1 x 1, or the icon's tooltip).
+// panel (its other windows are unmapped, 1 x 1, or the icon's tooltip); an
+// empty rectangle when there is none now.
+QRect dockedTrayIcon() {
+  const unsigned long panel = findWindow("panel", true);
+  if (!panel) return {};
+  const QRect panelRect = windowGeometry(panel);
+  const QList<QByteArray> ids =
+      runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"}).split('\n');
+  for (const QByteArray& id : ids) {
+    if (id.trimmed().isEmpty()) continue;
+    const QRect rect = windowGeometry(id.trimmed().toULong());
+    if (rect.width() > 4 && rect.height() > 4 && panelRect.contains(rect)) return rect;
+  }
+  return {};
+}
+
+// The docked tray icon, once it has docked.
 QRect trayIconRect() {
   QRect found;
-  waitUntil([&] {
-    const unsigned long panel = findWindow("panel", true);
-    if (!panel) return false;
-    const QRect panelRect = windowGeometry(panel);
-    const QList<QByteArray> ids =
-        runTool("xdotool", {"search", "--onlyvisible", "--classname", "^explorer.exe$"})
-            .split('\n');
-    for (const QByteArray& id : ids) {
-      if (id.trimmed().isEmpty()) continue;
-      const QRect rect = windowGeometry(id.trimmed().toULong());
-      if (rect.width() > 4 && rect.height() > 4 && panelRect.contains(rect)) {
-        found = rect;
-        return true;
-      }
-    }
-    return false;
-  });
+  waitUntil([&] { return !(found = dockedTrayIcon()).isEmpty(); });
   return found;
 }
 
+// A click as a person makes it: the button stays down for a moment (the host
+// tells a press that takes the focus from its pop-up by the button that is
+// still down).
 void clickAt(const QPoint& point, int button) {
-  runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
-                      QString::number(button)});
+  runTool("xdotool",
+          {"mousemove", QString::number(point.x()), QString::number(point.y()), "mousedown",
+           QString::number(button), "sleep", "0.1", "mouseup", QString::number(button)});
+}
+
+// The tray menu, opened with a right click on the icon: its texts and the
+// items' rectangles ("menu" of the scripted module); empty when it did not open.
+Map openTrayMenu(WineHost& host, const QRect& icon) {
+  clickAt(icon.center(), 3);
+  Map menu;
+  waitUntil([&] {
+    menu = host.request("menu");
+    const auto* texts = field(menu, "texts").getIf<List>();
+    return texts && texts->size() == 2;
+  });
+  return menu;
+}
+
+void clickMenuItem(const Map& menu, std::size_t index) {
+  const auto* rects = field(menu, "rects").getIf<List>();
+  const auto* rect = rects && rects->size() > index ? (*rects)[index].getIf<List>() : nullptr;
+  ASSERT_TRUE(rect) << "no such menu item";
+  clickAt(QPoint(int(intOf((*rect)[0]) + intOf((*rect)[2])) / 2,
+                 int(intOf((*rect)[1]) + intOf((*rect)[3])) / 2),
+          1);
+}
+
+// The mean brightness (0 to 1) of a part of the screen, as a screenshot shows it.
+double screenBrightness(const QRect& part) {
+  const QString geometry =
+      QString("%1x%2+%3+%4").arg(part.width()).arg(part.height()).arg(part.x()).arg(part.y());
+  return runTool("import", {"-window", "root", "-crop", geometry, "+repage", "-format",
+                            "%[fx:mean]", "info:"})
+      .toDouble();
 }
 
 ScreenRect windowRect(const Map& window) {
@@ -169,6 +206,11 @@ TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
       {"a click after another window took the focus opens it",
        {Click, Wait, FocusElsewhere, Wait, Click},
        true},
+      // The pointer still rests on the icon, and no button was down when
+      // the pop-up lost the focus.
+      {"a click right after another window took the focus opens it",
+       {Click, Wait, FocusElsewhere, Click},
+       true},
       // The pointer is still on the icon within the double-click time, and
       // no second click comes.
       {"focus taken right after the opening click: hidden", {FocusElsewhereOnShow, Click}, false},
@@ -226,6 +268,86 @@ TEST_F(WineTrayTest, PopupHidesWithoutFocusAndEachNewClickOnTheIconToggles) {
       EXPECT_TRUE(waitUntil([&] { return host.eventCount("shown") > shownBefore; }));
       EXPECT_TRUE(waitUntil([&] { return !popupVisible(host); })) << windowHistory(host);
     }
+  }
+}
+
+// A program that offers its clipboard data to be rendered on request and
+// then hangs: the reads wait for it on a thread of their own, so the pop-up
+// still opens and paints and "Quit" still ends the program at once, and a
+// read's deadline frees the clipboard for the other programs meanwhile.
+TEST_F(WineTrayTest, HangingClipboardOwnerHoldsNeitherThePopupNorQuit) {
+  WineHost host;
+  ASSERT_TRUE(host.isStarted());
+  const QRect icon = trayIconRect();
+  ASSERT_FALSE(icon.isEmpty()) << "the tray icon never docked";
+  WineHelper owner;
+  // It hangs for longer than any wait of the test, until it is ended.
+  ASSERT_EQ(owner.command("silent 600000 png text"), "ok");
+  const int image = host.postCall(kImage, "readImage");
+
+  clickAt(icon.center(), 1);
+  ASSERT_TRUE(waitUntil([&] { return popupVisible(host); })) << windowHistory(host);
+  // Painted: the view's background (the system's window colour, white here)
+  // fills it; its title stands in the middle.
+  const ScreenRect popup = windowRect(host.request("window"));
+  EXPECT_TRUE(waitUntil(
+      [&] { return screenBrightness(QRect(popup.left + 8, popup.top + 8, 40, 40)) > 0.99; }));
+
+  // The image read ends at its deadline, and the clipboard is free again
+  // while the owner still hangs.
+  const auto imageReply = host.replyTo(image);
+  ASSERT_TRUE(imageReply);
+  EXPECT_EQ(imageReply->errorCode, "Clipboard error");
+  EXPECT_EQ(imageReply->errorMessage,
+            std::optional<std::string>("The clipboard owner did not render its data in time"));
+  WineHelper other;
+  EXPECT_EQ(other.command("hold 1"), "ok");
+
+  // "Quit" while a text read waits for the owner (and holds the clipboard
+  // until its own deadline).
+  host.postCall(kImage, "readText", Value(Map{{Value("limit"), Value(1000)}}));
+  clickMenuItem(openTrayMenu(host, icon), 1);
+  EXPECT_EQ(host.waitForExit(), 0);
+}
+
+// However the program ends, the app module hears of it and its end is
+// awaited: the tray icon goes only after it, and the exit code is 0.
+TEST_F(WineTrayTest, EndOfTheProgramReachesTheAppModuleAndIsAwaited) {
+  for (const bool sessionEnd : {false, true}) {
+    SCOPED_TRACE(sessionEnd ? "the user's session ends" : "Quit in the tray menu");
+    WineHost host;
+    ASSERT_TRUE(host.isStarted());
+    const QRect icon = trayIconRect();
+    ASSERT_FALSE(icon.isEmpty()) << "the tray icon never docked";
+    // The module's end takes a while, running the message loop meanwhile.
+    host.request("endWork", {{Value("ms"), Value(std::int32_t(1500))}});
+    std::int64_t sessionEndReturned = 0;
+    if (sessionEnd) {
+      WineHelper system;
+      const QStringList answer = system.command("end-session").split(' ');
+      ASSERT_EQ(answer.value(0), "ok");
+      EXPECT_EQ(answer.value(1), "1") << "the session's end was refused";
+      sessionEndReturned = answer.value(2).toLongLong();
+    } else {
+      clickMenuItem(openTrayMenu(host, icon), 1);
+    }
+    ASSERT_TRUE(host.waitForEvents("ended", 1));
+    ASSERT_TRUE(waitUntil([&] {
+      const QList<Map> tray = host.events("tray");
+      return !tray.isEmpty() && intOf(field(tray.last(), "message")) == NIM_DELETE;
+    }));
+    EXPECT_EQ(host.waitForExit(), 0);
+
+    EXPECT_EQ(host.eventCount("ending"), 1);
+    EXPECT_EQ(host.eventCount("ended"), 1);
+    const Map ended = host.events("ended").first();
+    EXPECT_EQ(field(ended, "answered"), Value(true)) << "the host stopped answering the app";
+    const QList<Map> tray = host.events("tray");
+    EXPECT_GT(intOf(field(tray.last(), "ticks")), intOf(field(ended, "ticks")));
+    // Windows may end the process once WM_ENDSESSION has been answered: all
+    // of the end comes before.
+    if (sessionEnd) EXPECT_LT(intOf(field(tray.last(), "ticks")), sessionEndReturned);
+    EXPECT_TRUE(waitUntil([] { return dockedTrayIcon().isEmpty(); }));
   }
 }
 
@@ -333,21 +455,12 @@ TEST_P(WineTrayMenuTest, MenuSpeaksTheUsersLanguageAndQuitEndsWithZero) {
   ASSERT_TRUE(host.isStarted());
   const QRect icon = trayIconRect();
   ASSERT_FALSE(icon.isEmpty()) << "the tray icon never docked";
-  clickAt(icon.center(), 3);
-  Map menu;
-  const List* texts = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    menu = host.request("menu");
-    texts = field(menu, "texts").getIf<List>();
-    return texts && texts->size() == 2;
-  }));
+  const Map menu = openTrayMenu(host, icon);
+  const auto* texts = field(menu, "texts").getIf<List>();
+  ASSERT_TRUE(texts && texts->size() == 2);
   EXPECT_EQ(*(*texts)[0].getIf<std::string>(), GetParam().open);
   EXPECT_EQ(*(*texts)[1].getIf<std::string>(), GetParam().quit);
-  const auto* quitRect = (*field(menu, "rects").getIf<List>())[1].getIf<List>();
-  ASSERT_TRUE(quitRect);
-  const QPoint quit(int(intOf((*quitRect)[0]) + intOf((*quitRect)[2])) / 2,
-                    int(intOf((*quitRect)[1]) + intOf((*quitRect)[3])) / 2);
-  clickAt(quit, 1);
+  clickMenuItem(menu, 1);
   EXPECT_EQ(host.waitForExit(), 0);
 }
 

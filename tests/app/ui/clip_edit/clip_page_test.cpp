@@ -282,6 +282,31 @@ TEST_F(ClipPageTest, TheFieldGivesBackEveryCharacterItShows) {
   }
 }
 
+// Two edits on different lines, typed as a user types them: every line
+// break the user did not touch keeps its form.
+TEST_F(ClipPageTest, EditsOnSeveralLinesKeepTheOtherLineBreaks) {
+  const QString content =
+      QStringLiteral("one\ntwo three\romega four\u2029epsilon five\r\nzeta six");
+  waitFor(store->clear());
+  edited = textClip(content, 300);
+  waitFor(store->insert(edited));
+
+  ClipPage* page = openPage();
+  QPlainTextEdit* field = page->contentField();
+  field->setFocus();
+  QTextCursor cursor = field->textCursor();
+  cursor.setPosition(3);
+  field->setTextCursor(cursor);
+  QTest::keyClick(field, Qt::Key_Delete);
+  QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Return);
+  QTest::keyClicks(field, QStringLiteral("seven"));
+  closePage(page);
+  EXPECT_FALSE(stored(content));
+  EXPECT_TRUE(
+      stored(QStringLiteral("onetwo three\romega four\u2029epsilon five\r\nzeta six\r\nseven")));
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 // The largest block allocated while `watching`, through the sanitizer's

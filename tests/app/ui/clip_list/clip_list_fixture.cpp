@@ -75,6 +75,10 @@ void ClipListTest::SetUp() {
                  const QString text = textArgument(call);
                  writtenTexts.push_back(text);
                  if (textWriteFails) return result->error("clipboard_write_failed", std::nullopt);
+                 if (holdTextWrites) {
+                   heldTextWrite = std::move(result);
+                   return;
+                 }
                  QGuiApplication::clipboard()->setText(text);
                  result->success();
                });

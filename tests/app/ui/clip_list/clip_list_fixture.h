@@ -64,6 +64,10 @@ class ClipListTest : public testing::Test {
   // textWriteFails.
   std::vector<QString> writtenTexts;
   bool textWriteFails = false;
+  // While holdTextWrites, a write is kept unanswered in heldTextWrite (and
+  // the process's clipboard left as it is).
+  bool holdTextWrites = false;
+  std::unique_ptr<codec::MethodResult> heldTextWrite;
   bool urlLaunchSucceeds = true;
   int imageReads = 0;
 

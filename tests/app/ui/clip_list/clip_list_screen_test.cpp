@@ -92,13 +92,14 @@ TEST_F(ClipListScreenTest, PreferencesChannelReloadsTheItemClickSetting) {
       host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_EQ(reply.kind, codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
-
-  preferences.setBool(prefkeyOpenDetailOnItemTap, false);
-  host->call("com.vessant.orrel.quillet.macos", "somethingElse");
+  EXPECT_EQ(host->call("com.vessant.orrel.quillet.macos", "somethingElse").kind,
+            codec::MethodReply::Kind::Success);
   EXPECT_TRUE(state->openDetailOnTap);
 
-  // Gone with the screen: the channel is not answered by it any more.
+  // Gone with the screen: neither the channel nor the store change it any
+  // more.
   state->dispose();
+  preferences.setBool(prefkeyOpenDetailOnItemTap, false);
   host->call("com.vessant.orrel.quillet.macos", "reloadPreferences");
   EXPECT_TRUE(state->openDetailOnTap);
 }
@@ -452,6 +453,59 @@ TEST_F(ClipListScreenTest, TapCopiesOrOpensByTheItemClickSetting) {
   EXPECT_EQ(edited.size(), 1);
   EXPECT_EQ(writtenTexts.size(), 1u);
   EXPECT_EQ(state->copiedIndex, 3);
+}
+
+// A clip copied in another program while the pointer rests on a row that
+// shows the done mark: the screen's hovered and copied rows move down with
+// their clip.
+TEST_F(ClipListScreenTest, TheHoveredAndTheCopiedRowStayWithTheirClipWhenOneArrives) {
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+  auto* column = new QVBoxLayout(&page);
+  column->addWidget(area);
+  page.resize(420, 600);
+  storeClip(Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
+  storeClip(Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
+  ASSERT_TRUE(waitForListed(2));
+  page.show();
+  ClipListView* view = area->view();
+  view->setDoneMarkDuration(60'000);  // no end while the clip comes in
+  QTest::mouseMove(view->viewport(), view->visualRect(1).topLeft() + QPoint(100, 20));
+  ASSERT_EQ(state->hoveredIndex, 1);
+  detach(state->copy(view->model()->clipAt(1), 1));
+  ASSERT_TRUE(waitUntil([&] { return state->copiedIndex == 1; }));
+
+  copyInAnotherProgram(QStringLiteral("newest"));
+  ASSERT_TRUE(waitForListed(3));
+  EXPECT_EQ(state->hoveredIndex, 2);
+  EXPECT_EQ(state->copiedIndex, 2);
+  EXPECT_EQ(view->model()->clipAt(2).content(), QStringLiteral("older"));
+  EXPECT_TRUE(view->rowLayout(2).showsDoneMark());
+}
+
+// A copy still under way when a clip arrives above its row marks the row
+// its clip has moved to.
+TEST_F(ClipListScreenTest, ACopyThatEndsAfterAClipArrivedMarksTheRowOfItsClip) {
+  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+  auto* column = new QVBoxLayout(&page);
+  column->addWidget(area);
+  page.resize(420, 600);
+  storeClip(Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
+  storeClip(Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
+  ASSERT_TRUE(waitForListed(2));
+  page.show();
+  ClipListView* view = area->view();
+  view->setDoneMarkDuration(60'000);
+
+  holdTextWrites = true;
+  detach(state->copy(view->model()->clipAt(1), 1));
+  ASSERT_TRUE(waitUntil([&] { return heldTextWrite != nullptr; }));
+  copyInAnotherProgram(QStringLiteral("newest"));
+  ASSERT_TRUE(waitForListed(3));
+  std::exchange(heldTextWrite, nullptr)->success();
+  ASSERT_TRUE(waitUntil([&] { return state->copiedIndex != -1; }));
+  EXPECT_EQ(state->copiedIndex, 2);
+  EXPECT_TRUE(view->rowLayout(2).showsDoneMark());
+  EXPECT_FALSE(view->rowLayout(1).showsDoneMark());
 }
 
 // An engine that only records the exit request.

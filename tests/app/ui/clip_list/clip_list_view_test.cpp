@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/ui/clip_list/clip_filter.h"
+#include "app/ui/clip_list/clip_links.h"
 #include "app/ui/clip_list/clip_list_area.h"
 #include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_view.h"
 #include "app/ui/clip_list/clip_row_heights.h"
 #include "app/ui/clip_list/clip_row_layout.h"
 #include "app/ui/clip_list/clip_thumbnails.h"
+#include "core/wait.h"
 
 namespace quillet {
 namespace {
@@ -110,6 +114,36 @@ TEST(ClipListModel, SearchesOfALongHistoryGiveTheSameRowsAsOnePass) {
   }
 }
 
+// A clip of long texts is looked at by the first search that reaches it,
+// not when it comes in, and is found all the same: by the lower-cased form of
+// a capital that is not ASCII, in a list searched anew and as a new clip
+// while a search is on.
+TEST(ClipListModel, ClipsOfLongTextsAreFoundByTheFirstSearchThatReachesThem) {
+  using Kind = SteppedList::Change::Kind;
+  const QString filler(ClipFilter::kEntryMadeAtOnce, u'x');
+  const Clip longUpper = text(filler + QStringLiteral(" \u00dcBER")),
+             longLower = text(filler + QStringLiteral(" \u00fcber")),
+             longTitled =
+                 text(filler + QStringLiteral(" a"), {.title = QStringLiteral("\u00dcBER")}),
+             other = text(filler + QStringLiteral(" uber")), shortOne = text("short");
+  const QString search = QStringLiteral("\u00fcber");
+  ClipListModel model;
+  model.setClips(QList<Clip>{longUpper, shortOne, other});
+  model.setFilter(search, std::nullopt);
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.clipAt(0), longUpper);
+
+  model.setClips(
+      SteppedList{{longLower, longTitled, longUpper, shortOne, other}, {{Kind::kInserted, 0, 2}}});
+  ASSERT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.clipAt(0), longLower);
+  EXPECT_EQ(model.clipAt(1), longTitled);
+  EXPECT_EQ(model.clipAt(2), longUpper);
+
+  model.setFilter("", std::nullopt);
+  EXPECT_EQ(model.rowCount(), 5);
+}
+
 // The first clip of an empty history, shown: the area swaps the
 // illustration for the list while the model is still inside its change.
 TEST(ClipListArea, ShowsTheFirstRowOfAnEmptyListAsItArrives) {
@@ -187,15 +221,20 @@ TEST(ClipListView, ANewFilterShowsTheTopAndANewClipLeavesTheReadRowsInPlace) {
 }
 
 // A tap on a row's link text opens the link the clip's context menu opens:
-// the whole of a link longer than the row shows, and a link that starts past
-// the start the row shows.
+// the whole of a link longer than the row shows, a link that starts past
+// the start the row shows, and the link at the end of a text too long to
+// look through while its row is laid out, which is looked for on a worker:
+// its row shows no link until it is found.
 TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
   const QString longLink = QStringLiteral("https://example.org/") + QString(5000, u'a');
   QString words;
   while (words.size() < 20'000) words += QStringLiteral("plain words, ");
   const QString lateLink = QStringLiteral("https://example.org/late");
+  QString manyWords;
+  while (manyWords.size() <= ClipLinks::kLookedThroughAtOnce) manyWords += words;
   const QList<Clip> clips{text(longLink), text(words + lateLink + QStringLiteral(" end")),
-                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now"))};
+                          text(QStringLiteral("see ") + longLink + QStringLiteral(" now")),
+                          text(manyWords + lateLink), text(manyWords + QStringLiteral("no link"))};
   ClipListModel model;
   ClipListArea area(&model);
   area.resize(420, 600);
@@ -203,9 +242,12 @@ TEST(ClipListView, ATapOnALinkOpensTheWholeLinkOfTheMenu) {
   area.showValue();
   area.show();
   ClipListView* view = area.view();
+  EXPECT_FALSE(view->rowLayout(3).hasLink());
+  ASSERT_TRUE(waitUntil([&] { return view->rowLayout(3).hasLink(); }));
+  EXPECT_FALSE(view->rowLayout(4).hasLink());
   QSignalSpy links(view, &ClipListView::linkPressed);
-  const QStringList wanted{longLink, lateLink, longLink};
-  for (int row = 0; row < clips.size(); ++row) {
+  const QStringList wanted{longLink, lateLink, longLink, lateLink};
+  for (int row = 0; row < wanted.size(); ++row) {
     ASSERT_TRUE(view->rowLayout(row).hasLink()) << row;
     QTest::mouseClick(
         view->viewport(), Qt::LeftButton, {},
@@ -260,7 +302,7 @@ TEST_F(ClipListViewTest, AreaStates) {
   EXPECT_EQ(model_.clipAt(0).content(), "third");
 }
 
-TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
+TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysWithItsClip) {
   QTest::mouseMove(viewport(), inner(1));
   EXPECT_EQ(view_->hoveredIndex(), 1);
   EXPECT_EQ(viewport()->cursor().shape(), Qt::PointingHandCursor);  // content with a link
@@ -275,10 +317,10 @@ TEST_F(ClipListViewTest, HoverBelongsToTheInnerAreaAndStaysAtItsPosition) {
   QTest::mouseMove(viewport(), plainText);
   EXPECT_EQ(view_->hoveredIndex(), 2);
   EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);  // over text without a link
-  // A new clip at the top: the highlight stays on row 2, now another clip.
+  // A new clip at the top: the highlight moves down with its clip.
   model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second https://example.org"),
                               text("third"), text("fourth")});
-  EXPECT_EQ(view_->hoveredIndex(), 2);
+  EXPECT_EQ(view_->hoveredIndex(), 3);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(viewport(), &leave);
   EXPECT_EQ(view_->hoveredIndex(), -1);
@@ -323,19 +365,95 @@ TEST_F(ClipListViewTest, TapsDoubleTapsAndTheRightButton) {
   EXPECT_EQ(menus.at(0).at(0).toPoint(), viewport()->mapToGlobal(padding(3)));
 }
 
-TEST_F(ClipListViewTest, DoneMarkStaysAtItsRowUntilItsTimeIsUp) {
+TEST_F(ClipListViewTest, DoneMarkStaysWithItsClipUntilItsTimeIsUp) {
   view_->setDoneMarkDuration(200);
   QSignalSpy expired(view_, &ClipListView::doneMarkExpired);
   view_->setCopiedIndex(2);
   EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
   EXPECT_FALSE(view_->rowLayout(1).showsDoneMark());
   viewport()->repaint();
-  // A new clip arrives meanwhile: the mark stays on row 2.
+  // A new clip arrives meanwhile: the mark moves down with its clip.
   model_.setClips(QList<Clip>{text("zeroth"), text("first"), text("second"), text("third")});
-  EXPECT_TRUE(view_->rowLayout(2).showsDoneMark());
+  EXPECT_EQ(view_->copiedIndex(), 3);
+  EXPECT_TRUE(view_->rowLayout(3).showsDoneMark());
+  EXPECT_FALSE(view_->rowLayout(2).showsDoneMark());
   ASSERT_TRUE(expired.wait());
   EXPECT_EQ(view_->copiedIndex(), -1);
-  EXPECT_FALSE(view_->rowLayout(2).showsDoneMark());
+  EXPECT_FALSE(view_->rowLayout(3).showsDoneMark());
+}
+
+// The hovered row, the copied row and a tap waiting out the double-click time
+// stay with their clip whatever changes the rows above it, and are gone when
+// the clip is no longer shown.
+TEST_F(ClipListViewTest, HoverDoneMarkAndAPendingTapStayWithTheirClip) {
+  using Kind = SteppedList::Change::Kind;
+  const Clip first = text("first"), second = text("second https://example.org"),
+             third = text("third"), fourth = text("fourth"), fresh = text("fresh");
+  struct Case {
+    const char* name;
+    std::function<void(ClipListModel&)> change;
+    int row;  // where "third" is shown afterwards, or -1
+  };
+  const QList<Case> cases = {
+      {"a clip inserted above",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{fresh, first, second, third, fourth}, {{Kind::kInserted, 0, 1}}});
+       },
+       3},
+      {"a clip removed above",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{first, third, fourth}, {{Kind::kRemoved, 1, 1}}});
+       },
+       1},
+      {"the clip itself moved to the top",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{third, first, second, fourth},
+                                {{Kind::kRemoved, 2, 1}, {Kind::kInserted, 0, 1}}});
+       },
+       0},
+      {"another list",
+       [&](ClipListModel& m) {
+         m.setClips(QList<Clip>{fresh, fourth, first, third});
+       },
+       3},
+      {"a search that keeps it", [&](ClipListModel& m) { m.setFilter("ir", std::nullopt); }, 1},
+      {"the clip deleted",
+       [&](ClipListModel& m) {
+         m.setClips(SteppedList{{first, second, fourth}, {{Kind::kRemoved, 2, 1}}});
+       },
+       -1},
+      {"a search that hides it", [&](ClipListModel& m) { m.setFilter("sec", std::nullopt); }, -1},
+  };
+  QSignalSpy taps(view_, &ClipListView::rowTapped);
+  QSignalSpy moves(view_, &ClipListView::indexesMoved);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.setFilter(QString(), std::nullopt);
+    model_.setClips(QList<Clip>{first, second, third, fourth});
+    QTest::mouseMove(viewport(), padding(0));
+    QTest::mouseMove(viewport(), inner(2));
+    view_->setCopiedIndex(2);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, inner(2));
+    ASSERT_EQ(view_->hoveredIndex(), 2);
+    taps.clear();
+    moves.clear();
+
+    c.change(model_);
+    EXPECT_EQ(view_->hoveredIndex(), c.row);
+    EXPECT_EQ(view_->copiedIndex(), c.row);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0), (QVariantList{c.row, c.row}));
+    if (c.row >= 0) {
+      EXPECT_TRUE(view_->rowLayout(c.row).showsDoneMark());
+      ASSERT_TRUE(taps.wait());
+      EXPECT_EQ(taps.at(0).at(0).toInt(), c.row);
+      EXPECT_EQ(model_.clipAt(c.row), third);
+    } else {
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      EXPECT_TRUE(taps.isEmpty());
+    }
+    view_->setCopiedIndex(-1);
+  }
 }
 
 TEST_F(ClipListViewTest, ScrollsPageByPageToTheEndAndBack) {

@@ -1,15 +1,22 @@
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include "app/repository/clip_reop.h"
+#include "app/ui/clip_edit/clip_page.h"
+#include "app/ui/clip_list/clip_list_model.h"
 #include "app/ui/clip_list/clip_list_page.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
+#include "app/ui/clip_list/clip_list_view.h"
 #include "app/ui/root/quillet_app.h"
+#include "app/ui/settings/item_click_box.h"
 #include "app/ui/support/desktop_fonts.h"
 #include "app/ui/support/ui_scope.h"
 #include "app/util/logger.h"
+#include "app/util/preferences.h"
 #include "core/wait.h"
 #include "engine/codec/method_channel.h"
 #include "tests/app/platform/fake_host.h"
@@ -73,6 +80,35 @@ TEST_F(QuilletAppTest, SettingIsPushedOverTheListAndBackKeepsTheList) {
   EXPECT_TRUE(list->isVisible());
   EXPECT_TRUE(navigator->pushNamed("clip_list"));
   EXPECT_NE(dynamic_cast<ClipListPage*>(navigator->currentPage()), nullptr);
+}
+
+// "Open detail page" chosen in the settings: back in the list, a click on a
+// row opens the clip's edit page, without a restart.
+TEST_F(QuilletAppTest, TheItemClickChoiceActsAsSoonAsItIsMade) {
+  waitFor(ClipReop(backend.services->database)
+              .insert(Clip({.content = QStringLiteral("a clip"), .state = 0, .timestamp = 1})));
+  Navigator* navigator = makeApp()->navigator();
+  auto* view = navigator->currentPage()->findChild<ClipListView*>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->model()->rowCount() == 1; }));
+
+  ASSERT_TRUE(navigator->pushNamed(QStringLiteral("setting")));
+  ItemClickBox* box = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    box = navigator->currentPage()->findChild<ItemClickBox*>();
+    return box && box->isEnabled();
+  }));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Down);
+  ASSERT_TRUE(backend.services->preferences->getBool(prefkeyOpenDetailOnItemTap, false));
+  ASSERT_TRUE(navigator->pop());
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(0).topLeft() + QPoint(100, 4));
+  ASSERT_TRUE(waitUntil([&] { return navigator->routeNames().contains("clip_edit"); }));
+  auto* page = dynamic_cast<ClipPage*>(navigator->currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->contentField()->toPlainText(), "a clip");
 }
 
 TEST_F(QuilletAppTest, TheFirstRouteListsTheClipsOfTheDatabaseAndWatchesTheClipboard) {

@@ -1,8 +1,11 @@
 // Every dialog and menu of the screens, drawn in the app's own window with its
-// own theme: each label (titles, texts, buttons, fields, menu items) must
-// stand out from what is drawn behind it. The check looks at the pixels, not
-// at the colours the code asked for, so a label in the colour of its card is
-// caught whatever made it so.
+// own theme, in each of the nine languages: each label (titles, texts,
+// buttons, fields, menu items) must stand out from what is drawn behind it,
+// and show whole. The contrast check looks at the pixels, not at the colours
+// the code asked for, so a label in the colour of its card is caught whatever
+// made it so. The wholeness check holds the room each label is given against
+// what its text needs there (the widget's own measure of it, or the text in
+// its font), and that room against what the window leaves visible of it.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,11 +16,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "app/ui/clip_list/clip_list_page.h"
 #include "app/ui/clip_list/clip_list_page_state.h"
@@ -34,10 +42,12 @@
 namespace quillet {
 namespace {
 
-// A label as drawn: its text and where it lies in the picture.
+// A label as drawn: its text, where it lies in the picture, and whether it
+// shows whole there (with what cuts it when not).
 struct Label {
   QString text;
   QRect rect;
+  QString cut;
 };
 
 // A dialog or menu as drawn.
@@ -78,6 +88,61 @@ double inkContrast(const QImage& picture, const QRect& rect) {
   return best;
 }
 
+// What cuts `text`, laid out in `font` inside `room` on one line or wrapped
+// at word boundaries: empty when it fits.
+QString cutByRoom(const QFont& font, const QRect& room, const QString& text, bool wrap) {
+  const QRect needed =
+      QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), INT_MAX),
+                                      wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine), text);
+  if (needed.width() <= room.width() && needed.height() <= room.height()) return {};
+  return QStringLiteral("needs %1x%2 in %3x%4")
+      .arg(needed.width())
+      .arg(needed.height())
+      .arg(room.width())
+      .arg(room.height());
+}
+
+// What cuts the label of `widget`, drawn in `rect` (the widget's own
+// coordinates): a button smaller than the size it asks for to show its label,
+// a text that does not fit its room, or a part of the widget that the window
+// does not show (outside the card or the window, or under another widget).
+QString cutOf(const QWidget* widget, const QRect& rect, const QString& text) {
+  QString cut;
+  if (auto* label = qobject_cast<const QLabel*>(widget)) {
+    // The label's own measure, which follows the way it lays its text out
+    // (a selectable text is laid out as a document): its longest word, or
+    // its one line, across; its lines at this width down.
+    const int across = label->minimumSizeHint().width();
+    const int down = label->wordWrap() ? label->heightForWidth(label->width())
+                                       : label->minimumSizeHint().height();
+    if (label->width() < across || label->height() < down)
+      cut = QStringLiteral("is %1x%2 of the %3x%4 it needs")
+                .arg(label->width())
+                .arg(label->height())
+                .arg(across)
+                .arg(down);
+  } else if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+    const QSize wanted = button->sizeHint();
+    if (button->width() < wanted.width() || button->height() < wanted.height())
+      cut = QStringLiteral("is %1x%2 of the %3x%4 it asks for")
+                .arg(button->width())
+                .arg(button->height())
+                .arg(wanted.width())
+                .arg(wanted.height());
+  } else if (auto* field = qobject_cast<const QLineEdit*>(widget)) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect room = field->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                           .marginsRemoved(field->textMargins());
+    cut = cutByRoom(field->font(), room, text, false);
+  }
+  if (cut.isEmpty() && !QRegion(rect).subtracted(widget->visibleRegion()).isEmpty())
+    cut = QStringLiteral("is partly hidden");
+  return cut;
+}
+
 void settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
@@ -105,7 +170,8 @@ Drawn drawnDialog(QWidget* window) {
       text = field->text().isEmpty() ? field->placeholderText() : field->text();
     }
     if (text.trimmed().isEmpty()) continue;
-    drawn.labels.append({text, rect.translated(widget->mapTo(window, QPoint(0, 0)))});
+    drawn.labels.append(
+        {text, rect.translated(widget->mapTo(window, QPoint(0, 0))), cutOf(widget, rect, text)});
   }
   return drawn;
 }
@@ -117,8 +183,11 @@ Drawn drawnMenu(QMenu* menu) {
   settle();
   Drawn drawn{menu->grab().toImage(), {}};
   for (QAction* action : menu->actions())
-    if (action->isVisible() && !action->isSeparator())
-      drawn.labels.append({action->text(), menu->actionGeometry(action)});
+    if (action->isVisible() && !action->isSeparator()) {
+      const QRect rect = menu->actionGeometry(action);
+      drawn.labels.append(
+          {action->text(), rect, cutByRoom(menu->font(), rect, action->text(), /*wrap=*/false)});
+    }
   return drawn;
 }
 
@@ -130,17 +199,33 @@ Drawn drawnPopup(QComboBox* box) {
   settle();
   QAbstractItemView* view = box->view();
   Drawn drawn{view->viewport()->grab().toImage(), {}};
-  for (int row = 0; row < box->count(); ++row)
-    drawn.labels.append({box->itemText(row), view->visualRect(box->model()->index(row, 0))});
+  for (int row = 0; row < box->count(); ++row) {
+    const QRect rect = view->visualRect(box->model()->index(row, 0));
+    drawn.labels.append(
+        {box->itemText(row), rect, cutByRoom(view->font(), rect, box->itemText(row), false)});
+  }
   box->hidePopup();
   return drawn;
 }
 
-// The app's window over its real routes, with a folder list and a clip.
+// A language of the app, as the system names it first among its preferred
+// locales.
+struct Language {
+  const char* name;
+  const char* locale;
+};
+
+const Language kLanguages[] = {{"da", "da-DK"}, {"de", "de-DE"}, {"en", "en-US"},
+                               {"es", "es-ES"}, {"fr", "fr-FR"}, {"ja", "ja-JP"},
+                               {"ko", "ko-KR"}, {"zh", "zh-CN"}, {"zhHant", "zh-Hant-TW"}};
+
+// The app's window over its real routes, in a language, with a folder list
+// and a clip.
 class Screens {
  public:
-  Screens()
-      : app_(std::make_unique<QuilletApp>(backend_.services, quilletRoutes(backend_.services))) {
+  explicit Screens(const Language& language)
+      : engine_{{language.locale}},
+        app_(std::make_unique<QuilletApp>(backend_.services, quilletRoutes(backend_.services))) {
     app_->resize(360, 700);
     app_->show();
     clipListPage_ = dynamic_cast<ClipListPage*>(app_->navigator()->currentPage());
@@ -176,7 +261,7 @@ class Screens {
       .content = QStringLiteral("see https://example.org now"), .priority = 10, .folderId = 1}};
 
  private:
-  test::FakeEngine engine_{{"en-US"}};
+  test::FakeEngine engine_;
   test::FakeHost host_;
   test::ClipListBackend backend_{host_};
   std::unique_ptr<QuilletApp> app_;
@@ -236,25 +321,35 @@ const Surface kSurfaces[] = {
      }},
 };
 
-class ReadableLabelsTest : public testing::TestWithParam<Surface> {};
+class ReadableLabelsTest : public testing::TestWithParam<std::tuple<Surface, Language>> {};
 
-TEST_P(ReadableLabelsTest, EveryLabelStandsOutFromItsBackground) {
-  Screens screens;
-  const Drawn drawn = GetParam().draw(screens);
+TEST_P(ReadableLabelsTest, EveryLabelStandsOutFromItsBackgroundAndShowsWhole) {
+  Screens screens(std::get<Language>(GetParam()));
+  const Drawn drawn = std::get<Surface>(GetParam()).draw(screens);
   ASSERT_FALSE(drawn.labels.isEmpty());
+  drawn.picture.save(
+      QString("/tmp/dlgshots/") +
+      QString::fromStdString(testing::UnitTest::GetInstance()->current_test_info()->name())
+          .replace('/', '_') +
+      ".png");
   for (const Label& label : drawn.labels) {
+    SCOPED_TRACE(testing::Message()
+                 << '"' << label.text.toStdString() << "\" at " << label.rect.x() << ','
+                 << label.rect.y() << ' ' << label.rect.width() << 'x' << label.rect.height());
     // 2:1 and more: the lightest texts of the screens (the grey "Cancel",
     // 2.6:1 on white) pass; a label in its card's colour (1:1) or a faint
     // tint of it does not.
-    EXPECT_GE(inkContrast(drawn.picture, label.rect), 2.0)
-        << '"' << label.text.toStdString() << "\" at " << label.rect.x() << ',' << label.rect.y()
-        << ' ' << label.rect.width() << 'x' << label.rect.height();
+    EXPECT_GE(inkContrast(drawn.picture, label.rect), 2.0);
+    EXPECT_TRUE(label.cut.isEmpty()) << "cut off: it " << label.cut.toStdString();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DialogsAndMenus, ReadableLabelsTest, testing::ValuesIn(kSurfaces),
-                         [](const testing::TestParamInfo<Surface>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(DialogsAndMenus, ReadableLabelsTest,
+                         testing::Combine(testing::ValuesIn(kSurfaces),
+                                          testing::ValuesIn(kLanguages)),
+                         [](const testing::TestParamInfo<std::tuple<Surface, Language>>& info) {
+                           return std::string(std::get<Surface>(info.param).name) + '_' +
+                                  std::get<Language>(info.param).name;
                          });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A settings screen in its own root application, over a fake authentication,
-// a fake URL launcher, a fixed package information and a preferences store
+// a fake URL launcher, a fixed package information (unless the test asks for
+// the build's own) and a preferences store
 // and cloud-sync switch of its own, in a fresh home.
 #pragma once
 
@@ -41,7 +42,8 @@ class SettingsFixture : public testing::Test {
       if (pendingLaunch) co_return co_await pendingLaunch->task();
       co_return launchAnswer;
     };
-    services.packageInfo = [this]() -> Task<PackageInfo> { co_return packageInfo; };
+    if (!buildsPackageInfo)
+      services.packageInfo = [this]() -> Task<PackageInfo> { co_return packageInfo; };
     return services;
   }
 
@@ -89,6 +91,8 @@ class SettingsFixture : public testing::Test {
   bool launchAnswer = true;
   std::shared_ptr<Completer<bool>> pendingLaunch;
   PackageInfo packageInfo{QStringLiteral("2.4.1"), QStringLiteral("57")};
+  // Set: the screen asks the build's own package information, as in the app.
+  bool buildsPackageInfo = false;
   std::unique_ptr<QuilletSettingsApp> app;
 };
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +22,18 @@
 
 namespace quillet::test {
 namespace {
+
+// Whether `control` shows the focus mark, as `window` draws it: a pixel of
+// the theme's focus colour in the middle of its leading edge, one pixel in.
+bool showsFocusMark(QWidget* window, QWidget* control) {
+  const QColor mark = Theme::of(window).focusMark;
+  const QImage shot =
+      window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
+  const QColor pixel = shot.pixelColor(shot.devicePixelRatio() * QPoint(1, control->height() / 2));
+  return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+             std::abs(pixel.blue() - mark.blue()) <
+         60;
+}
 
 class SettingsPageTest : public SettingsFixture {
  protected:
@@ -220,18 +233,7 @@ TEST_F(SettingsPageTest, SwitchesButtonsAndTabsMarkTheKeyboardFocus) {
   app->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
   state()->selectSection(SettingsSection::kAccount);
-  const QColor mark = Theme::of(app.get()).focusMark;
-  const auto marked = [&](QWidget* control) {
-    // On the ring, as the window shows it: the middle of the control's
-    // leading edge, one pixel in.
-    const QImage shot =
-        app->grab(QRect(control->mapTo(app.get(), QPoint(0, 0)), control->size())).toImage();
-    const QColor pixel =
-        shot.pixelColor(shot.devicePixelRatio() * QPoint(1, control->height() / 2));
-    return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
-               std::abs(pixel.blue() - mark.blue()) <
-           60;
-  };
+  const auto marked = [&](QWidget* control) { return showsFocusMark(app.get(), control); };
   const struct Case {
     const char* what;
     std::function<QWidget*()> control;
@@ -254,6 +256,50 @@ TEST_F(SettingsPageTest, SwitchesButtonsAndTabsMarkTheKeyboardFocus) {
     ASSERT_TRUE(control->hasFocus());
     EXPECT_TRUE(marked(control));
   }
+}
+
+// Opened with the mouse from the clip list's menu, the screen puts the focus
+// on its back control unseen; the mark comes once the keyboard moves the
+// focus there.
+TEST_F(SettingsPageTest, OpenedWithTheMouseTheBackControlIsMarkedOnlyOnceTabbedTo) {
+  FakeHost host;
+  ClipListBackend backend(host);
+  auto window = std::make_unique<QuilletApp>(backend.services, quilletRoutes(backend.services));
+  window->resize(360, 640);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* menuButton = window->findChild<QAbstractButton*>(QStringLiteral("mainMenuButton"));
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("mainMenu"));
+  ASSERT_NE(menuButton, nullptr);
+  ASSERT_NE(menu, nullptr);
+  // The button's press runs the menu; the pointer then picks "Setting" in it.
+  QTimer::singleShot(0, menu, [menu] {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* setting = menu->findChild<QAction*>(QStringLiteral("settingAction"));
+    ASSERT_NE(setting, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(setting).center());
+  });
+  QTest::mouseClick(menuButton, Qt::LeftButton);
+  SettingPage* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return (page = qobject_cast<SettingPage*>(window->navigator()->currentPage())) != nullptr;
+  }));
+  QApplication::processEvents();
+  auto* back = page->findChild<QWidget*>(QStringLiteral("settingsBack"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->hasFocus());
+  EXPECT_FALSE(showsFocusMark(window.get(), back));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(showsFocusMark(window.get(), back));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(back->hasFocus());
+  EXPECT_TRUE(showsFocusMark(window.get(), back));
+
+  EXPECT_TRUE(waitUntil([&] { return !window->isRegisteringHotKey(); }));
+  window.reset();
+  EXPECT_TRUE(backend.waitForWatcherStopped());
 }
 
 TEST_F(SettingsPageTest, SnackBarsStayTwelveSecondsWhileSigningInAndFourOtherwise) {
@@ -351,6 +397,21 @@ TEST_F(SettingsPageTest, TheBuildsOwnVersionIsShownByDefault) {
   EXPECT_FALSE(info.version.isEmpty());
   EXPECT_TRUE(
       QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(info.version).hasMatch());
+  // The one the program's version block holds too (the Windows host's test
+  // reads it from the built program).
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(info.buildNumber).hasMatch());
+
+  buildsPackageInfo = true;
+  open();
+  state()->selectSection(SettingsSection::kAbout);
+  // The section is built anew when the information arrives.
+  const auto shown = [&] {
+    auto* version = find<QLabel>(QStringLiteral("versionLabel"));
+    return version ? version->text() : QString();
+  };
+  const QString expected = "Version " + info.version + " (" + info.buildNumber + ")";
+  waitUntil([&] { return shown() == expected; });
+  EXPECT_EQ(shown(), expected);
 }
 
 TEST_F(SettingsPageTest, OpeningTheWebsiteReportsAFailureByItsLabel) {

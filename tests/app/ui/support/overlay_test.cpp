@@ -90,6 +90,52 @@ TEST_F(OverlayTest, DismissibleDialogClosesOnTheVeilAndFollowsTheWindow) {
   EXPECT_EQ(result, std::optional<int>(QDialog::Rejected));
 }
 
+// The buttons stand in one row at the end of the card while it holds them,
+// and stack, one a line at the end, when it does not; in both, in the order
+// they were added and each at least as large as it asks to be.
+TEST_F(OverlayTest, DialogButtonsStandInARowWhileTheyFitAndStackInTheirOrderWhenNot) {
+  struct Case {
+    const char* what;
+    QStringList labels;
+    bool stacked;
+  };
+  const Case cases[] = {
+      {"short labels", {"No", "Yes"}, false},
+      {"labels too long for one row", {"Rename the folder", "Delete the folder", "Cancel"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* dialog = new AlertDialog(page);
+    dialog->setTitle("Work");
+    QList<TextButton*> buttons;
+    for (const QString& label : c.labels) buttons << dialog->addAction(label, [] {});
+    dialog->open();
+    QApplication::processEvents();
+    const QRect card = dialog->cardGeometry();
+    const auto inCard = [&](const QWidget* button) {
+      return QRect(button->mapTo(dialog, QPoint(0, 0)), button->size());
+    };
+    const int end = inCard(buttons.last()).right();
+    EXPECT_EQ(end, card.right() - dialog->dialogStyle().padding.right());
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+      const QRect at = inCard(buttons[i]);
+      EXPECT_GE(at.width(), buttons[i]->sizeHint().width()) << c.labels[i].toStdString();
+      EXPECT_TRUE(card.contains(at)) << c.labels[i].toStdString();
+      if (i == 0) continue;
+      const QRect before = inCard(buttons[i - 1]);
+      if (c.stacked) {
+        EXPECT_GT(at.top(), before.bottom()) << c.labels[i].toStdString();
+        EXPECT_EQ(at.right(), end) << c.labels[i].toStdString();
+      } else {
+        EXPECT_EQ(at.top(), before.top()) << c.labels[i].toStdString();
+        EXPECT_GT(at.left(), before.right()) << c.labels[i].toStdString();
+      }
+    }
+    dialog->reject();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(OverlayTest, SnackBarsShowOneAtATimeForTheirDurations) {
   SnackBarHost* host = SnackBarHost::of(page);
   EXPECT_EQ(SnackBarHost::of(root), host);

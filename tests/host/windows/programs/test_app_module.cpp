@@ -18,12 +18,18 @@
 //             (message: a number, or the name of a registered message)
 //   arguments                           -> {arguments: [bytes...]}
 //   exit      {code}                    (the engine's exit request)
+//   endWork   {ms}                      -> {} (what the module's end does, below, takes
+//                                           that long at least)
 // Every answer carries the command's id. The plug-ins' calls to the app come
 // as {event: method, args, ticks} (ticks: QueryPerformanceCounter), and so
 // does what the host window and its tray icon do:
 //   {event: "shown" | "hidden" | "activated" | "deactivated", ticks}
 //   {event: "tray", message: NIM_*, icon: resource number (0: none or not
 //    one of the program's icons), ok, ticks}   (each Shell_NotifyIconW call)
+// The module's end (QuilletAppEnd) says {event: "ending", ticks}, then, as an
+// app waits for its last writes, runs the message loop until a call to the
+// host ("readImage") has been answered and the endWork time has passed, and
+// says {event: "ended", answered, ticks}.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -136,6 +142,37 @@ class Script {
 
   void emit(const Map& map) { quillet::test::sendFrame(socket_, Value(map)); }
 
+ public:
+  void end() {
+    emit(Map{{Value("event"), Value("ending")}, {Value("ticks"), Value(ticks())}});
+    // Shared with the call, which may outlive the wait.
+    auto answered = std::make_shared<std::optional<bool>>();
+    MethodChannel(&context_->messenger(), "com.vessant.orrel.quillet.windows.image")
+        .invokeMethod("readImage", Value(), [answered](std::optional<MethodReply> reply) {
+          *answered = reply.has_value();
+        });
+    const ULONGLONG until = GetTickCount64() + ULONGLONG(endWorkMs_);
+    const ULONGLONG giveUp = until + 30000;
+    std::optional<WPARAM> quit;
+    while ((!*answered || GetTickCount64() < until) && GetTickCount64() < giveUp) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          quit = message.wParam;
+          continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    if (quit) PostQuitMessage(int(*quit));  // for the loop that ends with it
+    emit(Map{{Value("event"), Value("ended")},
+             {Value("answered"), Value(answered->value_or(false))},
+             {Value("ticks"), Value(ticks())}});
+  }
+
+ private:
   static HWND hostWindow() { return FindWindowW(L"QuilletTrayPopup", nullptr); }
 
   void handle(const Value& command) {
@@ -242,6 +279,8 @@ class Script {
       for (const std::string& argument : context_->arguments())
         arguments.push_back(Value(Bytes(argument.begin(), argument.end())));
       reply.emplace_back(Value("arguments"), Value(std::move(arguments)));
+    } else if (op == "endWork") {
+      endWorkMs_ = intField(command, "ms");
     } else if (op == "exit") {
       context_->requestAppExit(int(intField(command, "code")));
     }
@@ -281,11 +320,18 @@ class Script {
   AppContext* context_;
   HWND window_ = nullptr;
   bool focusOnShow_ = false;
+  std::int64_t endWorkMs_ = 0;
   SOCKET socket_ = INVALID_SOCKET;
 };
+
+Script* script = nullptr;
 
 }  // namespace
 
 extern "C" __declspec(dllexport) void QuilletAppMain(AppContext* context) {
-  new Script(context);  // lives as long as the process
+  script = new Script(context);  // lives as long as the process
+}
+
+extern "C" __declspec(dllexport) void QuilletAppEnd() {
+  if (script) script->end();
 }

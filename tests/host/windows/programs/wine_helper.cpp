@@ -7,6 +7,11 @@
 //   empty                            empties the clipboard (it stays the owner)
 //   formats                          the formats on the clipboard, by number
 //   hold <ms>                        opens the clipboard, answers, keeps it for ms
+//   silent <ms> <format>...          empties the clipboard and offers those formats
+//                                    (dib, dibv5, png, text) rendered on request
+//                                    (SetClipboardData with no data); for ms it then
+//                                    answers no WM_RENDERFORMAT, and after that it
+//                                    answers each without rendering
 //   owner                            "ok 1" when this helper owns the clipboard
 //   trust <pem file>                 adds the certificate authority to the machine's roots
 //   keys                             presses and releases Alt+C
@@ -20,6 +25,11 @@
 //                                    Windows does when the theme changes
 //   restart-taskbar                  what a restarted taskbar does: the quillet_desk
 //                                    icon is gone, and "TaskbarCreated" is broadcast
+//   end-session                      what the system does to the quillet_desk window at
+//                                    log-off: sends WM_QUERYENDSESSION, then WM_ENDSESSION
+//                                    (true); answers "ok <query result> <ticks>", ticks
+//                                    (QueryPerformanceCounter) taken when the second
+//                                    send has returned
 // Paths are Windows paths (Z:\...). Messages are pumped between commands.
 // The helper ends when its standard input does.
 #include <windows.h>
@@ -38,10 +48,17 @@ namespace {
 
 HWND window = nullptr;
 long heardCount = 0;
+DWORD silentUntil = 0;  // GetTickCount()
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLIPBOARDUPDATE) {
     ++heardCount;
+    return 0;
+  }
+  if (message == WM_RENDERFORMAT) {
+    // A program that hangs while it renders: nothing else of it runs either.
+    const LONG left = LONG(silentUntil - GetTickCount());
+    if (left > 0) Sleep(DWORD(left));
     return 0;
   }
   if (message == WM_RENDERALLFORMATS || message == WM_DESTROYCLIPBOARD) return 0;
@@ -119,6 +136,22 @@ void restartTaskbar() {
   answer("ok");
 }
 
+void endSession() {
+  HWND host = FindWindowW(L"QuilletTrayPopup", nullptr);
+  if (!host) return answer("error window");
+  DWORD_PTR query = 0;
+  if (!SendMessageTimeoutW(host, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000,
+                           &query))
+    return answer("error query");
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(host, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000,
+                           &ignored))
+    return answer("error end");
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  answer("ok " + std::to_string(query) + " " + std::to_string(now.QuadPart));
+}
+
 void setClipboard(UINT format, const std::wstring& path) {
   std::vector<char> bytes;
   if (format == 0 || !readFile(path, bytes)) return answer("error file");
@@ -136,6 +169,23 @@ void setClipboard(UINT format, const std::wstring& path) {
   CloseClipboard();
   if (!set) GlobalFree(block);
   answer(set ? "ok" : "error set");
+}
+
+void offerSilently(const std::wstring& milliseconds, const std::wstring& formats) {
+  if (!openClipboard()) return answer("error open");
+  EmptyClipboard();
+  bool set = true;
+  for (std::size_t at = 0; at < formats.size();) {
+    const std::size_t space = formats.find(L' ', at);
+    const UINT format = formatOf(formats.substr(at, space - at));
+    // No data: the system asks for it with WM_RENDERFORMAT when it is read.
+    if (format != 0) SetClipboardData(format, nullptr);
+    set = set && format != 0;
+    at = space == std::wstring::npos ? formats.size() : space + 1;
+  }
+  CloseClipboard();
+  silentUntil = GetTickCount() + DWORD(_wtoi(milliseconds.c_str()));
+  answer(set ? "ok" : "error format");
 }
 
 void readClipboard(UINT format, const std::wstring& path) {
@@ -232,6 +282,8 @@ int wmain() {
       answer("ok");
       Sleep(DWORD(_wtoi(first.c_str())));
       CloseClipboard();
+    } else if (verb == L"silent") {
+      offerSilently(first, tail);
     } else if (verb == L"owner") {
       answer(GetClipboardOwner() == window ? "ok 1" : "ok 0");
     } else if (verb == L"trust") {
@@ -255,6 +307,8 @@ int wmain() {
                           reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG, 10000,
                           &result);
       answer("ok");
+    } else if (verb == L"end-session") {
+      endSession();
     } else if (verb == L"restart-taskbar") {
       restartTaskbar();
     } else {
