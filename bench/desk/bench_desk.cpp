@@ -50,6 +50,7 @@
 #include "bench/support/stored_history.h"
 #include "tests/host/desktop_tools.h"
 #include "tests/host/linux/clipboard_owner.h"
+#include "tests/host/linux/installed_desk.h"
 
 namespace {
 
@@ -89,22 +90,6 @@ std::optional<Paint> waitForPaint(TracedProgram& desk, test::ClipboardOwner* own
     owner->waitForWork(std::chrono::milliseconds(1));
     owner->serve();
   });
-}
-
-// Opens the pop-up with a click on the tray icon; its rectangle (empty when
-// it does not open).
-QRect openPopup() {
-  unsigned long icon = 0;
-  for (int i = 0; i < 300 && (icon = test::findWindow("quillet_desk", true)) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (icon == 0) return {};
-  const QPoint centre = test::windowGeometry(icon).center();
-  test::runTool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
-                            "click", "1"});
-  unsigned long popup = 0;
-  for (int i = 0; i < 200 && (popup = test::findWindow("QuilletTrayPopup", true)) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return popup == 0 ? QRect() : test::windowGeometry(popup);
 }
 
 // Copies new texts in, one at a time, and gives the time from each offer to
@@ -314,7 +299,7 @@ int main(int argc, char** argv) {
     desk.start();
     // An empty list shows its illustration instead of the list: no paint to
     // wait for, only the time for the pop-up to settle.
-    const QRect popup = openPopup();
+    const QRect popup = test::openPopup();
     const bool shown =
         !popup.isEmpty() && (listed == 0 ? !waitForPaint(
                                                desk, nullptr, [](const Paint&) { return true; },

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,10 +27,8 @@
 #include "bench/support/figure.h"
 #include "tests/host/desktop_tools.h"
 #include "tests/host/linux/clipboard_owner.h"
+#include "tests/host/linux/installed_desk.h"
 
-// Last: X11's macros clash with names of Qt's headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <zlib.h>
 
 namespace {
@@ -87,66 +86,41 @@ std::vector<test::ClipboardOwner::Target> textTargets(const std::shared_ptr<cons
   return {{"UTF8_STRING", text}, {"text/plain;charset=utf-8", text}};
 }
 
+// The pop-up of the program, opened and closed by clicks on its tray icon.
 class Desktop {
  public:
-  Desktop() : display_(XOpenDisplay(nullptr)) {}
-  ~Desktop() {
-    if (display_) XCloseDisplay(display_);
-  }
-
-  // Finds the tray icon, and the pop-up by opening it once; false when it
-  // cannot.
+  // Finds the pop-up by opening it once; false when it cannot.
   bool find() {
-    for (int i = 0; i < 300 && (icon_ = test::findWindow("quillet_desk", true)) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (icon_ == 0) return false;
-    click();
-    for (int i = 0; i < 200 && (popup_ = test::findWindow("QuilletTrayPopup", true)) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (popup_ == 0) return false;
-    click();
-    return waitMapped(false, {}) >= 0;
+    if (test::openPopup().isEmpty()) return false;
+    popup_ = test::findWindow("QuilletTrayPopup", true);
+    return popup_ != 0 && test::clickTrayIcon("quillet_desk") && waitMapped(false, {}) >= 0;
   }
 
   // Opens the pop-up and gives the time until it is mapped (ms), then
   // closes it again; -1 when it did not open within 30 s.
   double openTime(const Serve& serve) {
-    const Clock::time_point clicked = click();
+    const std::optional<Clock::time_point> clicked = test::clickTrayIcon("quillet_desk");
+    if (!clicked) return -1;
     const double opened = waitMapped(true, serve);
     if (opened < 0) return -1;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - clicked).count();
-    click();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *clicked).count();
+    test::clickTrayIcon("quillet_desk");
     waitMapped(false, serve);
     return ms;
   }
 
  private:
-  Clock::time_point click() {
-    const QRect icon = test::windowGeometry(icon_);
-    XTestFakeMotionEvent(display_, -1, icon.center().x(), icon.center().y(), 0);
-    XSync(display_, False);
-    const Clock::time_point at = Clock::now();
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XSync(display_, False);
-    return at;
-  }
-
   // Waits until the pop-up is mapped (or unmapped), serving the owner.
   double waitMapped(bool mapped, const Serve& serve) {
     const Clock::time_point start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(30)) {
-      XWindowAttributes attributes{};
-      XGetWindowAttributes(display_, popup_, &attributes);
-      if ((attributes.map_state == IsViewable) == mapped) return 0;
+      if (test::isViewable(popup_) == mapped) return 0;
       if (serve) serve();
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return -1;
   }
 
-  Display* display_;
-  unsigned long icon_ = 0;
   unsigned long popup_ = 0;
 };
 

@@ -3,16 +3,17 @@
 // "list-paint <CLOCK_MONOTONIC ns> rows=<listed> drawn=<first>-<last>" after
 // each finished paint of the list), read back as the program writes it.
 //
-// The program is installed in a folder of its own, which is also its HOME and
-// the root of its XDG folders; quillet_desk comes with the app module in
-// data/libapp.so, as installed. Its standard error goes to a file that is read
-// as it grows. The program goes with the driver, however the driver ends.
+// The program is installed as the desktop tests install it
+// (tests/host/linux/installed_desk.h): in a folder of its own, which is also
+// its HOME and the root of its XDG folders; quillet_desk comes with the app
+// module in data/libapp.so. Its standard error goes to a file that is read as
+// it grows. The program goes with the driver, however the driver ends; a stop
+// waits for its quit for a limited time only.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include <sys/types.h>
+
+#include "tests/host/linux/installed_desk.h"
 
 namespace quillet::bench {
 
@@ -52,9 +55,10 @@ class TracedProgram {
   // Starts the program; the CLOCK_MONOTONIC time just before. A program that
   // still runs is ended first.
   qint64 start();
-  // Ends the program (SIGTERM, then waits for it).
+  // Asks the program to quit (SIGTERM) and waits for it to end. One that has
+  // not ended after 30 s is killed, and that is reported on standard error.
   void stop();
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return pid_t(program_.pid()); }
 
   // The paints traced since the last call.
   std::vector<Paint> newPaints();
@@ -70,12 +74,11 @@ class TracedProgram {
   double residentBytes() const;
 
   // The file the program's standard error goes to.
-  QString errorLog() const { return dir_.filePath("stderr.log"); }
+  QString errorLog() const { return program_.standardErrorPath(); }
 
  private:
-  QTemporaryDir dir_;
-  QString program_;
-  pid_t pid_ = -1;
+  test::InstalledDesk program_;
+  QString name_;
   QFile log_;
   QByteArray partial_;
 };

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "bench/support/child_process.h"
 #include "bench/support/figure.h"
 #include "bench/support/large_png.h"
+#include "tests/host/linux/installed_desk.h"
 
 #include <poll.h>
 
@@ -145,17 +145,16 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
 
-  QTemporaryDir folder;
-  QDir().mkpath(folder.filePath("data"));
-  const QString desk = folder.filePath("quillet_desk");
-  QFile::copy(QStringLiteral(QUILLET_DESK), desk);
-  QFile::copy(QStringLiteral(BENCH_APP_MODULE), folder.filePath("data/libapp.so"));
-  QFile(desk).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // Installed as the desktop tests install it; the driver starts it itself,
+  // talking to the benchmark app module through its standard input and
+  // output.
+  quillet::test::InstalledDesk installed(QStringLiteral(BENCH_APP_MODULE));
+  const QString desk = installed.filePath("quillet_desk");
   // The children inherit these: the program keeps its data in the folder.
-  qputenv("HOME", folder.path().toLocal8Bit());
-  qputenv("XDG_DATA_HOME", folder.filePath("share").toLocal8Bit());
+  qputenv("HOME", installed.filePath("").toLocal8Bit());
+  qputenv("XDG_DATA_HOME", installed.filePath("share").toLocal8Bit());
 
   bool ok = measureClipboardChange(desk);
-  ok = measureReadImage(desk, folder.path()) && ok;
+  ok = measureReadImage(desk, installed.filePath("")) && ok;
   return ok ? 0 : 1;
 }

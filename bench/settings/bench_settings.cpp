@@ -5,6 +5,9 @@
 //    page again (popping back to it) until its first paint (median, <= 1.5x).
 // Both go through the window's navigator with the app's routes and pages: the
 // clip list over a local database of 300 clips, the settings screen of the app.
+// The app's services are the page tests' (tests/app/ui/clip_list_backend.h):
+// the clip list starts the clipboard watcher as in the program, and the fake
+// host answers for the watcher plug-in as the real one does.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -13,19 +16,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/database/app_schema.h"
-#include "app/database/database.h"
 #include "app/model/clip.h"
-#include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
-#include "app/services/app_services.h"
-#include "app/startup/initialize_app.h"
 #include "app/ui/root/quillet_app.h"
 #include "app/ui/support/navigator.h"
 #include "app/util/md5.h"
-#include "app/util/preferences.h"
 #include "bench/support/figure.h"
 #include "core/wait.h"
+#include "tests/app/platform/fake_host.h"
+#include "tests/app/ui/clip_list_backend.h"
 
 namespace {
 
@@ -64,12 +63,9 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  ScopedInProcessMessenger messenger;  // the plug-ins answer "not implemented"
-
-  Preferences preferences(home.filePath(QStringLiteral("preferences.ini")));
-  std::shared_ptr<AppServices> services = makeAppServices(
-      nullptr, waitFor(Database::open(home.path(), QStringLiteral("bench"), appSchema())),
-      preferences);
+  test::FakeHost host;
+  test::ClipListBackend backend(host);
+  const std::shared_ptr<AppServices>& services = backend.services;
   ClipReop clips(services->database);
   for (int i = 0; i < 300; ++i) {
     const QString text = QStringLiteral("Clip number %1 with a line of text to show").arg(i);

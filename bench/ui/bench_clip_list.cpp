@@ -82,13 +82,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QList<Clip> clips = history();
   ClipListModel model;
-  ClipListArea area(&model);
-  area.resize(420, 640);
+  // The area inside a window, as in the pop-up: as a window of its own, its
+  // layout would hand size limits to the offscreen platform, which takes
+  // none and says so.
+  QWidget window;
+  window.resize(420, 640);
+  ClipListArea area(&model, &window);
+  area.resize(window.size());
   model.setClips(clips);
   area.showValue();
-  area.show();
+  window.show();
   // Painting starts once the window is exposed.
-  while (!area.windowHandle() || !area.windowHandle()->isExposed()) QApplication::processEvents();
+  while (!window.windowHandle() || !window.windowHandle()->isExposed())
+    QApplication::processEvents();
   ClipListView* view = area.view();
   QWidget* viewport = view->viewport();
   viewport->repaint();

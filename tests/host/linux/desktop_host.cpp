@@ -107,31 +107,6 @@ bool DesktopHost::waitForEvents(const QString& name, int count) {
   return waitUntil([&] { return eventCount(name) >= count; }, kWait);
 }
 
-QRect trayIconRect() {
-  unsigned long icon = 0;
-  if (!waitUntil([&] { return (icon = findWindow("quillet_desk", true)) != 0; })) return {};
-  return windowGeometry(icon);
-}
-
-QList<unsigned long> visibleWindows(const QString& className) {
-  QList<unsigned long> windows;
-  for (const QByteArray& id :
-       runTool("xdotool", {"search", "--onlyvisible", "--classname", "^" + className + "$"})
-           .split('\n'))
-    if (!id.trimmed().isEmpty()) windows << id.trimmed().toULong();
-  return windows;
-}
-
-QRect openPopup() {
-  const QRect icon = trayIconRect();
-  if (icon.isEmpty()) return {};
-  clickAt(icon.center(), 1);
-  QList<unsigned long> popups;
-  if (!pollUntil([&] { return !(popups = visibleWindows("QuilletTrayPopup")).isEmpty(); }))
-    return {};
-  return windowGeometry(popups.first());
-}
-
 QRect openMenuAt(const QPoint& point, int button) {
   const QList<unsigned long> before = visibleWindows("quillet_desk");
   clickAt(point, button);

@@ -81,11 +81,6 @@ bool pollUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::secon
   }
 }
 
-// Visible windows of that class, ids in the order xdotool gives them.
-QList<unsigned long> visibleWindows(const QString& className);
-// Opens quillet_desk's pop-up with a click on its tray icon; its rectangle
-// (empty when it does not open).
-QRect openPopup();
 // The middle of the pop-up's menu button, at the end of its search row.
 inline QPoint popupMenuButton(const QRect& popup) {
   return {popup.right() - 23, popup.top() + 25};
@@ -94,9 +89,6 @@ inline QPoint popupMenuButton(const QRect& popup) {
 // quillet_desk's class that was not shown before (empty when none opens).
 QRect openMenuAt(const QPoint& point, int button);
 
-// The tray icon of quillet_desk once it is docked in the test desktop's tray
-// (empty when it never is).
-QRect trayIconRect();
 // Moves the pointer there and clicks that button (1 left, 3 right).
 void clickAt(const QPoint& point, int button);
 QByteArray pngOf(const QImage& image);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <sqlite3.h>
@@ -11,20 +12,25 @@
 #include <csignal>
 
 #include "core/wait.h"
+#include "tests/host/desktop_tools.h"
 
 namespace quillet::test {
 
-InstalledDesk::InstalledDesk(const QString& appModule, const QByteArray& settingsJson) {
+InstalledDesk::InstalledDesk(const QString& appModule, const QByteArray& settingsJson)
+    : InstalledDesk(Alone{QStringLiteral(QUILLET_DESK)}) {
   QDir().mkpath(dir_.filePath("data"));
-  QFile::copy(QStringLiteral(QUILLET_DESK), dir_.filePath("quillet_desk"));
   QFile::copy(appModule, dir_.filePath("data/libapp.so"));
-  QFile(dir_.filePath("quillet_desk"))
-      .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   if (!settingsJson.isEmpty()) {
     QFile settings(dir_.filePath("quillet-settings.json"));
     settings.open(QIODevice::WriteOnly);
     settings.write(settingsJson);
   }
+}
+
+InstalledDesk::InstalledDesk(const Alone& alone)
+    : program_(dir_.filePath(QFileInfo(alone.program).fileName())) {
+  QFile::copy(alone.program, program_);
+  QFile(program_).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 InstalledDesk::~InstalledDesk() {
@@ -54,6 +60,10 @@ void InstalledDesk::start(const QStringList& extraEnvironment, const QList<QByte
   }
   // The program goes with the test, however the test ends.
   process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  if (arguments.isEmpty()) {
+    process_.start(program_, {});
+    return;
+  }
   // QProcess hands arguments over as UTF-8 text; a shell passes any bytes.
   QString command = QStringLiteral("exec \"$0\"");
   for (const QByteArray& argument : arguments) {
@@ -62,11 +72,15 @@ void InstalledDesk::start(const QStringList& extraEnvironment, const QList<QByte
       command += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QChar('0'));
     command += QStringLiteral("')\"");
   }
-  process_.start("/bin/sh", {"-c", command, dir_.filePath("quillet_desk")});
+  process_.start("/bin/sh", {"-c", command, program_});
+}
+
+QString InstalledDesk::dataFolder() const {
+  return dir_.filePath("share/com.vessant.orrel/quillet_desk");
 }
 
 QString InstalledDesk::databasePath() const {
-  return dir_.filePath("share/com.vessant.orrel/quillet_desk/Database/default.sqlite");
+  return dataFolder() + "/Database/default.sqlite";
 }
 
 QList<StoredClip> InstalledDesk::storedClips() const {
@@ -100,7 +114,7 @@ QByteArray InstalledDesk::standardError() const {
 }
 
 void InstalledDesk::sendSignal(int signalNumber) {
-  // The shell started by start() has become the program (exec). QProcess
+  // A shell started by start() has become the program (exec). QProcess
   // says Running only once an event loop or a wait has seen the start, which
   // a test that only polls files may never have given it.
   if (process_.waitForStarted(10000)) ::kill(pid_t(process_.processId()), signalNumber);
@@ -111,6 +125,25 @@ int InstalledDesk::waitForExit() {
   if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit)
     return -1;
   return process_.exitCode();
+}
+
+bool InstalledDesk::quit(std::chrono::milliseconds limit) {
+  if (process_.state() == QProcess::NotRunning) return true;
+  sendSignal(SIGTERM);
+  if (process_.waitForFinished(int(limit.count()))) return true;
+  process_.kill();
+  process_.waitForFinished(10000);
+  return false;
+}
+
+QRect trayIconRect() {
+  return placedTrayIcon("quillet_desk");
+}
+
+QRect openPopup() {
+  if (!clickTrayIcon("quillet_desk") || !waitForWindow("QuilletTrayPopup", true)) return {};
+  const unsigned long popup = findWindow("QuilletTrayPopup", true);
+  return waitForFocus(popup) && waitForDrawn(popup) ? windowGeometry(popup) : QRect();
 }
 
 }  // namespace quillet::test
