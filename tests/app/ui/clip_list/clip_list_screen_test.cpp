@@ -45,6 +45,23 @@ class ClipListScreenTest : public ClipListTest {
     return waitUntil([&] { return state->folders.size() == count; });
   }
 
+  // The real list on the page, showing "newer" over "older"; its done mark
+  // lasts while a test's clips come in. Null when the list did not come.
+  ClipListView* showOlderAndNewer() {
+    auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(area);
+    page.resize(420, 600);
+    storeClip(
+        Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
+    storeClip(
+        Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
+    if (!waitForListed(2)) return nullptr;
+    page.show();
+    area->view()->setDoneMarkDuration(60'000);
+    return area->view();
+  }
+
   Clip storeClip(Clip clip) {
     ClipReop store(database);
     waitFor(store.insert(clip));
@@ -459,16 +476,8 @@ TEST_F(ClipListScreenTest, TapCopiesOrOpensByTheItemClickSetting) {
 // shows the done mark: the screen's hovered and copied rows move down with
 // their clip.
 TEST_F(ClipListScreenTest, TheHoveredAndTheCopiedRowStayWithTheirClipWhenOneArrives) {
-  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
-  auto* column = new QVBoxLayout(&page);
-  column->addWidget(area);
-  page.resize(420, 600);
-  storeClip(Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
-  storeClip(Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
-  ASSERT_TRUE(waitForListed(2));
-  page.show();
-  ClipListView* view = area->view();
-  view->setDoneMarkDuration(60'000);  // no end while the clip comes in
+  ClipListView* view = showOlderAndNewer();
+  ASSERT_TRUE(view);
   QTest::mouseMove(view->viewport(), view->visualRect(1).topLeft() + QPoint(100, 20));
   ASSERT_EQ(state->hoveredIndex, 1);
   detach(state->copy(view->model()->clipAt(1), 1));
@@ -485,16 +494,8 @@ TEST_F(ClipListScreenTest, TheHoveredAndTheCopiedRowStayWithTheirClipWhenOneArri
 // A copy still under way when a clip arrives above its row marks the row
 // its clip has moved to.
 TEST_F(ClipListScreenTest, ACopyThatEndsAfterAClipArrivedMarksTheRowOfItsClip) {
-  auto* area = static_cast<ClipListArea*>(state->buildClipList(&page));
-  auto* column = new QVBoxLayout(&page);
-  column->addWidget(area);
-  page.resize(420, 600);
-  storeClip(Clip({.content = QStringLiteral("older"), .priority = 10, .state = 0, .timestamp = 1}));
-  storeClip(Clip({.content = QStringLiteral("newer"), .priority = 10, .state = 0, .timestamp = 2}));
-  ASSERT_TRUE(waitForListed(2));
-  page.show();
-  ClipListView* view = area->view();
-  view->setDoneMarkDuration(60'000);
+  ClipListView* view = showOlderAndNewer();
+  ASSERT_TRUE(view);
 
   holdTextWrites = true;
   detach(state->copy(view->model()->clipAt(1), 1));
