@@ -72,6 +72,15 @@ struct AppServices {
   // service and `database`.
   std::shared_ptr<SyncHelper> syncHelper;
 
+  // The clipboard intake's runs over these services (ClipboardIntake) that
+  // have not ended, and whether the app's end has begun, after which no
+  // clipboard change is taken in: ClipboardIntake::finishRunsForQuit().
+  struct IntakeRuns {
+    int running = 0;
+    bool quitBegun = false;
+  };
+  IntakeRuns intakeRuns;
+
   codec::BinaryMessenger* const messenger;  // the channels to the host and the plug-ins
   ClipboardWatcher clipboardWatcher;
   HotKeyManager hotKeys;

@@ -7,6 +7,7 @@
 // build writes to standard error.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,57 @@ TEST_F(DeskAppTest, AnEditIsStoredHoweverTheProgramIsEnded) {
     EXPECT_FALSE(std::any_of(clips.begin(), clips.end(), [](const StoredClip& clip) {
       return clip.content == "Meeting at 10";
     }));
+    if (HasFailure()) return;
+  }
+}
+
+// A large photo-like picture: preparing it for the store takes a while.
+QByteArray largePng() {
+  return pngOf(gradientImage().scaled(2000, 2000));
+}
+
+// A copy made just before the program is ended is stored before it ends,
+// however it is ended: a large image still being prepared when the session
+// sends SIGTERM, a text still being read when the tray menu's Quit is
+// chosen. The exit is clean.
+TEST_F(DeskAppTest, ACopyMadeJustBeforeTheEndIsStoredBeforeItEnds) {
+  const QByteArray png = largePng();
+  struct Way {
+    const char* name;
+    const char* target;
+    QByteArray data;
+    QString content;  // of the clip it makes
+    std::chrono::milliseconds before;
+    bool trayQuit;
+  };
+  const QList<Way> ways = {
+      {"an image, then SIGTERM", "image/png", png,
+       "image:" +
+           QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex()),
+       150ms, false},
+      {"a text, then the tray menu's Quit", "UTF8_STRING", QByteArray("copied just before Quit"),
+       QStringLiteral("copied just before Quit"), 20ms, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The menu is open and Quit chosen before the copy, so that the
+    // Return that quits follows it closely.
+    if (way.trayQuit) {
+      ASSERT_FALSE(openMenuAt(trayIconRect().center(), 3).isEmpty());
+      runTool("xdotool", {"key", "--clearmodifiers", "Up"});
+    }
+    ASSERT_TRUE(clipboard_.offer(way.target, way.data));
+    QThread::msleep(way.before.count());
+    if (way.trayQuit)
+      runTool("xdotool", {"key", "--clearmodifiers", "Return"});
+    else
+      desk_->sendSignal(SIGTERM);
+    EXPECT_EQ(desk_->waitForExit(), 0);
+    const QList<StoredClip> clips = storedClips();
+    EXPECT_TRUE(std::any_of(clips.begin(), clips.end(),
+                            [&](const StoredClip& clip) { return clip.content == way.content; }));
+    clipboard_.end();
     if (HasFailure()) return;
   }
 }
