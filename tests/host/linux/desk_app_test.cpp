@@ -427,6 +427,27 @@ TEST_F(DeskAppTest, ACopyMadeJustBeforeTheEndIsStoredBeforeItEnds) {
   }
 }
 
+// While the program waits at its end for a copy to be stored, a second
+// signal ends it at once, as the signal's own action does.
+TEST_F(DeskAppTest, ASecondSignalWhileTheEndWaitsEndsTheProgramAtOnce) {
+  const QByteArray png = largePng();
+  const std::pair<int, int> signalPairs[] = {
+      {SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGINT}};
+  for (const auto& [first, second] : signalPairs) {
+    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(clipboard_.offer("image/png", png));
+    QThread::msleep(150);
+    desk_->sendSignal(first);
+    QThread::msleep(50);
+    desk_->sendSignal(second);
+    desk_->waitForExit();
+    EXPECT_TRUE(desk_->endedBySignal());
+    clipboard_.end();
+    if (HasFailure()) return;
+  }
+}
+
 // A text copied, and an image copied while the program reads the text, by
 // an owner that answers every target with its PNG (as xclip does): the
 // owner that offered the text has answered the program's request for the

@@ -57,6 +57,11 @@ class InstalledDesk {
   // did not end in time.
   int waitForExit();
   bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+  // True once the program has been ended by a signal's default action (or
+  // has crashed), not by its own exit.
+  bool endedBySignal() const {
+    return !isRunning() && process_.exitStatus() == QProcess::CrashExit;
+  }
 
  private:
   QTemporaryDir dir_;
