@@ -278,14 +278,15 @@ Task<std::shared_ptr<Database>> Database::open(QString folder, QString name, Sch
   const QString path = database->path();
   std::exception_ptr failure;
   try {
-    co_await database->writer_.open(path, SqlConnection::Access::ReadWrite);
+    co_await database->writer_.open(path, SqlConnection::Access::ReadWrite, database->damage_);
     co_await database->writer_.run([schema = std::move(schema)](SqlConnection& connection) {
       prepareWriter(connection, schema);
     });
     std::vector<Task<void>> readersOpen;
     for (int i = 0; i < kReaders; ++i) {
       database->readers_.push_back(std::make_unique<SqlThread>());
-      readersOpen.push_back(database->readers_.back()->open(path, SqlConnection::Access::ReadOnly));
+      readersOpen.push_back(database->readers_.back()->open(path, SqlConnection::Access::ReadOnly,
+                                                            database->damage_));
     }
     co_await whenAll(std::move(readersOpen));
   } catch (...) {
@@ -302,7 +303,14 @@ SqlThread& Database::leastBusyReader() {
   return **least;
 }
 
+void Database::checkWritable() const {
+  if (isDamaged())
+    throw DatabaseError(QStringLiteral("Unable to write to the database"), path_,
+                        damaged(QStringLiteral("nothing more is written to it")), SQLITE_CORRUPT);
+}
+
 Task<void> Database::beginWrite() {
+  checkWritable();
   co_await writer_.run([](SqlConnection& connection) {
     connection.exec("BEGIN IMMEDIATE");
     connection.takeChangedTables();
@@ -328,6 +336,8 @@ Task<TableSet> Database::commitWrite() {
   TableSet changed;
   std::exception_ptr failure;
   try {
+    // A reader may have found the damage while the transaction was open.
+    checkWritable();
     changed = co_await writer_.run([](SqlConnection& connection) {
       connection.exec("COMMIT");
       return connection.takeChangedTables();

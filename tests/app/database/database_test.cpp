@@ -226,6 +226,85 @@ TEST_F(DatabaseTest, AReadOfADamagedPageFailsAndLeavesTheFileAsItWas) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore);
 }
 
+// Once SQLite has found the file damaged in any statement, a reader's or the
+// writer's, the database writes nothing more to it: a later write fails,
+// and the file stays byte for byte as it was, also once the database is
+// closed.
+TEST_F(DatabaseTest, OnceAStatementFindsTheFileDamagedNothingMoreIsWritten) {
+  struct Finding {
+    const char* name;
+    std::function<void(Database&)> find;
+  };
+  const std::vector<Finding> findings = {
+      {"a read of the damaged page",
+       [](Database& database) { EXPECT_THROW(readNotes(database), DatabaseError); }},
+      {"the writer's update of every row",
+       [](Database& database) {
+         EXPECT_THROW(waitFor(database.writeTxn([](WriteTransaction& transaction) -> Task<void> {
+                        co_await transaction.run([](SqlConnection& connection) {
+                          connection.exec("UPDATE Note SET text = 'changed'");
+                        });
+                      })),
+                      DatabaseError);
+       }},
+      {"a statement told the file is no database",
+       [](Database& database) {
+         EXPECT_THROW(waitFor(database.read(
+                          [](SqlConnection& connection) { connection.fail(SQLITE_NOTADB); })),
+                      DatabaseError);
+       }},
+  };
+  for (const Finding& finding : findings) {
+    SCOPED_TRACE(finding.name);
+    QTemporaryDir fresh;
+    folder.swap(fresh);
+    makeNotesFile(folder.path(), 500);
+    QByteArray bytes = fileBytes(path());
+    bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
+    writeFile(path(), bytes);
+    {
+      auto database = openNotes(folder.path());
+      EXPECT_FALSE(database->isDamaged());
+      finding.find(*database);
+      EXPECT_TRUE(database->isDamaged());
+      try {
+        waitFor(addNote(*database, QStringLiteral("after the damage")));
+        ADD_FAILURE() << "written";
+      } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().startsWith("Unable to write to the database " + path()))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.reason().contains(QStringLiteral("damaged")));
+      }
+      EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed";
+    }
+    EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed at closing";
+  }
+}
+
+// A transaction that is open when a reader finds the damage rolls back
+// instead of committing.
+TEST_F(DatabaseTest, AWriteOpenWhenTheDamageIsFoundRollsBack) {
+  makeNotesFile(folder.path(), 500);
+  QByteArray bytes = fileBytes(path());
+  bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
+  writeFile(path(), bytes);
+  auto database = openNotes(folder.path());
+  Completer<void> found;
+  Task<void> write = database->writeTxn(
+      [wait = found.task()](WriteTransaction& transaction) mutable -> Task<void> {
+        co_await transaction.run([](SqlConnection& connection) {
+          connection.prepare("INSERT INTO Note (text) VALUES ('while it is found')").run();
+        });
+        co_await wait;
+      });
+  ASSERT_TRUE(waitUntil([&] { return database->isWriting(); }));
+  EXPECT_THROW(readNotes(*database), DatabaseError);
+  found.complete();
+  EXPECT_THROW(waitFor(std::move(write)), DatabaseError);
+  database.reset();
+  EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed";
+}
+
 TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {
   // A file where the folder should be: no file can be made in it. (The tests
   // may run as root, for whom permissions do not stop anything.)
