@@ -6,8 +6,11 @@
 #include <QtEndian>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -51,11 +54,28 @@ QString damaged(const QString& detail) {
   return QStringLiteral("the file is damaged (%1)").arg(detail);
 }
 
-QString failureReason(const std::exception_ptr& error) {
+// Why a file in a folder that its user cannot write was not opened, or
+// nullopt when the folder can be written. SQLite makes its write-ahead log
+// and shared-memory index beside the file; when it cannot, its own reason
+// names neither the folder nor the cause (it may even tell of a file that
+// does not exist).
+std::optional<QString> unwritableFolder(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return std::nullopt;
+  const int error = errno;
+  return QStringLiteral("the folder %1 cannot be written (%2)")
+      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString failureReason(const QString& path, const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const DatabaseError& e) {
-    if ((e.sqliteCode() & 0xff) == SQLITE_CORRUPT) return damaged(e.reason());
+    const int primary = e.sqliteCode() & 0xff;
+    if (primary == SQLITE_CORRUPT) return damaged(e.reason());
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+      if (std::optional<QString> folder = unwritableFolder(path)) return *folder;
+    }
     return e.reason();
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -292,7 +312,7 @@ Task<std::shared_ptr<Database>> Database::open(QString folder, QString name, Sch
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) failOpening(path, failureReason(failure));
+  if (failure) failOpening(path, failureReason(path, failure));
   co_return database;
 }
 

@@ -2,10 +2,13 @@
 // and live queries, on a small schema of its own.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <semaphore>
 #include <vector>
 
+#include "app/database/app_schema.h"
 #include "app/database/database.h"
 #include "app/database/database_error.h"
 #include "app/database/live_query.h"
@@ -318,6 +322,41 @@ TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {
     EXPECT_TRUE(error.reason().contains(QStringLiteral("unable to open database file")))
         << error.message().toStdString();
   }
+}
+
+// A folder that holds the history but that its user has made read-only:
+// SQLite cannot make its log beside the file, and the opening says that the
+// folder cannot be written. Run in a process of a user whom the permissions
+// bind (they do not bind root).
+TEST_F(DatabaseTest, AReadOnlyFolderWithAHistorySaysItCannotBeWritten) {
+  waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema())).reset();
+  const QString file = Database::filePath(folder.path(), QStringLiteral("default"));
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
+  }
+  const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), readOnly));
+  const QByteArray before = fileBytes(file);
+
+  QProcess opener;
+  opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  opener.setChildProcessModifier([] {
+    if (geteuid() != 0) return;
+    // Between fork and exec: only calls that are safe there.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(3);
+  });
+  opener.start(QStringLiteral(QUILLET_OPEN_HELPER), {folder.path()});
+  ASSERT_TRUE(opener.waitForFinished(60000));
+  EXPECT_EQ(opener.exitCode(), 0);
+  const QString expected = "Unable to open the database " + file + ": the folder " + folder.path() +
+                           " cannot be written (Permission denied)";
+  EXPECT_EQ(opener.readAllStandardOutput().trimmed().toStdString(), expected.toStdString());
+  EXPECT_EQ(fileBytes(file), before);
+  QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner);
 }
 
 // Installed into every connection opened while it is registered: refuses
