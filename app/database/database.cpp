@@ -123,25 +123,24 @@ std::optional<qint32> headerApplicationId(const QString& path) {
 }
 
 // A file cut short (a copy that stopped, a full disk) is found from its
-// header, which records the file's length in pages. That record is only
-// valid when the change counter at 24 equals the number at 92 that says for
-// which change it was written. While a write-ahead log holds commits, the
-// file may lawfully lag behind them, so it is looked at only without one.
-void checkLength(const QString& path) {
+// header, which records the file's length in pages. SQLite takes the length
+// from there when that record is valid (the change counter at 24 equals the
+// number at 92 that says for which change it was written), else from the
+// file's size, and reports the length it took as page_count: so the header is
+// read once at a start, by SQLite, and not again here. While a write-ahead
+// log holds commits, the file may lawfully lag behind them, so it is looked at
+// only without one.
+void checkLength(SqlConnection& connection) {
+  const QString& path = connection.path();
   const QFileInfo log(path + QStringLiteral("-wal"));
   if (log.exists() && log.size() > 0) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;  // SQLite has told what is wrong already
-  const QByteArray header = file.read(100);
-  if (header.size() < 100) return;
-  const quint32 pages = bigEndian32(header, 28);
-  if (pages == 0 || bigEndian32(header, 24) != bigEndian32(header, 92)) return;
-  const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
-  const qint64 expected = qint64(pages) * (pageSize == 1 ? 65536 : pageSize);
-  if (file.size() < expected)
-    failOpening(
-        path,
-        damaged(QStringLiteral("it is cut short: %1 bytes of %2").arg(file.size()).arg(expected)));
+  const qint64 pages = connection.queryValue("PRAGMA page_count").toLongLong();
+  const qint64 pageSize = connection.queryValue("PRAGMA page_size").toLongLong();
+  const qint64 size = QFileInfo(path).size();
+  const qint64 expected = pages * pageSize;
+  if (size < expected)
+    failOpening(path,
+                damaged(QStringLiteral("it is cut short: %1 bytes of %2").arg(size).arg(expected)));
 }
 
 // Refuses a file that is not ours, was made by a newer version or is
@@ -167,7 +166,7 @@ void inspect(SqlConnection& connection, const Schema& schema) {
                           .arg(newest));
   if (version == 0 && connection.queryValue("SELECT count(*) FROM sqlite_schema").toInt() > 0)
     failOpening(path, QStringLiteral("it holds tables of another program"));
-  checkLength(path);
+  checkLength(connection);
 }
 
 // Brings the file to the newest schema version, in one transaction.
