@@ -448,6 +448,63 @@ TEST_F(DeskAppTest, ASecondSignalWhileTheEndWaitsEndsTheProgramAtOnce) {
   }
 }
 
+// A history with a damaged page: the list shows its error, and a copy is
+// refused (the user is told it could not be stored) rather than written
+// into the file, which stays byte for byte as it was.
+TEST_F(DeskAppTest, ACopyIntoADamagedHistoryIsRefusedAndTheFileStaysAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // Texts longer than a page: each clip has a page of its own in the clip
+  // table. The oldest one's is damaged, which the list reads and a new
+  // clip's insert does not touch.
+  for (int i = 0; i < 12; ++i)
+    ASSERT_NO_FATAL_FAILURE(
+        copyText(QStringLiteral("clip %1 ").arg(i) + QString(6000, QChar('a' + i))));
+  clipboard_.end();
+  desk_->sendSignal(SIGTERM);
+  ASSERT_EQ(desk_->waitForExit(), 0);
+
+  qint64 page = 0;
+  qint64 pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(desk_->databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat "
+                           "WHERE name = 'Clip' AND pagetype = 'leaf' ORDER BY path LIMIT 1",
+                           -1, &statement, nullptr),
+        SQLITE_OK);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      page = sqlite3_column_int64(statement, 0);
+      pageSize = sqlite3_column_int64(statement, 1);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(page, 1);
+  QFile file(desk_->databasePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek((page - 1) * pageSize));
+  file.write(QByteArray(pageSize, '\x5a'));
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray damaged = file.readAll();
+  file.close();
+
+  restart();
+  ASSERT_TRUE(
+      pollUntil([&] { return desk_->standardError().contains("Failed to read the clip list: "); }));
+  ASSERT_TRUE(clipboard_.offer("UTF8_STRING", "copied into a damaged history"));
+  EXPECT_TRUE(pollUntil(
+      [&] { return desk_->standardError().contains("Failed to store clipboard text: "); }));
+  clipboard_.end();
+  desk_->sendSignal(SIGTERM);
+  EXPECT_EQ(desk_->waitForExit(), 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == damaged) << "the file was changed";
+}
+
 // A text copied, and an image copied while the program reads the text, by
 // an owner that answers every target with its PNG (as xclip does): the
 // owner that offered the text has answered the program's request for the
