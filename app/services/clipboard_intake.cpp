@@ -56,7 +56,7 @@ ClipboardIntake::ClipboardIntake(std::shared_ptr<AppServices> services, Screen& 
     : services_(std::move(services)), screen_(screen) {}
 
 void ClipboardIntake::onClipboardChanged() {
-  if (services_->intakeRuns.quitBegun) return;
+  if (services_->intakeRuns->quitBegun) return;
   detach(takeInClipboardChange(++changeGeneration));
 }
 
@@ -66,8 +66,8 @@ void ClipboardIntake::finishRunsForQuit(AppServices& services) {
   // watcher in the second.
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  services.intakeRuns.quitBegun = true;
-  while (services.intakeRuns.running > 0)
+  services.intakeRuns->quitBegun = true;
+  while (services.intakeRuns->running > 0)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -76,11 +76,10 @@ bool ClipboardIntake::isCurrent(qint64 generation) const {
 }
 
 Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
-  // Counted until the run ends or is destroyed; the services it holds
-  // outlive it.
-  const std::shared_ptr<AppServices> services = services_;
-  ++services->intakeRuns.running;
-  const auto counted = qScopeGuard([services] { --services->intakeRuns.running; });
+  // Counted until the run ends or is destroyed.
+  const std::shared_ptr<AppServices::IntakeRuns> runs = services_->intakeRuns;
+  ++runs->running;
+  const auto counted = qScopeGuard([runs] { --runs->running; });
   QPointer<ClipboardIntake> self(this);
   const auto isCurrentRun = [self, generation] { return self && self->isCurrent(generation); };
 
@@ -96,7 +95,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
   if (image && !image->isEmpty()) {
     // Past the last check: the image is stored even if the screen goes.
     const ImageIntake intake =
-        co_await storeClipboardImage(services->imageSync(), ClipReop(services->database),
+        co_await storeClipboardImage(services_->imageSync(), ClipReop(services_->database),
                                      screen_.folderForNewClips(), std::move(*image));
     if (intake == ImageIntake::failed && self) self->screen_.reportSaveFailure();
     // A screen that has gone meanwhile plays no feedback.
@@ -127,7 +126,7 @@ Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
   });
   if (!utf8 || utf8->isEmpty()) co_return;
   // Past the last check: the text is stored even if the screen goes.
-  ClipReop store(services->database);
+  ClipReop store(services_->database);
   // Compared with the app's own copy, digested and made a clip on a worker:
   // a large text takes a while, and its bytes go straight into the clip.
   std::optional<Clip> newClip = co_await runInBackground(

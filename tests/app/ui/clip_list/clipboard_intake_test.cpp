@@ -190,13 +190,13 @@ TEST_P(IntakeAtTheEndTest, StoresWhatReachedTheAppAndTakesNothingAfter) {
   else
     reportClipboardChange();
   ClipboardIntake::finishRunsForQuit(*services);
-  EXPECT_EQ(services->intakeRuns.running, 0);
+  EXPECT_EQ(services->intakeRuns->running, 0);
   EXPECT_TRUE(waitFor(ClipReop(database).getByContent(text)).has_value());
 
   copyInAnotherProgram(QStringLiteral("copied after the end began"));
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(state->changeGeneration, 1);
-  EXPECT_EQ(services->intakeRuns.running, 0);
+  EXPECT_EQ(services->intakeRuns->running, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, IntakeAtTheEndTest, testing::Bool(),
