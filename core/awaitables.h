@@ -39,6 +39,7 @@ auto runElsewhere(Start&& start, F fn) -> Task<std::invoke_result_t<F&>> {
   Completer<R> completer;
   auto work = std::make_shared<F>(std::move(fn));
   start([completer, work]() mutable {
+    std::exception_ptr failure;
     try {
       if constexpr (std::is_void_v<R>) {
         (*work)();
@@ -49,12 +50,16 @@ auto runElsewhere(Start&& start, F fn) -> Task<std::invoke_result_t<F&>> {
           completer.complete(std::move(*result));
         });
       }
+      return;
     } catch (...) {
-      postToEventLoop(
-          [completer = std::move(completer), error = std::current_exception()]() mutable {
-            completer.completeError(error);
-          });
+      failure = std::current_exception();
     }
+    // Handed on only once the handler has let go of the exception: this
+    // thread then holds no share of it that it could drop after the event
+    // loop has read it and let go of its own.
+    postToEventLoop([completer = std::move(completer), error = std::move(failure)]() mutable {
+      completer.completeError(error);
+    });
   });
   return completer.task();
 }

@@ -35,9 +35,11 @@ namespace detail {
 // there, so that wherever the queue moves it last on the handing thread, the
 // taking thread reads nothing of it (nor of what the handing thread wrote
 // before) ahead of the acquire, as long as the queue reaches the work over
-// there only by calling or destroying it (Qt's queues do). It takes an
-// address for itself rather than pointing to one, since the pointer would
-// have to be read first.
+// there only by calling or destroying it (Qt's queues do). The call ends
+// with a release too: Qt shares a posted call between the two threads by a
+// count of its own, so the handing thread may destroy it after the taking
+// thread has run it. It takes an address for itself rather than pointing to
+// one, since the pointer would have to be read first.
 template <typename F>
 class HandedOverCall {
  public:
@@ -49,6 +51,10 @@ class HandedOverCall {
 
   auto operator()() {
     __tsan_acquire(this);
+    struct ReleaseAfterwards {
+      void* at;
+      ~ReleaseAfterwards() { __tsan_release(at); }
+    } releaseAfterwards{this};
     return fn_();
   }
 

@@ -6,8 +6,11 @@
 #include <QtEndian>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -51,11 +54,28 @@ QString damaged(const QString& detail) {
   return QStringLiteral("the file is damaged (%1)").arg(detail);
 }
 
-QString failureReason(const std::exception_ptr& error) {
+// Why a file in a folder that its user cannot write was not opened, or
+// nullopt when the folder can be written. SQLite makes its write-ahead log
+// and shared-memory index beside the file; when it cannot, its own reason
+// names neither the folder nor the cause (it may even tell of a file that
+// does not exist).
+std::optional<QString> unwritableFolder(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return std::nullopt;
+  const int error = errno;
+  return QStringLiteral("the folder %1 cannot be written (%2)")
+      .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString failureReason(const QString& path, const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const DatabaseError& e) {
-    if ((e.sqliteCode() & 0xff) == SQLITE_CORRUPT) return damaged(e.reason());
+    const int primary = e.sqliteCode() & 0xff;
+    if (primary == SQLITE_CORRUPT) return damaged(e.reason());
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+      if (std::optional<QString> folder = unwritableFolder(path)) return *folder;
+    }
     return e.reason();
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -103,25 +123,24 @@ std::optional<qint32> headerApplicationId(const QString& path) {
 }
 
 // A file cut short (a copy that stopped, a full disk) is found from its
-// header, which records the file's length in pages. That record is only
-// valid when the change counter at 24 equals the number at 92 that says for
-// which change it was written. While a write-ahead log holds commits, the
-// file may lawfully lag behind them, so it is looked at only without one.
-void checkLength(const QString& path) {
+// header, which records the file's length in pages. SQLite takes the length
+// from there when that record is valid (the change counter at 24 equals the
+// number at 92 that says for which change it was written), else from the
+// file's size, and reports the length it took as page_count: so the header is
+// read once at a start, by SQLite, and not again here. While a write-ahead
+// log holds commits, the file may lawfully lag behind them, so it is looked at
+// only without one.
+void checkLength(SqlConnection& connection) {
+  const QString& path = connection.path();
   const QFileInfo log(path + QStringLiteral("-wal"));
   if (log.exists() && log.size() > 0) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;  // SQLite has told what is wrong already
-  const QByteArray header = file.read(100);
-  if (header.size() < 100) return;
-  const quint32 pages = bigEndian32(header, 28);
-  if (pages == 0 || bigEndian32(header, 24) != bigEndian32(header, 92)) return;
-  const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
-  const qint64 expected = qint64(pages) * (pageSize == 1 ? 65536 : pageSize);
-  if (file.size() < expected)
-    failOpening(
-        path,
-        damaged(QStringLiteral("it is cut short: %1 bytes of %2").arg(file.size()).arg(expected)));
+  const qint64 pages = connection.queryValue("PRAGMA page_count").toLongLong();
+  const qint64 pageSize = connection.queryValue("PRAGMA page_size").toLongLong();
+  const qint64 size = QFileInfo(path).size();
+  const qint64 expected = pages * pageSize;
+  if (size < expected)
+    failOpening(path,
+                damaged(QStringLiteral("it is cut short: %1 bytes of %2").arg(size).arg(expected)));
 }
 
 // Refuses a file that is not ours, was made by a newer version or is
@@ -147,7 +166,7 @@ void inspect(SqlConnection& connection, const Schema& schema) {
                           .arg(newest));
   if (version == 0 && connection.queryValue("SELECT count(*) FROM sqlite_schema").toInt() > 0)
     failOpening(path, QStringLiteral("it holds tables of another program"));
-  checkLength(path);
+  checkLength(connection);
 }
 
 // Brings the file to the newest schema version, in one transaction.
@@ -278,20 +297,21 @@ Task<std::shared_ptr<Database>> Database::open(QString folder, QString name, Sch
   const QString path = database->path();
   std::exception_ptr failure;
   try {
-    co_await database->writer_.open(path, SqlConnection::Access::ReadWrite);
+    co_await database->writer_.open(path, SqlConnection::Access::ReadWrite, database->damage_);
     co_await database->writer_.run([schema = std::move(schema)](SqlConnection& connection) {
       prepareWriter(connection, schema);
     });
     std::vector<Task<void>> readersOpen;
     for (int i = 0; i < kReaders; ++i) {
       database->readers_.push_back(std::make_unique<SqlThread>());
-      readersOpen.push_back(database->readers_.back()->open(path, SqlConnection::Access::ReadOnly));
+      readersOpen.push_back(database->readers_.back()->open(path, SqlConnection::Access::ReadOnly,
+                                                            database->damage_));
     }
     co_await whenAll(std::move(readersOpen));
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) failOpening(path, failureReason(failure));
+  if (failure) failOpening(path, failureReason(path, failure));
   co_return database;
 }
 
@@ -302,7 +322,14 @@ SqlThread& Database::leastBusyReader() {
   return **least;
 }
 
+void Database::checkWritable() const {
+  if (isDamaged())
+    throw DatabaseError(QStringLiteral("Unable to write to the database"), path_,
+                        damaged(QStringLiteral("nothing more is written to it")), SQLITE_CORRUPT);
+}
+
 Task<void> Database::beginWrite() {
+  checkWritable();
   co_await writer_.run([](SqlConnection& connection) {
     connection.exec("BEGIN IMMEDIATE");
     connection.takeChangedTables();
@@ -328,6 +355,8 @@ Task<TableSet> Database::commitWrite() {
   TableSet changed;
   std::exception_ptr failure;
   try {
+    // A reader may have found the damage while the transaction was open.
+    checkWritable();
     changed = co_await writer_.run([](SqlConnection& connection) {
       connection.exec("COMMIT");
       return connection.takeChangedTables();

@@ -14,10 +14,17 @@
 //
 // After a commit, the live queries (live_query.h) of the tables it changed run
 // again.
+//
+// Once SQLite has found the file damaged in any statement, a reader's or the
+// writer's, nothing more is written to it: each write transaction fails
+// then, and one that is open rolls back instead of committing. Writing into a
+// damaged file would only add rows that cannot be read back, and take away
+// what a repair could still save.
 #pragma once
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +118,9 @@ class Database : public std::enable_shared_from_this<Database> {
   // True while a write transaction is open.
   bool isWriting() const { return writing_; }
 
+  // True once a statement has found the file damaged: every write fails.
+  bool isDamaged() const { return damage_->load(); }
+
   // Ends once every write transaction asked for has ended, those asked for
   // while it waits included (a commit may start another write). What the
   // app waits for before it ends, so that no write it started is lost.
@@ -149,6 +159,8 @@ class Database : public std::enable_shared_from_this<Database> {
 
   explicit Database(QString path);
   SqlThread& leastBusyReader();
+  // Fails when the file has been found damaged.
+  void checkWritable() const;
   Task<void> beginWrite();
   Task<void> rollbackWrite();
   // Commits and gives the tables the transaction changed.
@@ -161,6 +173,7 @@ class Database : public std::enable_shared_from_this<Database> {
   std::vector<std::unique_ptr<SqlThread>> readers_;
   AsyncMutex writeLock_;
   bool writing_ = false;
+  DamageMark damage_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<std::weak_ptr<Watcher>> watchers_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/database/database_error.h"
 
@@ -29,7 +30,8 @@ int collectWrittenTables(void* out, int action, const char* table, const char*, 
 
 }  // namespace
 
-SqlConnection::SqlConnection(const QString& path, Access access) : path_(path) {
+SqlConnection::SqlConnection(const QString& path, Access access, DamageMark damage)
+    : path_(path), damage_(std::move(damage)) {
   // NOMUTEX: a connection is confined to one thread, so SQLite's own
   // per-connection mutex would only cost time. A reading connection is still
   // opened for writing (without creating the file): in WAL mode it has to
@@ -79,6 +81,8 @@ SqlConnection::~SqlConnection() {
 }
 
 void SqlConnection::fail(int code) const {
+  const int primary = code & 0xff;
+  if (damage_ && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) damage_->store(true);
   throw DatabaseError(QStringLiteral("Database error in"), path_,
                       DatabaseError::sqliteReason(db_, code), code);
 }

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ namespace quillet {
 // Names of tables, as SQL spells them.
 using TableSet = QSet<QString>;
 
+// Set once SQLite has found the file damaged (SQLITE_CORRUPT or
+// SQLITE_NOTADB) in a statement of any of the connections that share it;
+// read and set from any thread.
+using DamageMark = std::shared_ptr<std::atomic<bool>>;
+
 class SqlConnection {
  public:
   enum class Access { ReadWrite, ReadOnly, Inspect };
@@ -34,8 +40,9 @@ class SqlConnection {
   // immutable, so that nothing in or beside it changes (no journal is rolled
   // back, no -wal or -shm file is made; what only a -wal file holds is not
   // seen). Fails with a
-  // DatabaseError "Unable to open the database <path>: <reason>".
-  SqlConnection(const QString& path, Access access);
+  // DatabaseError "Unable to open the database <path>: <reason>". A failing
+  // statement that finds the file damaged sets `damage` (when given).
+  SqlConnection(const QString& path, Access access, DamageMark damage = nullptr);
   ~SqlConnection();
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
@@ -67,6 +74,7 @@ class SqlConnection {
   void noteWritten(const detail::PreparedStatement& prepared);
 
   QString path_;
+  DamageMark damage_;
   sqlite3* db_ = nullptr;
   // Looked up by the SQL text without copying it.
   struct TextHash {

@@ -27,11 +27,11 @@ SqlThread::~SqlThread() {
   thread_.join();
 }
 
-Task<void> SqlThread::open(QString path, SqlConnection::Access access) {
+Task<void> SqlThread::open(QString path, SqlConnection::Access access, DamageMark damage) {
   return runElsewhere([this](auto job) { post(std::move(job)); },
-                      [this, path, access] {
+                      [this, path, access, damage = std::move(damage)] {
                         connection_.reset();
-                        connection_ = std::make_unique<SqlConnection>(path, access);
+                        connection_ = std::make_unique<SqlConnection>(path, access, damage);
                       });
 }
 

@@ -36,8 +36,8 @@ class SqlThread {
   SqlThread(const SqlThread&) = delete;
   SqlThread& operator=(const SqlThread&) = delete;
 
-  // Opens the thread's connection (closing one it had).
-  Task<void> open(QString path, SqlConnection::Access access);
+  // Opens the thread's connection (closing one it had); see SqlConnection.
+  Task<void> open(QString path, SqlConnection::Access access, DamageMark damage = nullptr);
 
   // Runs fn(connection) on the thread. Fails with StateError when the
   // connection is not open.

@@ -3,9 +3,12 @@
 #include "app/services/clipboard_intake.h"
 
 #include <QAnyStringView>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -56,7 +59,19 @@ ClipboardIntake::ClipboardIntake(std::shared_ptr<AppServices> services, Screen& 
     : services_(std::move(services)), screen_(screen) {}
 
 void ClipboardIntake::onClipboardChanged() {
+  if (services_->intakeRuns->quitBegun) return;
   detach(takeInClipboardChange(++changeGeneration));
+}
+
+void ClipboardIntake::finishRunsForQuit(AppServices& services) {
+  // Two turns: a clipboard notification still queued for the watcher
+  // plug-in reaches it in the first, and its report reaches the app's
+  // watcher in the second.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  services.intakeRuns->quitBegun = true;
+  while (services.intakeRuns->running > 0)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool ClipboardIntake::isCurrent(qint64 generation) const {
@@ -64,6 +79,10 @@ bool ClipboardIntake::isCurrent(qint64 generation) const {
 }
 
 Task<void> ClipboardIntake::takeInClipboardChange(qint64 generation) {
+  // Counted until the run ends or is destroyed.
+  const std::shared_ptr<AppServices::IntakeRuns> runs = services_->intakeRuns;
+  ++runs->running;
+  const auto counted = qScopeGuard([runs] { --runs->running; });
   QPointer<ClipboardIntake> self(this);
   const auto isCurrentRun = [self, generation] { return self && self->isCurrent(generation); };
 

@@ -15,6 +15,9 @@
 // (and this object with it) goes meanwhile, and only the copy feedback and
 // the save-failure report are skipped then.
 //
+// When the app ends, finishRunsForQuit() lets every change that reached it
+// before the quit run to its end, and takes in none after.
+//
 // Everything runs on the event-loop thread.
 #pragma once
 
@@ -67,6 +70,15 @@ class ClipboardIntake : public QObject {
   // Asks the host for the copy sound and the tray animation, each when its
   // preference is on (or missing).
   Task<void> playClipboardFeedback();
+
+  // The app's end, for the intakes over `services`: the changes that have
+  // reached the app, those still queued on the event loop included, start
+  // their runs; from then on no change is taken in; then the event loop
+  // runs until every run has ended. A run's reads keep their deadlines and
+  // the store's writes end, so this ends too. Called while the screens are
+  // still there, so that no run ends at its check because its screen went:
+  // a copy made just before the quit is stored.
+  static void finishRunsForQuit(AppServices& services);
 
   // The clipboard-change counter: only onClipboardChanged() changes it.
   qint64 changeGeneration = 0;

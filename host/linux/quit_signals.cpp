@@ -19,20 +19,24 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int readEnd = -1;
 volatile sig_atomic_t writeEnd = -1;
 
-void onSignal(int signalNumber) {
-  const int savedErrno = errno;
-  const unsigned char byte = static_cast<unsigned char>(signalNumber);
-  // A full pipe drops the byte: a quit is pending then anyway.
-  [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
-  errno = savedErrno;
-}
-
 void setAction(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+void onSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const unsigned char byte = static_cast<unsigned char>(signalNumber);
+  // A full pipe drops the byte: a quit is pending then anyway.
+  [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+  // The quit may wait for the app's last work; a second signal is the
+  // sender's word that it should not, so it gets its default action
+  // (sigaction is safe here).
+  setAction(SIG_DFL);
+  errno = savedErrno;
 }
 
 }  // namespace

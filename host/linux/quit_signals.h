@@ -3,8 +3,11 @@
 // A desktop session ends its programs with SIGTERM (or SIGHUP) at logout and
 // shut-down, a terminal with SIGINT; their default action ends the process
 // where it stands, so the app's last writes would be lost and the database
-// left unclosed. While a QuitSignals lives, each of the three only emits
-// received() on the event loop, and the program quits as its Quit item does.
+// left unclosed. While a QuitSignals lives, the first of the three only
+// emits received() on the event loop, and the program quits as its Quit item
+// does. That quit waits for the app to store what was copied just before;
+// a second signal meanwhile ends the process at once, as the first would
+// have without a QuitSignals: its default action is back from the first on.
 //
 // The handler writes the signal number to a pipe and does nothing else (a
 // write is safe in a signal handler; Qt is not); a socket notifier on the
@@ -33,7 +36,7 @@ class QuitSignals : public QObject {
   bool isWatching() const { return notifier_ != nullptr; }
 
  Q_SIGNALS:
-  // One of the signals arrived (once per signal; several may come).
+  // One of the signals arrived (the first; a later one ends the process).
   void received(int signalNumber);
 
  private:

@@ -1,5 +1,10 @@
 #include "tests/cloud/private_keyring.h"
 
+#include <libsecret/secret.h>
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include "core/wait.h"
 
 namespace quillet::cloud::test {
@@ -16,18 +21,41 @@ bool secretServiceOwned() {
   return ask.readAllStandardOutput().contains("boolean true");
 }
 
+// The one bus of the process's tests, started at the first use and kept
+// until the process ends. GLib keeps its connection to the session bus for
+// the whole process (libsecret holds on to it), so a bus that went would
+// leave every later test a closed connection, and no keyring.
+struct SharedBus {
+  QProcess daemon;
+  QByteArray address;
+  QString failure;
+};
+
+const SharedBus& sharedBus() {
+  static SharedBus* const bus = [] {
+    auto* shared = new SharedBus;
+    shared->daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    shared->daemon.start(QStringLiteral("dbus-daemon"),
+                         {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--print-address=1")});
+    if (!shared->daemon.waitForStarted(5000) || !shared->daemon.waitForReadyRead(5000))
+      shared->failure = QStringLiteral("dbus-daemon did not start");
+    else
+      shared->address = shared->daemon.readLine().trimmed();
+    return shared;
+  }();
+  return *bus;
+}
+
 }  // namespace
 
 PrivateSessionBus::PrivateSessionBus(bool withKeyring) {
-  bus_.start(QStringLiteral("dbus-daemon"),
-             {QStringLiteral("--session"), QStringLiteral("--nofork"),
-              QStringLiteral("--print-address=1")});
-  if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(5000)) {
-    failure_ = QStringLiteral("dbus-daemon did not start");
+  const SharedBus& bus = sharedBus();
+  if (!bus.failure.isEmpty()) {
+    failure_ = bus.failure;
     return;
   }
-  const QByteArray address = bus_.readLine().trimmed();
-  address_ = std::make_unique<quillet::test::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
+  address_ = std::make_unique<quillet::test::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus.address);
   if (!withKeyring) return;
   keyring_.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
@@ -43,12 +71,13 @@ PrivateSessionBus::PrivateSessionBus(bool withKeyring) {
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
-  for (QProcess* process : {&keyring_, &bus_}) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(3000)) process->kill();
-    process->waitForFinished(3000);
-  }
+  // libsecret keeps the service it talked to, with the session it opened
+  // there; the next test's keyring is another one.
+  secret_service_disconnect();
+  if (keyring_.state() == QProcess::NotRunning) return;
+  keyring_.terminate();
+  if (!keyring_.waitForFinished(3000)) keyring_.kill();
+  keyring_.waitForFinished(3000);
 }
 
 }  // namespace quillet::cloud::test

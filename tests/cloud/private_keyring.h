@@ -1,7 +1,9 @@
-// A D-Bus session bus of the test's own, optionally with an unlocked GNOME
-// keyring on it, so that keyring tests neither depend on nor touch the
-// desktop's. Set up before anything in the process talks to the session bus
-// (each test case runs in a process of its own).
+// A D-Bus session bus for the test, optionally with an unlocked GNOME keyring
+// of the test's own on it, so that keyring tests neither depend on nor touch
+// the desktop's. The bus itself is one for all the tests of a process (GLib
+// keeps its connection to the session bus until the process ends); the
+// keyring comes and goes with the object, and keeps its secrets under the
+// test's HOME, so that each test starts without any.
 #pragma once
 
 #include <QProcess>
@@ -14,8 +16,9 @@ namespace quillet::cloud::test {
 
 class PrivateSessionBus {
  public:
-  // Starts the bus and, when withKeyring, a keyring daemon whose login
-  // keyring lives under the current HOME / XDG_DATA_HOME.
+  // Points the process at the bus (started at the first use) and, when
+  // withKeyring, starts a keyring daemon on it whose login keyring lives
+  // under the current HOME / XDG_DATA_HOME.
   explicit PrivateSessionBus(bool withKeyring);
   ~PrivateSessionBus();
 
@@ -23,7 +26,6 @@ class PrivateSessionBus {
   const QString& failure() const { return failure_; }
 
  private:
-  QProcess bus_;
   QProcess keyring_;
   std::unique_ptr<quillet::test::ScopedEnv> address_;
   QString failure_;

@@ -36,7 +36,6 @@
 #include "cloud/app.h"
 #include "cloud/auth.h"
 #include "cloud/database.h"
-#include "core/sleeping_wait.h"
 #include "core/wait.h"
 
 namespace {
@@ -44,9 +43,8 @@ namespace {
 namespace cloud = quillet::cloud;
 
 using namespace std::chrono_literals;
-using quillet::sleepFor;
-using quillet::sleepUntil;
 using quillet::waitFor;
+using quillet::waitUntil;
 
 constexpr char kUid[] = "fuzz-user";
 // Appended to every stream: once the observers have seen this child, they
@@ -200,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.sync->observeRemoteDataChanged(quillet::ClipReop(s.database));
   // A stream the input broke is opened again after a pause: the end marker
   // then comes on the new one.
-  if (!sleepUntil([&] { return ended; }, 15s)) std::abort();
+  if (!waitUntil([&] { return ended; }, 15s)) std::abort();
   s.sync->stopObserving();
   end.cancel();
 
@@ -208,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // stopped observer); a read and then a write behind them let their writes
   // finish. The content is a clip's identity: no write may store it twice.
   // The write also empties the store for the next input.
-  if (sleepFor(s.database->read(repeatedContents)) != 0) std::abort();
+  if (waitFor(s.database->read(repeatedContents)) != 0) std::abort();
   qint64 repeated = -1;
-  sleepFor(s.database->writeTxn([&repeated](quillet::WriteTransaction& transaction) {
+  waitFor(s.database->writeTxn([&repeated](quillet::WriteTransaction& transaction) {
     return transaction.run([&repeated](quillet::SqlConnection& connection) {
       repeated = repeatedContents(connection);
       connection.exec("DELETE FROM Clip");

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 
 #include "app/database/app_database.h"
 #include "app/platform/engine_binding.h"
+#include "app/services/clipboard_intake.h"
 #include "app/startup/initialize_app.h"
 #include "app/sync/cloud_sync_switch.h"
 #include "app/ui/root/quillet_settings_app.h"
@@ -14,6 +16,10 @@
 namespace quillet {
 
 namespace {
+
+// The screen main() installed; it keeps the app's services once the start
+// has succeeded.
+QPointer<WindowsStartup> startupScreen;
 
 void installRoot(QWidget* root) {
   engine::EngineContext* context = boundEngine();
@@ -25,10 +31,13 @@ void installRoot(QWidget* root) {
 }  // namespace
 
 void main() {
-  installRoot(new WindowsStartup);
+  startupScreen = new WindowsStartup;
+  installRoot(startupScreen);
 }
 
 void shutDown() {
+  if (startupScreen && startupScreen->services())
+    ClipboardIntake::finishRunsForQuit(*startupScreen->services());
   if (engine::EngineContext* context = boundEngine()) context->setRootWidget(nullptr);
   if (const std::shared_ptr<Database> database = AppDatabase::database()) {
     const Task<void> finished = database->finishWrites();

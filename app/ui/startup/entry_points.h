@@ -14,6 +14,8 @@ void main();
 // The end of the app, once the event loop has stopped (the module's entry
 // function calls it when the application is about to quit), whatever ended
 // it: the app's Quit, the host's. In this order:
+//   0. every clipboard change that reached the app is stored, and none that
+//      comes later is taken in (ClipboardIntake::finishRunsForQuit);
 //   1. the user interface goes, so that every page does what it does when it
 //      is left (the edit page saves);
 //   2. every store write asked for until then runs to its end, the events it

@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,42 @@ TEST_F(AppDatabaseTest, OpensTheDatabaseWhereItWasFoundAndKeepsIt) {
   // A second opening is refused, and the first stays.
   EXPECT_THROW(waitFor(AppDatabase::getDatabase()), DatabaseError);
   EXPECT_EQ(AppDatabase::database(), database);
+}
+
+// How often the file is closed, having been only read, while fn runs (by
+// anyone). Opens are watched too: they keep two such closes apart, which
+// the kernel would otherwise report as one.
+int readingClosesOf(const QString& path, const std::function<void()>& fn) {
+  const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watcher < 0 || inotify_add_watch(watcher, QFile::encodeName(path).constData(),
+                                       IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+    ADD_FAILURE() << "cannot watch " << path.toStdString();
+    return -1;
+  }
+  fn();
+  int closes = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t length; (length = ::read(watcher, buffer, sizeof buffer)) > 0;)
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_CLOSE_NOWRITE) ++closes;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  ::close(watcher);
+  return closes;
+}
+
+// At a start the file's header is read once, when the folder is chosen; the
+// opening leaves it to SQLite, whose connections keep the file open.
+TEST_F(AppDatabaseTest, TheStartReadsTheFilesHeaderOnce) {
+  placeDatabase(support(), QStringLiteral("kept"));
+  std::shared_ptr<Database> database;
+  const int reads = readingClosesOf(support() + QStringLiteral("/default.sqlite"), [&] {
+    const QString folder = waitFor(AppDatabase::windowsDatabaseDirectory());
+    database = waitFor(Database::open(folder, AppDatabase::kInstanceName, appSchema()));
+  });
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(waitFor(ClipReop(database).getByContent(QStringLiteral("kept"))));
 }
 
 // A "default.sqlite" that another program left in the documents folder is

@@ -2,10 +2,13 @@
 // and live queries, on a small schema of its own.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <semaphore>
 #include <vector>
 
+#include "app/database/app_schema.h"
 #include "app/database/database.h"
 #include "app/database/database_error.h"
 #include "app/database/live_query.h"
@@ -226,6 +230,85 @@ TEST_F(DatabaseTest, AReadOfADamagedPageFailsAndLeavesTheFileAsItWas) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore);
 }
 
+// Once SQLite has found the file damaged in any statement, a reader's or the
+// writer's, the database writes nothing more to it: a later write fails,
+// and the file stays byte for byte as it was, also once the database is
+// closed.
+TEST_F(DatabaseTest, OnceAStatementFindsTheFileDamagedNothingMoreIsWritten) {
+  struct Finding {
+    const char* name;
+    std::function<void(Database&)> find;
+  };
+  const std::vector<Finding> findings = {
+      {"a read of the damaged page",
+       [](Database& database) { EXPECT_THROW(readNotes(database), DatabaseError); }},
+      {"the writer's update of every row",
+       [](Database& database) {
+         EXPECT_THROW(waitFor(database.writeTxn([](WriteTransaction& transaction) -> Task<void> {
+                        co_await transaction.run([](SqlConnection& connection) {
+                          connection.exec("UPDATE Note SET text = 'changed'");
+                        });
+                      })),
+                      DatabaseError);
+       }},
+      {"a statement told the file is no database",
+       [](Database& database) {
+         EXPECT_THROW(waitFor(database.read(
+                          [](SqlConnection& connection) { connection.fail(SQLITE_NOTADB); })),
+                      DatabaseError);
+       }},
+  };
+  for (const Finding& finding : findings) {
+    SCOPED_TRACE(finding.name);
+    QTemporaryDir fresh;
+    folder.swap(fresh);
+    makeNotesFile(folder.path(), 500);
+    QByteArray bytes = fileBytes(path());
+    bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
+    writeFile(path(), bytes);
+    {
+      auto database = openNotes(folder.path());
+      EXPECT_FALSE(database->isDamaged());
+      finding.find(*database);
+      EXPECT_TRUE(database->isDamaged());
+      try {
+        waitFor(addNote(*database, QStringLiteral("after the damage")));
+        ADD_FAILURE() << "written";
+      } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().startsWith("Unable to write to the database " + path()))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.reason().contains(QStringLiteral("damaged")));
+      }
+      EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed";
+    }
+    EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed at closing";
+  }
+}
+
+// A transaction that is open when a reader finds the damage rolls back
+// instead of committing.
+TEST_F(DatabaseTest, AWriteOpenWhenTheDamageIsFoundRollsBack) {
+  makeNotesFile(folder.path(), 500);
+  QByteArray bytes = fileBytes(path());
+  bytes.replace(10 * 4096, 4096, QByteArray(4096, '\x5a'));
+  writeFile(path(), bytes);
+  auto database = openNotes(folder.path());
+  Completer<void> found;
+  Task<void> write = database->writeTxn(
+      [wait = found.task()](WriteTransaction& transaction) mutable -> Task<void> {
+        co_await transaction.run([](SqlConnection& connection) {
+          connection.prepare("INSERT INTO Note (text) VALUES ('while it is found')").run();
+        });
+        co_await wait;
+      });
+  ASSERT_TRUE(waitUntil([&] { return database->isWriting(); }));
+  EXPECT_THROW(readNotes(*database), DatabaseError);
+  found.complete();
+  EXPECT_THROW(waitFor(std::move(write)), DatabaseError);
+  database.reset();
+  EXPECT_EQ(fileBytes(path()), bytes) << "the file was changed";
+}
+
 TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {
   // A file where the folder should be: no file can be made in it. (The tests
   // may run as root, for whom permissions do not stop anything.)
@@ -239,6 +322,41 @@ TEST_F(DatabaseTest, AFolderThatCannotBeWrittenFailsTheOpening) {
     EXPECT_TRUE(error.reason().contains(QStringLiteral("unable to open database file")))
         << error.message().toStdString();
   }
+}
+
+// A folder that holds the history but that its user has made read-only:
+// SQLite cannot make its log beside the file, and the opening says that the
+// folder cannot be written. Run in a process of a user whom the permissions
+// bind (they do not bind root).
+TEST_F(DatabaseTest, AReadOnlyFolderWithAHistorySaysItCannotBeWritten) {
+  waitFor(Database::open(folder.path(), QStringLiteral("default"), appSchema())).reset();
+  const QString file = Database::filePath(folder.path(), QStringLiteral("default"));
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
+  }
+  const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), readOnly));
+  const QByteArray before = fileBytes(file);
+
+  QProcess opener;
+  opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  opener.setChildProcessModifier([] {
+    if (geteuid() != 0) return;
+    // Between fork and exec: only calls that are safe there.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(3);
+  });
+  opener.start(QStringLiteral(QUILLET_OPEN_HELPER), {folder.path()});
+  ASSERT_TRUE(opener.waitForFinished(60000));
+  EXPECT_EQ(opener.exitCode(), 0);
+  const QString expected = "Unable to open the database " + file + ": the folder " + folder.path() +
+                           " cannot be written (Permission denied)";
+  EXPECT_EQ(opener.readAllStandardOutput().trimmed().toStdString(), expected.toStdString());
+  EXPECT_EQ(fileBytes(file), before);
+  QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner);
 }
 
 // Installed into every connection opened while it is registered: refuses

@@ -7,6 +7,7 @@
 // build writes to standard error.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -373,6 +374,135 @@ TEST_F(DeskAppTest, AnEditIsStoredHoweverTheProgramIsEnded) {
     }));
     if (HasFailure()) return;
   }
+}
+
+// A large photo-like picture: preparing it for the store takes a while.
+QByteArray largePng() {
+  return pngOf(gradientImage().scaled(2000, 2000));
+}
+
+// A copy made just before the program is ended is stored before it ends,
+// however it is ended: a large image still being prepared when the session
+// sends SIGTERM, a text still being read when the tray menu's Quit is
+// chosen. The exit is clean.
+TEST_F(DeskAppTest, ACopyMadeJustBeforeTheEndIsStoredBeforeItEnds) {
+  const QByteArray png = largePng();
+  struct Way {
+    const char* name;
+    const char* target;
+    QByteArray data;
+    QString content;  // of the clip it makes
+    std::chrono::milliseconds before;
+    bool trayQuit;
+  };
+  const QList<Way> ways = {
+      {"an image, then SIGTERM", "image/png", png,
+       "image:" +
+           QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex()),
+       150ms, false},
+      {"a text, then the tray menu's Quit", "UTF8_STRING", QByteArray("copied just before Quit"),
+       QStringLiteral("copied just before Quit"), 20ms, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The menu is open and Quit chosen before the copy, so that the
+    // Return that quits follows it closely.
+    if (way.trayQuit) {
+      ASSERT_FALSE(openMenuAt(trayIconRect().center(), 3).isEmpty());
+      runTool("xdotool", {"key", "--clearmodifiers", "Up"});
+    }
+    ASSERT_TRUE(clipboard_.offer(way.target, way.data));
+    QThread::msleep(way.before.count());
+    if (way.trayQuit)
+      runTool("xdotool", {"key", "--clearmodifiers", "Return"});
+    else
+      desk_->sendSignal(SIGTERM);
+    EXPECT_EQ(desk_->waitForExit(), 0);
+    const QList<StoredClip> clips = storedClips();
+    EXPECT_TRUE(std::any_of(clips.begin(), clips.end(),
+                            [&](const StoredClip& clip) { return clip.content == way.content; }));
+    clipboard_.end();
+    if (HasFailure()) return;
+  }
+}
+
+// While the program waits at its end for a copy to be stored, a second
+// signal ends it at once, as the signal's own action does.
+TEST_F(DeskAppTest, ASecondSignalWhileTheEndWaitsEndsTheProgramAtOnce) {
+  const QByteArray png = largePng();
+  const std::pair<int, int> signalPairs[] = {
+      {SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGINT}};
+  for (const auto& [first, second] : signalPairs) {
+    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(clipboard_.offer("image/png", png));
+    QThread::msleep(150);
+    desk_->sendSignal(first);
+    QThread::msleep(50);
+    desk_->sendSignal(second);
+    desk_->waitForExit();
+    EXPECT_TRUE(desk_->endedBySignal());
+    clipboard_.end();
+    if (HasFailure()) return;
+  }
+}
+
+// A history with a damaged page: the list shows its error, and a copy is
+// refused (the user is told it could not be stored) rather than written
+// into the file, which stays byte for byte as it was.
+TEST_F(DeskAppTest, ACopyIntoADamagedHistoryIsRefusedAndTheFileStaysAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // Texts longer than a page: each clip has a page of its own in the clip
+  // table. The oldest one's is damaged, which the list reads and a new
+  // clip's insert does not touch.
+  for (int i = 0; i < 12; ++i)
+    ASSERT_NO_FATAL_FAILURE(
+        copyText(QStringLiteral("clip %1 ").arg(i) + QString(6000, QChar('a' + i))));
+  clipboard_.end();
+  desk_->sendSignal(SIGTERM);
+  ASSERT_EQ(desk_->waitForExit(), 0);
+
+  qint64 page = 0;
+  qint64 pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(desk_->databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat "
+                           "WHERE name = 'Clip' AND pagetype = 'leaf' ORDER BY path LIMIT 1",
+                           -1, &statement, nullptr),
+        SQLITE_OK);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      page = sqlite3_column_int64(statement, 0);
+      pageSize = sqlite3_column_int64(statement, 1);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(page, 1);
+  QFile file(desk_->databasePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek((page - 1) * pageSize));
+  file.write(QByteArray(pageSize, '\x5a'));
+  file.close();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray damaged = file.readAll();
+  file.close();
+
+  restart();
+  ASSERT_TRUE(
+      pollUntil([&] { return desk_->standardError().contains("Failed to read the clip list: "); }));
+  ASSERT_TRUE(clipboard_.offer("UTF8_STRING", "copied into a damaged history"));
+  EXPECT_TRUE(pollUntil(
+      [&] { return desk_->standardError().contains("Failed to store clipboard text: "); }));
+  clipboard_.end();
+  desk_->sendSignal(SIGTERM);
+  EXPECT_EQ(desk_->waitForExit(), 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == damaged) << "the file was changed";
 }
 
 // A text copied, and an image copied while the program reads the text, by

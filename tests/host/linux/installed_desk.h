@@ -75,6 +75,11 @@ class InstalledDesk {
   // for it to end, at most `limit`; a program still running then is killed.
   // Gives whether it ended by itself (true when it was not running).
   bool quit(std::chrono::milliseconds limit);
+  // True once the program has been ended by a signal's default action (or
+  // has crashed), not by its own exit.
+  bool endedBySignal() const {
+    return !isRunning() && process_.exitStatus() == QProcess::CrashExit;
+  }
 
  private:
   QTemporaryDir dir_;

@@ -10,6 +10,7 @@
 #include "app/database/database.h"
 #include "app/image/image_processor.h"
 #include "app/l10n/app_localizations.h"
+#include "app/platform/engine_binding.h"
 #include "app/repository/clip_reop.h"
 #include "app/repository/folder_repo.h"
 #include "app/ui/support/snack_bar_host.h"
@@ -172,6 +173,36 @@ TEST_F(ClipboardIntakeTest, BurstOfChangesStoresOnlyTheNewest) {
   ASSERT_TRUE(waitUntil([&] { return feedback.size() == 2; }));
   EXPECT_EQ(state->changeGeneration, 3);
 }
+
+class IntakeAtTheEndTest : public ClipboardIntakeTest, public testing::WithParamInterface<bool> {};
+
+// At the app's end every clipboard change that reached the app is stored
+// before finishRunsForQuit() returns: one whose run is reading the text, or
+// one whose report is still queued on the event loop. A change reported
+// afterwards is not taken in.
+TEST_P(IntakeAtTheEndTest, StoresWhatReachedTheAppAndTakesNothingAfter) {
+  const bool queued = GetParam();
+  const QString text = QStringLiteral("copied just before the end");
+  QGuiApplication::clipboard()->setText(text);
+  if (queued)
+    codec::MethodChannel(appMessenger(), "quillet/clipboard_watcher/listener")
+        .invokeMethod("onClipboardChanged", codec::Value(), nullptr);
+  else
+    reportClipboardChange();
+  ClipboardIntake::finishRunsForQuit(*services);
+  EXPECT_EQ(services->intakeRuns->running, 0);
+  EXPECT_TRUE(waitFor(ClipReop(database).getByContent(text)).has_value());
+
+  copyInAnotherProgram(QStringLiteral("copied after the end began"));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(state->changeGeneration, 1);
+  EXPECT_EQ(services->intakeRuns->running, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, IntakeAtTheEndTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReportStillQueued" : "RunReadingTheText";
+                         });
 
 TEST_F(ClipboardIntakeTest, ChangeWithNothingStoresNothingAndForgetsTheOwnCopy) {
   state->lastSelfCopied = std::make_shared<const SelfCopiedText>(SelfCopiedText{"mine"});
