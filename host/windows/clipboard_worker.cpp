@@ -154,6 +154,8 @@ void ClipboardWorker::run(std::shared_ptr<Shared> shared, std::shared_ptr<Thread
     } catch (const std::bad_alloc&) {
       // Nothing of a failed read may bring the host down; the app tries again.
       reply = codec::encodeErrorReply("Clipboard error", "Not enough memory for the clipboard", {});
+    } catch (...) {
+      reply = codec::encodeErrorReply("Clipboard error", "The clipboard could not be read", {});
     }
     session.close();
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
