@@ -14,6 +14,10 @@
 //     the live list is listened to;
 //   - the resident memory the live list adds, beside the UTF-8 bytes of the
 //     texts of the listed clips.
+//
+// The insert and the lookups are waited for without sleeping
+// (bench/support/spin_for.h): they measure the store's work, not how soon
+// the system wakes this thread for each answer.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +40,7 @@
 #include "app/repository/clip_reop.h"
 #include "app/util/md5.h"
 #include "bench/support/figure.h"
+#include "bench/support/spin_for.h"
 #include "bench/support/stored_history.h"
 #include "core/completer.h"
 #include "core/wait.h"
@@ -289,7 +294,7 @@ bool run() {
     auto copy = waitFor(Database::open(copyFolder.path(), QStringLiteral("default"), appSchema()));
     ClipReop alone(copy);
     std::vector<double> ours, reference;
-    waitFor(insertToEmission(clips, holder, alone, ours, reference), std::chrono::minutes(2));
+    bench::spinFor(insertToEmission(clips, holder, alone, ours, reference));
     ok &= bench::reportRatio(
         QStringLiteral("committed insert to the next clipsStream emission (%1 listed clips), "
                        "beside the commit of the same insert alone, median")
@@ -320,7 +325,7 @@ bool run() {
         bare.push_back(microsecondsBetween(start, Clock::now()));
         benchmark::DoNotOptimize(found);
       }
-      const auto own = waitFor(lookups(clips, slice));
+      const auto own = bench::spinFor(lookups(clips, slice));
       ours.insert(ours.end(), own.begin(), own.end());
     }
     sqlite3_finalize(select);
