@@ -2,19 +2,23 @@
 // programs own the clipboard. Each figure beside its reference, measured in
 // the same run:
 //   - the pop-up's open time, from a click on the tray icon to the pop-up
-//     window being mapped, median of several opens while the owner is active
-//     (the program takes its change in meanwhile), beside the same on a quiet
-//     clipboard (<= 1.5). The owners: a PNG decompression bomb (a file of
-//     about a megabyte that declares 30,000 x 30,000 pixels), a 100 MB text,
-//     a 1 GB text (more than the store holds), an owner that offers a text
-//     and an image and never answers, and one that dies in the middle of an
-//     INCR transfer;
+//     window being mapped, median of 21 opens while the owner is active (the
+//     program takes its change in meanwhile), beside the median of the opens
+//     on a quiet clipboard made before each owner and after the last
+//     (<= 1.5). Each owner is served on a thread of its own, as its program
+//     would serve it, and the pop-up is watched over one X connection, so
+//     that neither waits for the other. The owners: a PNG decompression bomb
+//     (a file of about a megabyte that declares 30,000 x 30,000 pixels), a
+//     100 MB text, a 1 GB text (more than the store holds), an owner that
+//     offers a text and an image and never answers, and one that dies in the
+//     middle of an INCR transfer;
 //   - the growth of the program's peak resident memory while it takes in the
 //     100 MB text, beside the text's bytes (<= 3).
 #include <QFile>
 #include <QGuiApplication>
 #include <QRect>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -36,9 +40,8 @@ namespace {
 using namespace quillet;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
-using Serve = std::function<void()>;
 
-constexpr int kOpens = 5;
+constexpr int kOpens = 21;
 
 std::shared_ptr<const Bytes> shared(Bytes bytes) {
   return std::make_shared<const Bytes>(std::move(bytes));
@@ -93,54 +96,85 @@ class Desktop {
   bool find() {
     if (test::openPopup().isEmpty()) return false;
     popup_ = test::findWindow("QuilletTrayPopup", true);
-    return popup_ != 0 && test::clickTrayIcon("quillet_desk") && waitMapped(false, {}) >= 0;
+    return popup_ != 0 && test::clickTrayIcon("quillet_desk") &&
+           test::waitForViewable(popup_, false, {});
   }
 
-  // Opens the pop-up and gives the time until it is mapped (ms), then
-  // closes it again; -1 when it did not open within 30 s.
-  double openTime(const Serve& serve) {
+  // Opens the pop-up and gives the time from the click until it is mapped
+  // (ms), then closes it again; -1 when it did not open within 30 s. The
+  // pop-up is watched over one connection, so that each look costs a round
+  // trip and no more.
+  double openTime() {
     const std::optional<Clock::time_point> clicked = test::clickTrayIcon("quillet_desk");
     if (!clicked) return -1;
-    const double opened = waitMapped(true, serve);
-    if (opened < 0) return -1;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *clicked).count();
+    const std::optional<Clock::time_point> opened = test::waitForViewable(popup_, true, {});
+    if (!opened) return -1;
     test::clickTrayIcon("quillet_desk");
-    waitMapped(false, serve);
-    return ms;
+    test::waitForViewable(popup_, false, {});
+    return std::chrono::duration<double, std::milli>(*opened - *clicked).count();
   }
 
  private:
-  // Waits until the pop-up is mapped (or unmapped), serving the owner.
-  double waitMapped(bool mapped, const Serve& serve) {
-    const Clock::time_point start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(30)) {
-      if (test::isViewable(popup_) == mapped) return 0;
-      if (serve) serve();
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return -1;
-  }
-
   unsigned long popup_ = 0;
 };
 
-// The median open time while `serve` keeps the owner going (ms); -1 when
-// the pop-up did not open.
-double openTimes(Desktop& desktop, const Serve& serve) {
-  std::vector<double> times;
+// The open times of kOpens opens, added to `times`; false when the pop-up
+// did not open.
+bool openTimes(Desktop& desktop, std::vector<double>& times) {
   for (int i = 0; i < kOpens; ++i) {
-    const double ms = desktop.openTime(serve);
-    if (ms < 0) return -1;
+    const double ms = desktop.openTime();
+    if (ms < 0) return false;
     times.push_back(ms);
   }
-  return bench::median(times);
+  return true;
 }
 
-// Serves the owner for a while, as a program's event loop does.
-Serve serving(test::ClipboardOwner& owner) {
-  return [&owner] {
-    owner.waitForWork(std::chrono::milliseconds(0));
-    owner.serve();
+// A clipboard owner served on a thread of its own, as a program's event loop
+// serves it, from its offer until this object goes: the driver's watch of the
+// pop-up never waits for the owner's work, and the owner never waits for the
+// watch. `make` makes the owner and offers its targets, on that thread.
+// Served false, the owner never answers anything; with dieAfter, its
+// connection closes after that many turns, in the middle of its transfer.
+class OwnerThread {
+ public:
+  using Make = std::function<std::unique_ptr<test::ClipboardOwner>()>;
+
+  explicit OwnerThread(Make make, bool served = true, int dieAfter = 0)
+      : thread_([this, make = std::move(make), served, dieAfter] {
+          std::unique_ptr<test::ClipboardOwner> owner = make();
+          offered_.store(true);
+          for (int turns = 0; !stopping_.load();) {
+            if (!served || !owner) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              continue;
+            }
+            owner->waitForWork(std::chrono::milliseconds(1));
+            owner->serve();
+            if (++turns == dieAfter) owner.reset();
+          }
+        }) {
+    while (!offered_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~OwnerThread() {
+    stopping_.store(true);
+    thread_.join();
+  }
+  OwnerThread(const OwnerThread&) = delete;
+  OwnerThread& operator=(const OwnerThread&) = delete;
+
+ private:
+  std::atomic<bool> offered_{false};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// The owner that offers these targets, made on its thread.
+OwnerThread::Make offering(std::vector<test::ClipboardOwner::Target> targets,
+                           test::ClipboardOwner::Pacing pacing = {}) {
+  return [targets = std::move(targets), pacing] {
+    auto owner = std::make_unique<test::ClipboardOwner>(pacing);
+    owner->offer(targets);
+    return owner;
   };
 }
 
@@ -175,57 +209,70 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double quiet = openTimes(desktop, {});
-  bool ok = quiet > 0;
 
-  const auto report = [&](const char* owner, double ms) {
+  // The quiet clipboard's opens come before each owner's and at the end (an
+  // owner's clipboard is empty once it has gone), and the reference is the
+  // median of them all, so that the load of the machine over the run falls
+  // on it as on the figures.
+  std::vector<double> quiet;
+  const auto quietOpens = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return openTimes(desktop, quiet);
+  };
+  struct Figure {
+    const char* owner;
+    std::vector<double> times;
+  };
+  std::vector<Figure> figures;
+  bool ok = true;
+  const auto measure = [&](const char* owner, const OwnerThread::Make& make, bool served = true,
+                           int dieAfter = 0) {
+    ok &= quietOpens();
+    Figure figure{owner, {}};
+    OwnerThread thread(make, served, dieAfter);
+    ok &= openTimes(desktop, figure.times);
+    figures.push_back(std::move(figure));
+  };
+
+  measure("a PNG decompression bomb of 30000x30000 pixels",
+          offering({{"image/png", shared(decompressionBomb(30000))}}));
+  std::optional<double> textPeak;
+  {
+    const std::size_t bytes = 100u << 20;
+    ok &= quietOpens();
+    const double before = desk.residentBytes();
+    resetPeak(desk.pid());
+    Figure figure{"a 100 MB text", {}};
+    OwnerThread thread(offering(textTargets(shared(Bytes(bytes, 'x')))));
+    ok &= openTimes(desktop, figure.times);
+    figures.push_back(std::move(figure));
+    // Until the program has stored it: the clipboard read of it is done.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    textPeak = (peakResidentBytes(desk.pid()) - before) / 1e6;
+  }
+  measure("a 1 GB text", offering(textTargets(shared(Bytes(std::size_t(1) << 30, 'y')))));
+  measure("an owner that never answers",
+          offering({{"image/png", shared(Bytes(100, 1))}, {"UTF8_STRING", shared(Bytes(5, 'z'))}}),
+          false);
+  measure("an owner that dies in the middle of a transfer",
+          offering(textTargets(shared(Bytes(20u << 20, 'd'))),
+                   {.pieceBytes = 4096, .pieceDelay = std::chrono::milliseconds(20)}),
+          true, 200);
+  ok &= quietOpens();
+  if (!ok) {
+    std::fprintf(stderr, "the pop-up did not open\n");
+    return 1;
+  }
+
+  const double reference = bench::median(quiet);
+  for (const Figure& figure : figures)
     ok &= bench::reportRatio(
         QStringLiteral("pop-up open time while the clipboard owner is %1, median, reference "
                        "the same on a quiet clipboard")
-            .arg(QLatin1String(owner)),
-        ms, quiet, QStringLiteral("ms"), 1.5);
-  };
-
-  {
-    test::ClipboardOwner owner;
-    owner.offer({{"image/png", shared(decompressionBomb(30000))}});
-    report("a PNG decompression bomb of 30000x30000 pixels", openTimes(desktop, serving(owner)));
-  }
-  {
-    const std::size_t bytes = 100u << 20;
-    test::ClipboardOwner owner;
-    const double before = desk.residentBytes();
-    resetPeak(desk.pid());
-    owner.offer(textTargets(shared(Bytes(bytes, 'x'))));
-    report("a 100 MB text", openTimes(desktop, serving(owner)));
-    // Until the program has stored it: the clipboard read of it is done.
-    const Clock::time_point start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(20)) serving(owner)();
-    ok &= bench::reportRatio(
-        QStringLiteral("peak resident memory taken in for one 100 MB text, reference its bytes"),
-        (peakResidentBytes(desk.pid()) - before) / 1e6, double(bytes) / 1e6, QStringLiteral("MB"),
-        3);
-  }
-  {
-    test::ClipboardOwner owner;
-    owner.offer(textTargets(shared(Bytes(std::size_t(1) << 30, 'y'))));
-    report("a 1 GB text", openTimes(desktop, serving(owner)));
-  }
-  {
-    test::ClipboardOwner owner;
-    owner.offer({{"image/png", shared(Bytes(100, 1))}, {"UTF8_STRING", shared(Bytes(5, 'z'))}});
-    report("an owner that never answers", openTimes(desktop, [] {}));
-  }
-  {
-    auto owner = std::make_unique<test::ClipboardOwner>(test::ClipboardOwner::Pacing{
-        .pieceBytes = 4096, .pieceDelay = std::chrono::milliseconds(20)});
-    owner->offer(textTargets(shared(Bytes(20u << 20, 'd'))));
-    int served = 0;
-    report("an owner that dies in the middle of a transfer", openTimes(desktop, [&] {
-             if (!owner) return;
-             serving (*owner)();
-             if (++served == 200) owner.reset();  // its connection closes mid-transfer
-           }));
-  }
+            .arg(QLatin1String(figure.owner)),
+        bench::median(figure.times), reference, QStringLiteral("ms"), 1.5);
+  ok &= bench::reportRatio(
+      QStringLiteral("peak resident memory taken in for one 100 MB text, reference its bytes"),
+      *textPeak, double(100u << 20) / 1e6, QStringLiteral("MB"), 3);
   return ok ? 0 : 1;
 }

@@ -195,6 +195,24 @@ bool isViewable(unsigned long window) {
          attributes.map_state == IsViewable;
 }
 
+std::optional<Clock::time_point> waitForViewable(unsigned long window, bool viewable,
+                                                 const std::function<void()>& between,
+                                                 std::chrono::milliseconds within) {
+  const Connection x;
+  if (x.get() == nullptr || window == 0) return std::nullopt;
+  const Clock::time_point deadline = Clock::now() + within;
+  for (;;) {
+    XWindowAttributes attributes{};
+    const bool isViewable =
+        XGetWindowAttributes(x.get(), window, &attributes) && attributes.map_state == IsViewable;
+    const Clock::time_point now = Clock::now();
+    if (isViewable == viewable) return now;
+    if (now > deadline) return std::nullopt;
+    if (between) between();
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+}
+
 bool waitForWindow(const QString& className, bool shown, std::chrono::milliseconds within) {
   const Connection x;
   return x.get() != nullptr &&

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace quillet::test {
@@ -28,6 +29,14 @@ QList<unsigned long> visibleWindows(const QString& className);
 QRect windowGeometry(unsigned long window);
 // Whether the window is viewable: mapped, and its ancestors too.
 bool isViewable(unsigned long window);
+// Waits until the window is viewable or, with `viewable` false, until it is
+// not, looking over one connection about every quarter of a millisecond and
+// calling `between` after each look that did not find it so. The time of the
+// look that found it so; none when the time passes first. For timing a window
+// while the test serves something else (a clipboard owner) meanwhile.
+std::optional<std::chrono::steady_clock::time_point> waitForViewable(
+    unsigned long window, bool viewable, const std::function<void()>& between,
+    std::chrono::milliseconds within = std::chrono::seconds(30));
 // Waits until a window of that class is visible or, with `shown` false, until
 // none is; false when the time passes first.
 bool waitForWindow(const QString& className, bool shown,
